@@ -1,0 +1,49 @@
+// What the screen needs from the machine it runs on. A host is where pixels go
+// and where keys, time and sound come from; it knows nothing of lessons.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "screen/surface.h"
+
+namespace veludra {
+
+// Thrown to end the program: by end_program, or by a host whose window was
+// closed or whose scripted keys ran out. Caught only by the command line.
+struct ProgramExit {
+    int status = 0;
+};
+
+// A failure at the edge of the program (no display, a file that cannot be
+// written, a script that never lets the program wait): the command line prints
+// its one-line message and exits with a non-zero status.
+struct HostError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Shows the surface as it stands now. Screen calls it whenever the program
+    // is about to wait (a key poll, a clock reading, the end); a host may drop
+    // frames that come faster than its display can show them.
+    virtual void show(const Surface& surface) = 0;
+
+    // Removes and returns the oldest waiting key as a key string (one
+    // character, or the character 0 and a scan code), or "" when none waits.
+    // With nothing waiting a host may first idle briefly (never longer than
+    // a blink of the key prompt) so that a polling loop costs no CPU.
+    virtual std::string take_key() = 0;
+
+    // Time of day in hundredths of a second, 0 to 8639999, advancing in steps
+    // of the 18.2 Hz tick (5 or 6 hundredths) and falling back to 0 at
+    // midnight. A host may sleep until the next tick when read twice within one.
+    virtual std::int32_t clock_hundredths() = 0;
+
+    virtual void beep() = 0;
+};
+
+}  // namespace veludra

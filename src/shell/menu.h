@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "screen/screen.h"
+
+namespace veludra {
+
+using LessonProcedure = void (*)(Screen&);
+
+// The procedures behind menu items 0 to 5, in menu order.
+using LessonTable = std::array<LessonProcedure, 6>;
+
+inline constexpr std::array<std::string_view, 7> menu_items{
+    " Costruzione - Dati i 3 lati ",
+    " Costruzione - Dati 2 lati e l'angolo compreso ",
+    " Costruzione - Dato 1 lato e gli angoli adiacenti ",
+    " Costruzione - Dati 3 angoli ",
+    " Variazione del Baricento al variare dei lati ",
+    " Variazione dell' Ortocentro al variare degli angoli ",
+    " Fine dei giochi con i triangoli ",
+};
+
+// The program's outermost loop: selects the screen, draws the menu and runs
+// the chosen lessons until Esc or the last item ends the program.
+[[noreturn]] void main_menu(Screen& screen, const LessonTable& lessons);
+
+}  // namespace veludra
