@@ -89,6 +89,7 @@ public:
 
 private:
     void write_cells(std::string_view cp437);
+    void print_formatted_number(std::string_view text, NumberEnd end);
     void end_line();
     Point centre_of_surface() const;
     void trace(std::string_view line);

@@ -17,6 +17,13 @@ public:
     // column = (x - left) * 639 / (right - left), row = (top - y) * 479 / (top - bottom).
     PixelPoint to_pixel(Point p) const;
 
+    // The same position before rounding, for callers that must clip first.
+    struct Exact {
+        double x_px, y_px;
+    };
+    Exact to_pixel_exact(Point p) const;
+    static PixelPoint round(Exact p);
+
     // A length across, in whole pixels (radius * 639 / width, nearest).
     long to_pixels_across(float length) const;
 

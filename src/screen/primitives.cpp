@@ -1,0 +1,173 @@
+// Pixel-space primitives. Each one clips on entry and then walks only the
+// pixels it may touch: a line at most one pixel per column (or row) of the
+// surface, a box row by row, a fill span by span.
+#include "screen/primitives.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "screen/font.h"
+
+namespace veludra {
+
+namespace {
+
+constexpr long last_column = Surface::width - 1;
+constexpr long last_row = Surface::height - 1;
+
+std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
+    std::int64_t quotient = numerator / denominator;
+    if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) --quotient;
+    return quotient;
+}
+
+// The minor coordinate at major coordinate m on the line from (m0, n0) to
+// (m1, n1), m0 < m1: the nearest whole value, halves rounded up. This is the
+// pixel that Bresenham's walk picks, computed directly so that the walk can
+// start at the first visible column instead of at a far-off end.
+long minor_at(long m, long m0, long n0, long m1, long n1) {
+    const std::int64_t dm = std::int64_t{m1} - m0;
+    const std::int64_t dn = std::int64_t{n1} - n0;
+    return static_cast<long>(n0 + floor_div(2 * dn * (std::int64_t{m} - m0) + dm, 2 * dm));
+}
+
+}  // namespace
+
+void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colour) {
+    const bool x_major = std::labs(to.x_px - from.x_px) >= std::labs(to.y_px - from.y_px);
+    // Walk along the major axis from its smaller end, so that a line and the
+    // same line given backwards cover the same pixels.
+    long m0 = x_major ? from.x_px : from.y_px, n0 = x_major ? from.y_px : from.x_px;
+    long m1 = x_major ? to.x_px : to.y_px, n1 = x_major ? to.y_px : to.x_px;
+    if (m0 > m1) {
+        std::swap(m0, m1);
+        std::swap(n0, n1);
+    }
+    if (m0 == m1) {
+        surface.set(static_cast<int>(std::clamp(from.x_px, -1L, long{Surface::width})),
+                    static_cast<int>(std::clamp(from.y_px, -1L, long{Surface::height})), colour);
+        return;
+    }
+    const long major_last = x_major ? last_column : last_row;
+    const long minor_last = x_major ? last_row : last_column;
+    const long first = std::max(m0, 0L);
+    const long last = std::min(m1, major_last);
+    for (long m = first; m <= last; ++m) {
+        const long n = minor_at(m, m0, n0, m1, n1);
+        if (n < 0 || n > minor_last) continue;
+        if (x_major) {
+            surface.row(static_cast<int>(n))[m] = colour;
+        } else {
+            surface.row(static_cast<int>(m))[n] = colour;
+        }
+    }
+}
+
+void fill_box_px(Surface& surface, PixelPoint corner1, PixelPoint corner2, Colour colour) {
+    const long left = std::max(std::min(corner1.x_px, corner2.x_px), 0L);
+    const long right = std::min(std::max(corner1.x_px, corner2.x_px), last_column);
+    const long top = std::max(std::min(corner1.y_px, corner2.y_px), 0L);
+    const long bottom = std::min(std::max(corner1.y_px, corner2.y_px), last_row);
+    if (left > right || top > bottom) return;
+    for (long y = top; y <= bottom; ++y) {
+        Colour* row = surface.row(static_cast<int>(y));
+        std::fill(row + left, row + right + 1, colour);
+    }
+}
+
+void draw_circle_px(Surface& surface, PixelPoint centre, long radius_px, Colour colour) {
+    if (radius_px < 0) return;
+    // Entirely off the surface: nothing to walk.
+    if (centre.x_px + radius_px < 0 || centre.x_px - radius_px > last_column ||
+        centre.y_px + radius_px < 0 || centre.y_px - radius_px > last_row) {
+        return;
+    }
+    const auto plot = [&](long dx, long dy) {
+        const long x = centre.x_px + dx;
+        const long y = centre.y_px + dy;
+        if (x >= 0 && x <= last_column && y >= 0 && y <= last_row) {
+            surface.row(static_cast<int>(y))[x] = colour;
+        }
+    };
+    // Midpoint circle: walk one octant from (r, 0) and mirror it eight ways.
+    long x = radius_px;
+    long y = 0;
+    long error = 1 - radius_px;
+    while (x >= y) {
+        plot(x, y), plot(y, x), plot(-y, x), plot(-x, y);
+        plot(-x, -y), plot(-y, -x), plot(y, -x), plot(x, -y);
+        ++y;
+        if (error < 0) {
+            error += 2 * y + 1;
+        } else {
+            --x;
+            error += 2 * (y - x) + 1;
+        }
+    }
+}
+
+void paint_region_px(Surface& surface, PixelPoint start, Colour fill, Colour border) {
+    if (start.x_px < 0 || start.x_px > last_column || start.y_px < 0 || start.y_px > last_row) {
+        return;
+    }
+    // When fill and border differ, a filled pixel is still fillable by colour,
+    // so remember where the fill has been.
+    std::vector<bool> visited;
+    if (fill != border) visited.assign(std::size_t{Surface::width} * Surface::height, false);
+    const auto fillable = [&](int x, int y) {
+        if (surface.row(y)[x] == border) return false;
+        return fill == border || !visited[std::size_t(y) * Surface::width + x];
+    };
+
+    struct Seed {
+        int x, y;
+    };
+    std::vector<Seed> stack{{static_cast<int>(start.x_px), static_cast<int>(start.y_px)}};
+    while (!stack.empty()) {
+        const Seed seed = stack.back();
+        stack.pop_back();
+        if (!fillable(seed.x, seed.y)) continue;
+        int left = seed.x;
+        int right = seed.x;
+        while (left > 0 && fillable(left - 1, seed.y)) --left;
+        while (right < last_column && fillable(right + 1, seed.y)) ++right;
+        Colour* row = surface.row(seed.y);
+        std::fill(row + left, row + right + 1, fill);
+        if (!visited.empty()) {
+            const std::size_t base = std::size_t(seed.y) * Surface::width;
+            std::fill(visited.begin() + base + left, visited.begin() + base + right + 1, true);
+        }
+        // One seed for each run of fillable pixels just above and just below.
+        for (const int y : {seed.y - 1, seed.y + 1}) {
+            if (y < 0 || y > last_row) continue;
+            bool in_run = false;
+            for (int x = left; x <= right; ++x) {
+                const bool open = fillable(x, y);
+                if (open && !in_run) stack.push_back({x, y});
+                in_run = open;
+            }
+        }
+    }
+}
+
+void draw_text_cell(Surface& surface, int row, int column, unsigned char code, Colour colour) {
+    constexpr int cell_width = 8;
+    constexpr int cell_height = 16;
+    if (row < 1 || row > Surface::height / cell_height || column < 1 ||
+        column > Surface::width / cell_width) {
+        return;
+    }
+    const Glyph& rows = glyph(code);
+    const int left = (column - 1) * cell_width;
+    const int top = (row - 1) * cell_height;
+    for (int y = 0; y < cell_height; ++y) {
+        Colour* pixels = surface.row(top + y) + left;
+        for (int x = 0; x < cell_width; ++x) {
+            pixels[x] = (rows[y] & (0x80 >> x)) ? colour : Colour{0};
+        }
+    }
+}
+
+}  // namespace veludra
