@@ -12,7 +12,8 @@ namespace veludra {
 
 namespace {
 
-constexpr float Pi = 3.1416f;
+// The lessons' pi, used as written in each degrees-to-radians expression.
+constexpr double Pi = 3.1416;
 
 constexpr int AngleSteps = 20;
 constexpr float AngleStepPause_s = 0.5f;
