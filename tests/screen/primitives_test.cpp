@@ -1,0 +1,230 @@
+#include "screen/primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace veludra {
+namespace {
+
+constexpr Colour ink = 12;
+
+int count(const Surface& surface, Colour colour) {
+    int n = 0;
+    for (const Colour c : surface.pixels()) n += c == colour;
+    return n;
+}
+
+// The ideal line's nearest pixel in every column (or row) it spans: the
+// oracle against which the clipped walk is checked.
+std::vector<PixelPoint> ideal_visible_pixels(PixelPoint a, PixelPoint b) {
+    std::vector<PixelPoint> pixels;
+    const bool x_major = std::labs(b.x_px - a.x_px) >= std::labs(b.y_px - a.y_px);
+    if (x_major) {
+        if (a.x_px > b.x_px) std::swap(a, b);
+        for (long x = a.x_px; x <= b.x_px; ++x) {
+            const double t = a.x_px == b.x_px ? 0.0 : double(x - a.x_px) / double(b.x_px - a.x_px);
+            const long y = long(std::floor(a.y_px + t * double(b.y_px - a.y_px) + 0.5));
+            if (Surface::contains(int(x), int(y))) pixels.push_back({x, y});
+        }
+    } else {
+        if (a.y_px > b.y_px) std::swap(a, b);
+        for (long y = a.y_px; y <= b.y_px; ++y) {
+            const double t = double(y - a.y_px) / double(b.y_px - a.y_px);
+            const long x = long(std::floor(a.x_px + t * double(b.x_px - a.x_px) + 0.5));
+            if (Surface::contains(int(x), int(y))) pixels.push_back({x, y});
+        }
+    }
+    return pixels;
+}
+
+struct LineCase {
+    const char* name;
+    PixelPoint from, to;
+};
+
+class LineClipping : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineClipping, DrawsExactlyTheVisiblePartOfTheIdealLine) {
+    Surface surface;
+    draw_line_px(surface, GetParam().from, GetParam().to, ink);
+    const std::vector<PixelPoint> expected = ideal_visible_pixels(GetParam().from, GetParam().to);
+    for (const PixelPoint p : expected) {
+        EXPECT_EQ(surface.at(int(p.x_px), int(p.y_px)), ink) << p.x_px << ", " << p.y_px;
+    }
+    EXPECT_EQ(count(surface, ink), int(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySide, LineClipping,
+    ::testing::Values(
+        LineCase{"inside", {10, 20}, {300, 200}},
+        LineCase{"steep_inside", {10, 20}, {40, 400}},
+        LineCase{"single_pixel", {5, 7}, {5, 7}},
+        LineCase{"from_far_left", {-7000, 100}, {300, 200}},
+        LineCase{"to_far_right", {300, 200}, {9000, 250}},
+        LineCase{"from_far_above", {320, -8000}, {300, 200}},
+        LineCase{"to_far_below", {300, 200}, {310, 9000}},
+        LineCase{"across_left_to_right", {-6946, 238}, {7029, 242}},
+        LineCase{"across_top_to_bottom", {100, -5000}, {500, 5000}},
+        LineCase{"corner_to_corner_beyond", {-640, -480}, {1279, 959}},
+        LineCase{"horizontal_across", {-100000, 0}, {100000, 0}},
+        LineCase{"vertical_across", {639, -100000}, {639, 100000}},
+        LineCase{"outside_entirely", {-50, -50}, {-10, 700}},
+        LineCase{"grazing_outside_corner", {-20, 10}, {10, -20}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Line, CoversTheSamePixelsWhicheverEndComesFirst) {
+    // Erasing a figure draws it again in colour 0: any pixel left over would
+    // stay on the screen.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<long> coordinate(-2000, 2000);
+    for (int i = 0; i < 500; ++i) {
+        const PixelPoint a{coordinate(random), coordinate(random)};
+        const PixelPoint b{coordinate(random), coordinate(random)};
+        Surface forward, backward;
+        draw_line_px(forward, a, b, ink);
+        draw_line_px(backward, b, a, ink);
+        ASSERT_EQ(forward, backward) << a.x_px << "," << a.y_px << " " << b.x_px << "," << b.y_px;
+    }
+}
+
+TEST(FillBox, TakesCornersInAnyOrderAndClips) {
+    Surface surface;
+    fill_box_px(surface, {5, 4}, {2, 1}, ink);
+    EXPECT_EQ(count(surface, ink), 4 * 4);
+    EXPECT_EQ(surface.at(2, 1), ink);
+    EXPECT_EQ(surface.at(5, 4), ink);
+    EXPECT_EQ(surface.at(6, 4), 0);
+
+    Surface clipped;
+    fill_box_px(clipped, {-100, 470}, {2, 9000}, ink);
+    EXPECT_EQ(count(clipped, ink), 3 * 10);
+    Surface outside;
+    fill_box_px(outside, {640, 0}, {900, 479}, ink);
+    EXPECT_EQ(count(outside, 0), Surface::width * Surface::height);
+}
+
+TEST(Circle, HasTheSameRadiusAcrossAndDown) {
+    Surface surface;
+    draw_circle_px(surface, {100, 50}, 3, ink);
+    for (const auto& [dx, dy] : {std::pair{3, 0}, {-3, 0}, {0, 3}, {0, -3}, {2, 2}, {-2, -2}}) {
+        EXPECT_EQ(surface.at(100 + dx, 50 + dy), ink) << dx << "," << dy;
+    }
+    EXPECT_EQ(surface.at(100, 50), 0);  // an outline, not a disc
+    EXPECT_EQ(surface.at(104, 50), 0);
+    EXPECT_EQ(surface.at(100, 54), 0);
+    EXPECT_EQ(count(surface, ink), 16);
+}
+
+TEST(Circle, IsClippedAtEveryEdge) {
+    Surface surface;
+    for (const PixelPoint centre : {PixelPoint{0, 0}, {639, 479}, {-2, 240}, {320, 481}}) {
+        draw_circle_px(surface, centre, 3, ink);
+    }
+    EXPECT_EQ(surface.at(3, 0), ink);
+    EXPECT_EQ(surface.at(0, 3), ink);
+    EXPECT_EQ(surface.at(636, 479), ink);
+    EXPECT_EQ(surface.at(1, 240), ink);   // from the centre two pixels off the left
+    EXPECT_EQ(surface.at(320, 478), ink); // from the centre two rows below the bottom
+    Surface far;
+    draw_circle_px(far, {100000, -100000}, 3, ink);
+    EXPECT_EQ(count(far, ink), 0);
+}
+
+// A 5 x 5 ring of border colour with its top-left corner at (10, 10).
+Surface ring(bool with_gap) {
+    Surface surface;
+    for (int i = 10; i <= 14; ++i) {
+        surface.set(i, 10, ink), surface.set(i, 14, ink);
+        surface.set(10, i, ink), surface.set(14, i, ink);
+    }
+    if (with_gap) surface.set(14, 12, 0);
+    return surface;
+}
+
+TEST(PaintRegion, StaysInsideAClosedBorder) {
+    Surface surface = ring(false);
+    paint_region_px(surface, {12, 12}, ink, ink);
+    EXPECT_EQ(count(surface, ink), 25);
+    EXPECT_EQ(surface.at(15, 12), 0);
+}
+
+TEST(PaintRegion, LeaksThroughAGapInTheBorder) {
+    Surface surface = ring(true);
+    paint_region_px(surface, {12, 12}, ink, ink);
+    EXPECT_EQ(count(surface, ink), Surface::width * Surface::height);
+}
+
+TEST(PaintRegion, FillsAroundDiagonalGapsOnlyByFourWaySteps) {
+    // A diagonal staircase is a wall for four-way steps.
+    Surface surface;
+    for (int i = 0; i < Surface::height; ++i) surface.set(i, i, ink);
+    paint_region_px(surface, {1, 0}, 3, ink);
+    EXPECT_EQ(surface.at(0, 1), 0);
+    EXPECT_EQ(surface.at(639, 0), 3);
+    EXPECT_EQ(surface.at(1, 0), 3);
+}
+
+TEST(PaintRegion, ChangesNothingFromABorderPixelOrFromOffTheSurface) {
+    const Surface before = ring(false);
+    for (const PixelPoint start : {PixelPoint{10, 10}, {-1, 12}, {640, 12}, {12, 480}}) {
+        Surface surface = before;
+        paint_region_px(surface, start, ink, ink);
+        EXPECT_EQ(surface, before) << start.x_px << "," << start.y_px;
+    }
+}
+
+TEST(PaintRegion, WithADifferentBorderFillsOverOtherColours) {
+    Surface surface = ring(false);
+    surface.set(12, 12, 5);
+    surface.set(11, 13, 9);  // already the fill colour: still reachable
+    paint_region_px(surface, {12, 11}, 9, ink);
+    for (int y = 11; y <= 13; ++y) {
+        for (int x = 11; x <= 13; ++x) EXPECT_EQ(surface.at(x, y), 9) << x << "," << y;
+    }
+    EXPECT_EQ(surface.at(10, 12), ink);
+    EXPECT_EQ(surface.at(0, 0), 0);
+}
+
+TEST(PaintRegion, FillsAFullScreenOfCombTeeth) {
+    // Every other column walled off but for one open row: a worst case for
+    // the number of pending spans, which must live on the heap.
+    Surface surface;
+    for (int x = 1; x < Surface::width; x += 2) {
+        for (int y = 1; y < Surface::height; ++y) surface.set(x, y, ink);
+    }
+    paint_region_px(surface, {0, 479}, 7, ink);
+    EXPECT_EQ(count(surface, 0), 0);
+    EXPECT_EQ(surface.at(638, 479), 7);
+}
+
+TEST(TextCell, IsOpaqueAndInkedInItsColour) {
+    Surface surface;
+    fill_box_px(surface, {0, 0}, {639, 479}, 4);
+    draw_text_cell(surface, 2, 3, 'A', 14);
+    int inked = 0;
+    for (int y = 16; y < 32; ++y) {
+        for (int x = 16; x < 24; ++x) {
+            const Colour c = surface.at(x, y);
+            EXPECT_TRUE(c == 14 || c == 0) << x << "," << y;
+            inked += c == 14;
+        }
+    }
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(surface.at(15, 16), 4);  // neighbours untouched
+    EXPECT_EQ(surface.at(24, 16), 4);
+    EXPECT_EQ(surface.at(16, 15), 4);
+    EXPECT_EQ(surface.at(16, 32), 4);
+
+    draw_text_cell(surface, 2, 3, 'A', 0);  // colour 0 blanks the cell
+    for (int y = 16; y < 32; ++y) {
+        for (int x = 16; x < 24; ++x) EXPECT_EQ(surface.at(x, y), 0);
+    }
+}
+
+}  // namespace
+}  // namespace veludra
