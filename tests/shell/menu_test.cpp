@@ -101,19 +101,19 @@ TEST_P(MenuHighlight, FollowsTheCursorKeysWithWrapAround) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuHighlight,
     ::testing::Values(
-        HighlightCase{"down", "fill_box -93 127 421 95 3", 0},
+        HighlightCase{"down", "fill_box -93 127 468 95 3", 0},
         HighlightCase{"up", "fill_box -93 -73 314 -105 3", 0},             // item 0 up to item 6
         HighlightCase{"up down", "fill_box -93 167 270 135 3", 0},         // item 6 down to item 0
         HighlightCase{"down down down down down", "fill_box -93 -33 534 -65 3", 0},  // widest
         HighlightCase{"left x f1 space 7", "fill_box -93 167 270 135 3", 5},
-        HighlightCase{"down right", "fill_box -93 127 421 95 3", 1}));
+        HighlightCase{"down right", "fill_box -93 127 468 95 3", 1}));
 
 TEST(Menu, HighlightIsRemovedBeforeItMoves) {
     const ScenarioResult run = run_scenario("down");
     const auto boxes = lines_starting(run, "fill_box");
     const std::vector<std::string> expected{"fill_box -93 167 270 135 3",
                                             "fill_box -93 167 270 135 0",
-                                            "fill_box -93 127 421 95 3"};
+                                            "fill_box -93 127 468 95 3"};
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(run.surface.at(85, 106), 0);
 }
@@ -131,7 +131,7 @@ TEST(Menu, EnterStartsTheLessonOnAScreenWithOnlyThePromptLine) {
 
 TEST(Menu, ComesBackFromALessonWithTheChosenItemHighlighted) {
     const ScenarioResult run = run_scenario("down enter esc");  // leave at the first prompt
-    EXPECT_EQ(last_highlight(run), "fill_box -93 127 421 95 3");
+    EXPECT_EQ(last_highlight(run), "fill_box -93 127 468 95 3");
     EXPECT_EQ(lines_starting(run, "print_text 5 22").size(), 2u);  // the menu drawn twice
 }
 
