@@ -1,0 +1,105 @@
+// veludra's entry point: reads the command line, runs the program in its
+// window or headless, and turns the way it ended into the exit status:
+// 0 when it ended (or its script ran out), 1 when it could not run or write
+// its files, 2 for a command line that makes no sense.
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "hosts/headless/atomic_file.h"
+#include "hosts/headless/headless_run.h"
+#include "hosts/headless/png_writer.h"
+#include "hosts/headless/trace_recorder.h"
+#include "screen/host.h"
+#include "screen/screen.h"
+
+#if VELUDRA_WINDOW
+#include "hosts/sdl/window_host.h"
+#endif
+
+namespace veludra {
+namespace {
+
+constexpr int status_failed = 1;
+constexpr int status_usage = 2;
+
+// Runs the script, then writes the screenshot and the trace. Both files are
+// staged before either is put in place, so a failure leaves neither behind.
+int run_scripted(const CommandLine& command) {
+    HeadlessRun run = run_headless(command.keys, run_program);
+
+    std::vector<unsigned char> png;
+    std::string trace_text;
+    std::optional<StagedFile> screenshot_file;
+    std::optional<StagedFile> trace_file;
+    if (command.screenshot) {
+        png = encode_png(run.surface);
+        screenshot_file.emplace(*command.screenshot, std::as_bytes(std::span(png)));
+    }
+    if (command.trace) {
+        trace_text = trace_file_text(run.trace);
+        trace_file.emplace(*command.trace, std::as_bytes(std::span(trace_text)));
+    }
+    if (screenshot_file) screenshot_file->commit();
+    if (trace_file) trace_file->commit();
+    return run.status;
+}
+
+int run_windowed(const CommandLine& command) {
+#if VELUDRA_WINDOW
+    return run_in_window(command.window, [](Host& host) {
+        Screen screen(host);
+        return run_program(screen);
+    });
+#else
+    (void)command;
+    throw HostError(
+        "this veludra was built without its window (VELUDRA_WINDOW=OFF); "
+        "run it with --headless --keys \"KEYS\"");
+#endif
+}
+
+int run(std::span<const std::string_view> arguments) {
+    CommandLine command;
+    try {
+        command = parse_command_line(arguments);
+    } catch (const UsageError& error) {
+        std::cerr << "veludra: " << error.what() << '\n';
+        return status_usage;
+    }
+
+    try {
+        switch (command.mode) {
+            case RunMode::help:
+                std::cout << usage_text();
+                return 0;
+            case RunMode::version:
+                std::cout << version_text();
+                return 0;
+            case RunMode::headless:
+                return run_scripted(command);
+            case RunMode::window:
+                return run_windowed(command);
+        }
+    } catch (const HostError& error) {
+        std::cerr << "veludra: " << error.what() << '\n';
+        return status_failed;
+    } catch (const std::exception& error) {
+        std::cerr << "veludra: internal error: " << error.what() << '\n';
+        return status_failed;
+    }
+    return status_failed;
+}
+
+}  // namespace
+}  // namespace veludra
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    return veludra::run(arguments);
+}

@@ -1,0 +1,38 @@
+#include "hosts/headless/headless_host.h"
+
+#include <utility>
+
+namespace veludra {
+
+HeadlessHost::HeadlessHost(std::vector<std::string> keys, std::int64_t start_tick)
+    : keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())),
+      tick_(((start_tick % ticks_per_day) + ticks_per_day) % ticks_per_day) {}
+
+std::string HeadlessHost::take_key() {
+    ticks_since_poll_ = 0;
+    if (keys_.empty()) {
+        keys_ran_out_ = true;
+        throw ProgramExit{0};
+    }
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+std::int32_t HeadlessHost::clock_hundredths() {
+    if (ticks_since_poll_ >= runaway_ticks) {
+        throw HostError(
+            "the program kept reading the clock for an hour of virtual time without "
+            "reading a key; stopped");
+    }
+    ++ticks_since_poll_;
+    const std::int32_t now = hundredths_of_tick(tick_);
+    tick_ = (tick_ + 1) % ticks_per_day;
+    return now;
+}
+
+std::int32_t HeadlessHost::hundredths_of_tick(std::int64_t tick) {
+    return static_cast<std::int32_t>(tick * hundredths_per_day / ticks_per_day);
+}
+
+}  // namespace veludra

@@ -1,0 +1,61 @@
+// The host of a scripted run: keys come from a list given at the start, time
+// from a virtual clock that moves on one tick at every reading, and nothing
+// is shown or sounded. The run stops at the first key poll that finds the
+// list empty, since the program is then waiting for a pupil who is not there.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "screen/host.h"
+
+namespace veludra {
+
+class HeadlessHost final : public Host {
+public:
+    // The BIOS clock ticks 1573040 times a day (about 18.2 Hz).
+    static constexpr std::int64_t ticks_per_day = 1573040;
+    static constexpr std::int64_t hundredths_per_day = 24 * 60 * 60 * 100;
+    // 08:00, rounded up to the next whole tick.
+    static constexpr std::int64_t default_start_tick =
+        (8 * 60 * 60 * 100 * ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
+    // A program that reads the clock for this long without polling the
+    // keyboard is spinning: one virtual hour.
+    static constexpr std::int64_t runaway_ticks = ticks_per_day / 24;
+
+    // keys: key strings as read_key returns them, oldest first. start_tick is
+    // taken modulo ticks_per_day.
+    explicit HeadlessHost(std::vector<std::string> keys,
+                          std::int64_t start_tick = default_start_tick);
+
+    void show(const Surface&) override {}
+
+    // The next scripted key. With none left, throws ProgramExit{0}.
+    std::string take_key() override;
+
+    // The time of the current tick, then moves on one tick (wrapping at
+    // midnight). Throws HostError once runaway_ticks readings have passed
+    // without a key poll.
+    std::int32_t clock_hundredths() override;
+
+    void beep() override { ++beeps_; }
+
+    // The time of day of a tick, in hundredths: floor(tick * 8640000 / 1573040).
+    static std::int32_t hundredths_of_tick(std::int64_t tick);
+
+    int beeps() const { return beeps_; }
+    std::size_t keys_left() const { return keys_.size(); }
+    // True once a poll found the list empty (the run stopped for want of keys).
+    bool keys_ran_out() const { return keys_ran_out_; }
+
+private:
+    std::deque<std::string> keys_;
+    std::int64_t tick_;
+    std::int64_t ticks_since_poll_ = 0;
+    int beeps_ = 0;
+    bool keys_ran_out_ = false;
+};
+
+}  // namespace veludra

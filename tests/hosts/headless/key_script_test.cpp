@@ -1,0 +1,53 @@
+#include "hosts/headless/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace veludra {
+namespace {
+
+const std::string up("\0H", 2);
+const std::string down("\0P", 2);
+const std::string enter = "\r";
+const std::string esc = "\x1b";
+
+struct ScriptCase {
+    const char* script;
+    std::vector<std::string> keys;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out) { *out << '[' << c.script << ']'; }
+
+class KeyScript : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(KeyScript, GivesTheKeysInOrder) {
+    EXPECT_EQ(parse_key_script(GetParam().script), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, KeyScript,
+    ::testing::Values(ScriptCase{"", {}}, ScriptCase{"   ", {}},
+                      ScriptCase{"down down enter", {down, down, enter}},
+                      ScriptCase{"  up\tesc  ", {up, esc}},
+                      ScriptCase{"a - minus", {"a", "-", "-"}},
+                      ScriptCase{"enter x esc", {enter, "x", esc}}));
+
+TEST(KeyScriptErrors, NameTheFirstUnknownToken) {
+    try {
+        parse_key_script("down sideways enter bogus");
+        FAIL() << "an unknown token must be refused";
+    } catch (const UnknownKeyToken& unknown) {
+        EXPECT_EQ(unknown.token, "sideways");
+        EXPECT_STREQ(unknown.what(), "unknown key \"sideways\"");
+    }
+}
+
+TEST(KeyScriptErrors, TwoCharactersAreNotOneKey) {
+    EXPECT_THROW(parse_key_script("ab"), UnknownKeyToken);
+    EXPECT_THROW(parse_key_script("enter,esc"), UnknownKeyToken);
+}
+
+}  // namespace
+}  // namespace veludra

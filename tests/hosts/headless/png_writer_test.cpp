@@ -1,0 +1,81 @@
+#include "hosts/headless/png_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "png_test_support.h"
+#include "temp_folder.h"
+
+namespace veludra {
+namespace {
+
+using testing::decode_png;
+
+// The 16 standard colours, written out here rather than taken from the code
+// under test.
+const std::vector<std::uint32_t> standard_palette{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Distinct colours in the four corners and next to them, so that a swapped
+// axis, a flipped image or a row off by one shows; every index once in a row.
+Surface asymmetric_surface() {
+    Surface surface;
+    surface.set(0, 0, 1);
+    surface.set(1, 0, 2);
+    surface.set(0, 1, 3);
+    surface.set(639, 0, 4);
+    surface.set(639, 1, 5);
+    surface.set(0, 479, 6);
+    surface.set(1, 479, 7);
+    surface.set(639, 479, 15);
+    surface.set(638, 478, 14);
+    for (int i = 0; i < 16; ++i) surface.set(100 + i, 200, Colour(i));
+    for (int y = 300; y < 310; ++y) surface.set(320, y, 12);
+    return surface;
+}
+
+TEST(PngWriter, RoundTripKeepsFormatPaletteAndEveryPixel) {
+    const Surface surface = asymmetric_surface();
+    const auto decoded = decode_png(encode_png(surface));
+    ASSERT_TRUE(decoded.has_value()) << "libpng could not read the encoded image";
+    EXPECT_EQ(decoded->width, 640u);
+    EXPECT_EQ(decoded->height, 480u);
+    EXPECT_EQ(decoded->bit_depth, 8);
+    EXPECT_EQ(decoded->colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(decoded->palette, standard_palette);
+    EXPECT_FALSE(decoded->has_transparency);
+    ASSERT_EQ(decoded->pixels.size(), std::size_t(640 * 480));
+    int mismatches = 0;
+    for (int y = 0; y < Surface::height; ++y) {
+        for (int x = 0; x < Surface::width; ++x) {
+            if (decoded->pixels[std::size_t(y) * 640 + std::size_t(x)] != surface.at(x, y) &&
+                ++mismatches <= 5) {
+                ADD_FAILURE() << "pixel " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(PngWriter, EncodingIsTheSameEveryTime) {
+    const Surface surface = asymmetric_surface();
+    EXPECT_EQ(encode_png(surface), encode_png(surface));
+}
+
+TEST(PngWriter, WritesTheEncodedBytesToTheFile) {
+    const testing::TempFolder folder;
+    const Surface surface = asymmetric_surface();
+    write_png(folder / "shot.png", surface);
+    std::ifstream file(folder / "shot.png", std::ios::binary);
+    const std::vector<unsigned char> written{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(written, encode_png(surface));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"shot.png"});
+}
+
+}  // namespace
+}  // namespace veludra
