@@ -17,6 +17,7 @@ struct DrawnLine {
     Point from;
     Point to;
     int colour = -1;
+    friend bool operator==(const DrawnLine&, const DrawnLine&) = default;
 };
 
 inline float read_float(const std::string& text) {
