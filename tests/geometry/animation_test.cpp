@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ struct AngleMove {
     double direction_step_deg;
 };
 
+void PrintTo(const AngleMove& move, std::ostream* out) { *out << move.name; }
+
 class AnimateAngleTest : public AnimationTest, public ::testing::WithParamInterface<AngleMove> {};
 
 TEST_P(AnimateAngleTest, TwentyStepsAwayFromTheStartDrawnPausedErasedThenLeftAtTheTarget) {
@@ -165,6 +168,8 @@ struct Slide {
     std::vector<float> skipped;
     Point final_left_end;
 };
+
+void PrintTo(const Slide& slide, std::ostream* out) { *out << slide.name; }
 
 class SlideTest : public AnimationTest, public ::testing::WithParamInterface<Slide> {};
 

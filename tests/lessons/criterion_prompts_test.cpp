@@ -3,6 +3,7 @@
 // the program waiting, so the last part of each trace is what the pupil sees.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -82,6 +83,9 @@ const PromptScenario prompt_scenarios[] = {
      {Then::builds, Then::builds, Then::waits_at_menu, Then::waits_at_first_prompt,
       Then::builds}},
 };
+
+void PrintTo(const CriterionLesson& lesson, std::ostream* out) { *out << lesson.name; }
+void PrintTo(const PromptScenario& scenario, std::ostream* out) { *out << scenario.keys; }
 
 int count_data_lines_before_base(const TraceLines& part) {
     int lines = 0;
