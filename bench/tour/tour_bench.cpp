@@ -1,11 +1,13 @@
 // The whole program in headless mode, as `veludra --headless --keys ...` runs
 // it: every lesson entered, built, replayed and left, then the last item. The
-// virtual clock lets the pauses cost nothing, so what is measured is the
-// drawing, the text, the fills and the trace of about ten minutes of lessons.
+// virtual clock lets the pauses cost nothing (they add up to about five
+// minutes), so what is measured is the drawing, the text, the fills and the
+// trace of those minutes of lessons.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "hosts/headless/headless_run.h"
