@@ -18,7 +18,13 @@ struct ScriptCase {
     std::vector<std::string> keys;
 };
 
-void PrintTo(const ScriptCase& c, std::ostream* out) { *out << '[' << c.script << ']'; }
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << '[';
+    for (const char* p = c.script; *p != '\0'; ++p) {
+        *out << (*p == '\t' ? std::string("\\t") : std::string(1, *p));
+    }
+    *out << ']';
+}
 
 class KeyScript : public ::testing::TestWithParam<ScriptCase> {};
 
