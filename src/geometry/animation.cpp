@@ -6,14 +6,12 @@
 
 #include <cmath>
 
+#include "geometry/angles.h"
 #include "geometry/lines.h"
 
 namespace veludra {
 
 namespace {
-
-// The lessons' pi, used as written in each degrees-to-radians expression.
-constexpr double Pi = 3.1416;
 
 constexpr int AngleSteps = 20;
 constexpr float AngleStepPause_s = 0.5f;
@@ -27,7 +25,6 @@ constexpr float SlidePause_s = 0.05f;
 constexpr float ProtectedHeights[] = {270, 230, 190};
 constexpr float ProtectionTolerance = 1;
 
-float degrees_to_radians(float degrees) { return float(double(degrees) * Pi / 180); }
 
 Point ray_end(Point vertex, float length, float radians) {
     return {float(vertex.x + double(length) * std::cos(double(radians))),

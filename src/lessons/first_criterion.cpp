@@ -5,6 +5,7 @@
 // onto the angle's second ray as AC, and the third side grows from C to B.
 #include <cmath>
 
+#include "geometry/angles.h"
 #include "geometry/animation.h"
 #include "geometry/segment_points.h"
 #include "lessons/congruence_lessons.h"
@@ -15,9 +16,6 @@
 namespace veludra {
 
 namespace {
-
-// The lessons' pi, used as written in each degrees-to-radians expression.
-constexpr double Pi = 3.1416;
 
 constexpr int SwingSteps = 20;
 constexpr float SwingPause_s = 0.5f;
@@ -32,7 +30,7 @@ struct FirstCriterionData {
     float second_side = 250;  // AC
     int second_colour = 11;
     float angle_deg = 64;  // at A
-    float angle_rad = float(double(angle_deg) * Pi / 180);
+    float angle_rad = degrees_to_radians(angle_deg);
     int angle_colour = 15;
     float ray_length = 100;
     Point a{0, -200};
@@ -99,7 +97,7 @@ void move_segment_onto_ray(Screen& screen, Point first_end, Point second_end, Po
     const double dy = double(second_end.y) - first_end.y;
     const float length = float(std::sqrt(dx * dx + dy * dy));
     if (direction_deg != LandingGiven) {
-        const float direction_rad = float(double(direction_deg) * Pi / 180);
+        const float direction_rad = degrees_to_radians(direction_deg);
         landing = {float(vertex.x + double(length) * std::cos(double(direction_rad))),
                    float(vertex.y + double(length) * std::sin(double(direction_rad)))};
     }

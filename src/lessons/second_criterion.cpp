@@ -6,6 +6,7 @@
 // and B along the angles' rays until each has run past the other.
 #include <cmath>
 
+#include "geometry/angles.h"
 #include "geometry/animation.h"
 #include "lessons/congruence_lessons.h"
 #include "screen/keys.h"
@@ -14,9 +15,6 @@
 namespace veludra {
 
 namespace {
-
-// The lessons' pi, used as written in each degrees-to-radians expression.
-constexpr double Pi = 3.1416;
 
 constexpr int Blue = 1;
 constexpr float TracePause_s = 0.2f;
@@ -28,8 +26,8 @@ struct SecondCriterionData {
     int first_colour = 11;
     float second_angle_deg = 64;  // at B
     int second_colour = 15;
-    float first_angle_rad = float(double(first_angle_deg) * Pi / 180);
-    float second_angle_rad = float(double(second_angle_deg) * Pi / 180);
+    float first_angle_rad = degrees_to_radians(first_angle_deg);
+    float second_angle_rad = degrees_to_radians(second_angle_deg);
     float ray_length = 100;
     Point a{0, -200};
     Point b{a.x + side, a.y};

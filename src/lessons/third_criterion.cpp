@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "geometry/angles.h"
 #include "geometry/animation.h"
 #include "lessons/congruence_lessons.h"
 #include "screen/keys.h"
@@ -15,8 +16,6 @@
 namespace veludra {
 
 namespace {
-
-constexpr float Pi = 3.1416f;
 
 struct GivenSide {
     std::string_view label;

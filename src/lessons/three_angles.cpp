@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "geometry/angles.h"
 #include "geometry/animation.h"
 #include "lessons/congruence_lessons.h"
 #include "screen/keys.h"
@@ -17,10 +18,6 @@
 namespace veludra {
 
 namespace {
-
-constexpr float Pi = 3.1416f;
-
-float degrees_to_radians(float degrees) { return float(double(degrees) * Pi / 180); }
 
 struct GivenAngle {
     std::string_view label;
