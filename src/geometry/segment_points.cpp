@@ -22,7 +22,9 @@ float coordinate_on_line(Point p1, Point p2, float v, std::string& selector) {
         return float(p1.y + ((double(v) - p1.x) * (double(p2.y) - p1.y)) / (double(p2.x) - p1.x));
     if (wanted == "x" && p1.y != p2.y)
         return float(p1.x + ((double(v) - p1.y) * (double(p2.x) - p1.x)) / (double(p2.y) - p1.y));
-    selector = "E";
+    // assign(1, 'E') rather than = "E": GCC 12 at -O2 warns falsely of an
+    // overlapping copy in the literal's assignment.
+    selector.assign(1, 'E');
     return 0;
 }
 
