@@ -11,9 +11,9 @@ namespace {
 using veludra::testing::TestHost;
 using veludra::testing::TraceLog;
 
-class Altitudes_ : public ::testing::Test {
+class AltitudeLines : public ::testing::Test {
 protected:
-    Altitudes_() : screen(host, &log) {
+    AltitudeLines() : screen(host, &log) {
         screen.set_screen_mode();
         screen.set_window(-200, 300, 600, -300);
         screen.locate(23, 13);
@@ -23,7 +23,7 @@ protected:
     Screen screen;
 };
 
-TEST_F(Altitudes_, FirstPositionOfTheLesson) {
+TEST_F(AltitudeLines, FirstPositionOfTheLesson) {
     Altitudes lines;
     build_altitudes(screen, {{{225, 0}, {150, 168}, {0, 0}, {225, 0}}}, lines);
     // Side k is opposite vertex k; altitude k passes through vertex k.
@@ -52,9 +52,9 @@ const GuardCase guard_cases[] = {
     {"base_of_no_length", {{{225, 0}, {150, 168}, {225, 0}, {225, 0}}}, " 12 "},
 };
 
-class AltitudesGuard : public Altitudes_, public ::testing::WithParamInterface<GuardCase> {};
+class AltitudeGuard : public AltitudeLines, public ::testing::WithParamInterface<GuardCase> {};
 
-TEST_P(AltitudesGuard, PrintsTheCodeEndingTheLineAndEndsTheProgram) {
+TEST_P(AltitudeGuard, PrintsTheCodeEndingTheLineAndEndsTheProgram) {
     const GuardCase& c = GetParam();
     Altitudes lines;
     EXPECT_THROW(build_altitudes(screen, c.vertices, lines), ProgramExit);
@@ -65,7 +65,7 @@ TEST_P(AltitudesGuard, PrintsTheCodeEndingTheLineAndEndsTheProgram) {
     EXPECT_EQ(screen.cursor(), (TextCursor{24, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AltitudesGuard, ::testing::ValuesIn(guard_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, AltitudeGuard, ::testing::ValuesIn(guard_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -404,10 +404,10 @@ struct AltitudeCase {
 
 void PrintTo(const AltitudeCase& c, std::ostream* out) { *out << c.name; }
 
-// Altitude 2 runs through V2 = (0, 0) perpendicular to V0 V1: with
-// V1 = (x, y), side 2 is (y, 225 - x, -225 y) and altitude 2 (x - 225, y, 0).
-// Against y = 299 (d = x - 225) it meets at (-(y * -299) / d... written out:
-// first end x = (y * -299) / (x - 225), second end x = (y * 301) / (x - 225).
+// Altitude 2 runs through V2 = (0, 0) perpendicular to V0 V1. With V1 = (x, y),
+// side 2 is (y, 225 - x, -225 y) and altitude 2 is (x - 225, y, 0). Against
+// the edge line (0, 1, e), d = x - 225 and the end's x is (y * e - 0) / d:
+// e = -299 for the first end (y = 299), e = 301 for the second (y = -301).
 float altitude2_end_x(float apex_x, double edge_c) {
     return float(double(path_y(apex_x)) * edge_c / (double(apex_x) - 225));
 }
