@@ -30,8 +30,13 @@ void intersect_lines(const Line& first, const Line& second, Point& meeting, floa
         flag = 1;
         return;
     }
+    // The same line when c is in the same ratio as b and as a. Comparing with
+    // b alone would call any two vertical lines (b = 0) the same line.
     flag = 0;
-    if (double(first.c) * second.b == double(second.c) * first.b) flag = -1;
+    if (double(first.c) * second.b == double(second.c) * first.b &&
+        double(first.c) * second.a == double(second.c) * first.a) {
+        flag = -1;
+    }
 }
 
 void perpendicular_through_point(Line& line, Point p, float& flag) {

@@ -131,9 +131,10 @@ const NoMeetingCase no_meeting_cases[] = {
     {"line_with_itself", {168, 75, -37800}, {168, 75, -37800}, -1},
     {"same_line_as_a_multiple", {1, 2, 3}, {-2, -4, -6}, -1},
     {"same_vertical_line", {225, 0, -33750}, {1, 0, -150}, -1},
-    // With b1 = b2 = 0 the test c1*b2 = c2*b1 holds for any c: two distinct
-    // vertical lines are reported as the same line. No caller meets this.
-    {"distinct_verticals_report_same", {1, 0, -150}, {1, 0, -151}, -1},
+    // With b1 = b2 = 0, c1*b2 = c2*b1 holds for any c: the ratio to a must
+    // decide, or two distinct vertical lines would be called the same.
+    {"distinct_verticals_are_parallel", {1, 0, -150}, {1, 0, -151}, 0},
+    {"distinct_horizontals_are_parallel", {0, 1, -150}, {0, 2, -151}, 0},
     {"products_equal_only_as_singles_parallel",
      {one_plus_2e_12, 1, 0}, {one_plus_2e_11, one_plus_2e_12, 1}, 0},
     {"products_equal_only_as_singles_same", {one_plus_2e_12, 1, 0}, {one_plus_2e_11, one_plus_2e_12, 0},
