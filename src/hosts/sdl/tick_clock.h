@@ -1,0 +1,29 @@
+// The time of day as the program sees it: the wall clock read at the pace of
+// the PC's timer, which ticks 1573040 times a day (about 18.2 Hz), so that
+// clock readings advance by 5 or 6 hundredths at a time.
+#pragma once
+
+#include <cstdint>
+
+namespace veludra {
+
+inline constexpr std::int64_t ticks_per_day = 1573040;
+inline constexpr std::int64_t microseconds_per_day = std::int64_t{24} * 60 * 60 * 1'000'000;
+inline constexpr std::int64_t hundredths_per_day = std::int64_t{24} * 60 * 60 * 100;
+
+// The tick that a time of day (0 <= us < microseconds_per_day) falls in:
+// floor(seconds * 1573040 / 86400).
+std::int64_t tick_at(std::int64_t microseconds_since_midnight);
+
+// The clock reading of a tick: floor(tick * 8640000 / 1573040) hundredths.
+std::int32_t hundredths_of_tick(std::int64_t tick);
+
+// The first microsecond of the day that lies in the tick; for ticks_per_day
+// (the tick after the last) it is microseconds_per_day, that is, midnight.
+std::int64_t tick_start(std::int64_t tick);
+
+// Microseconds since local midnight by the wall clock, as the clock on the
+// pupil's desk shows it (daylight saving included).
+std::int64_t local_microseconds_since_midnight();
+
+}  // namespace veludra
