@@ -9,9 +9,8 @@
 #include "geometry/animation.h"
 #include "geometry/segment_points.h"
 #include "lessons/congruence_lessons.h"
+#include "lessons/criterion_passes.h"
 #include "lessons/move_segment.h"
-#include "screen/keys.h"
-#include "shell/key_prompt.h"
 
 namespace veludra {
 
@@ -116,27 +115,10 @@ void move_segment_onto_ray(Screen& screen, Point first_end, Point second_end, Po
 }
 
 void first_criterion_lesson(Screen& screen) {
-    bool replaying = false;
-    for (;;) {
-        screen.clear_screen();
-        screen.set_color(15);
-        screen.locate(29, 1);
-        screen.print_text("1° CRITERIO DI UGUAGLIANZA dei triangoli", LineEnd::no);
-
-        const FirstCriterionData data;
-        draw_given_data(screen, data);
-        screen.locate(30, 40);
-        screen.print_text("batti un tasto     (ESC per terminare)", LineEnd::no);
-
-        // Only the first pass after the menu waits before building; a replay
-        // builds at once.
-        if (!replaying) {
-            if (wait_any_key(screen) == KeyEsc) return;
-            replaying = true;
-        }
-        build_triangle(screen, data);
-        if (wait_any_key(screen) == KeyEsc) return;
-    }
+    const FirstCriterionData data;
+    run_criterion_passes(
+        screen, "1° CRITERIO DI UGUAGLIANZA dei triangoli",
+        [&] { draw_given_data(screen, data); }, [&] { build_triangle(screen, data); });
 }
 
 }  // namespace veludra

@@ -9,8 +9,7 @@
 #include "geometry/angles.h"
 #include "geometry/animation.h"
 #include "lessons/congruence_lessons.h"
-#include "screen/keys.h"
-#include "shell/key_prompt.h"
+#include "lessons/criterion_passes.h"
 
 namespace veludra {
 
@@ -113,27 +112,10 @@ void build_triangle(Screen& screen, const SecondCriterionData& data) {
 }  // namespace
 
 void second_criterion_lesson(Screen& screen) {
-    bool replaying = false;
-    for (;;) {
-        screen.clear_screen();
-        screen.set_color(15);
-        screen.locate(29, 1);
-        screen.print_text("2° CRITERIO DI UGUAGLIANZA dei triangoli", LineEnd::no);
-
-        const SecondCriterionData data;
-        draw_given_data(screen, data);
-        screen.locate(30, 40);
-        screen.print_text("batti un tasto     (ESC per terminare)", LineEnd::no);
-
-        // Only the first pass after the menu waits before building; a replay
-        // builds at once.
-        if (!replaying) {
-            if (wait_any_key(screen) == KeyEsc) return;
-            replaying = true;
-        }
-        build_triangle(screen, data);
-        if (wait_any_key(screen) == KeyEsc) return;
-    }
+    const SecondCriterionData data;
+    run_criterion_passes(
+        screen, "2° CRITERIO DI UGUAGLIANZA dei triangoli",
+        [&] { draw_given_data(screen, data); }, [&] { build_triangle(screen, data); });
 }
 
 }  // namespace veludra

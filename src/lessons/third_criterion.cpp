@@ -10,8 +10,7 @@
 #include "geometry/angles.h"
 #include "geometry/animation.h"
 #include "lessons/congruence_lessons.h"
-#include "screen/keys.h"
-#include "shell/key_prompt.h"
+#include "lessons/criterion_passes.h"
 
 namespace veludra {
 
@@ -67,16 +66,10 @@ void draw_given_side(Screen& screen, const GivenSide& side) {
                      side.colour);
 }
 
-void draw_data_screen(Screen& screen) {
-    screen.clear_screen();
-    screen.set_color(15);
-    screen.locate(29, 1);
-    screen.print_text("3° CRITERIO DI UGUAGLIANZA dei triangoli", LineEnd::no);
+void draw_given_sides(Screen& screen) {
     draw_given_side(screen, Side1);
     draw_given_side(screen, Side2);
     draw_given_side(screen, Side3);
-    screen.locate(30, 40);
-    screen.print_text("batti un tasto     (ESC per terminare)", LineEnd::no);
 }
 
 void slide_onto_base_line(Screen& screen, const GivenSide& side) {
@@ -171,18 +164,8 @@ void build_triangle(Screen& screen) {
 }  // namespace
 
 void third_criterion_lesson(Screen& screen) {
-    // Only the first pass waits before the construction; later passes replay
-    // it at once and wait only at the end.
-    bool replay = false;
-    for (;;) {
-        draw_data_screen(screen);
-        if (!replay) {
-            if (wait_any_key(screen) == KeyEsc) return;
-            replay = true;
-        }
-        build_triangle(screen);
-        if (wait_any_key(screen) == KeyEsc) return;
-    }
+    run_criterion_passes(screen, "3° CRITERIO DI UGUAGLIANZA dei triangoli",
+                         [&] { draw_given_sides(screen); }, [&] { build_triangle(screen); });
 }
 
 }  // namespace veludra
