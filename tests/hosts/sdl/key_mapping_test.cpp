@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "screen/keys.h"
@@ -17,6 +18,8 @@ struct KeyCase {
     Uint16 modifiers;
     std::optional<std::string> expected;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 std::string scan(unsigned char code) { return std::string(1, '\0') + char(code); }
 
@@ -91,6 +94,8 @@ struct TextCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* out) { *out << '"' << c.utf8 << '"'; }
+
 class KeysFromText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(KeysFromText, GivesOneCodePage437KeyPerCharacter) {
@@ -116,6 +121,8 @@ struct ToggleCase {
     Uint16 modifiers;
     bool toggles;
 };
+
+void PrintTo(const ToggleCase& c, std::ostream* out) { *out << c.name; }
 
 class FullscreenToggle : public ::testing::TestWithParam<ToggleCase> {};
 

@@ -17,6 +17,10 @@ struct ScaleCase {
     int scale;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+    *out << c.desktop.width << " x " << c.desktop.height << " desktop";
+}
+
 class ChooseScale : public ::testing::TestWithParam<ScaleCase> {};
 
 // The window 640k x 480k plus 64 pixels each way must fit the desktop.
@@ -41,6 +45,10 @@ struct LetterboxCase {
     PixelSize window;
     PixelRect shown;
 };
+
+void PrintTo(const LetterboxCase& c, std::ostream* out) {
+    *out << c.window.width << " x " << c.window.height << " window";
+}
 
 class Letterbox : public ::testing::TestWithParam<LetterboxCase> {};
 
