@@ -13,6 +13,8 @@
 #include "hosts/sdl/window_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -85,6 +87,28 @@ struct TextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 
+// Keeps standard error quiet while it lives. The sound libraries under SDL
+// (ALSA's above all) print their own complaints when a machine has no sound
+// device; for this program that is only silence, not an error.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
 // The beeper. The audio device is opened when a beep comes and closed once
 // the tone has played out, so a program that waits holds no audio thread.
 // Without a sound device a beep is silence, and no error.
@@ -114,6 +138,7 @@ private:
     bool open() {
         if (device_ != 0) return true;
         if (unavailable_) return false;
+        const QuietStandardError quiet;
         if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             unavailable_ = true;
             return false;
@@ -126,6 +151,9 @@ private:
         // No changes allowed: SDL converts to whatever the device plays.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
         if (device_ == 0) {
+            // No sound device: let go of the audio drivers (and their
+            // threads) and stay silent from now on.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             unavailable_ = true;
             return false;
         }
