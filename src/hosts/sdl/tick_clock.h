@@ -26,4 +26,26 @@ std::int64_t tick_start(std::int64_t tick);
 // pupil's desk shows it (daylight saving included).
 std::int64_t local_microseconds_since_midnight();
 
+// Which clock readings may sleep until the next tick. A pause reads its start
+// and then polls until the clock has moved on far enough; its start comes
+// right after the reading that ended the pause before, in the same tick, and
+// must not wait, or every pause would last a tick longer than on a PC. So the
+// second reading within a tick returns at once and only a third one waits:
+// back-to-back pauses last the whole ticks they last on a PC, and polling
+// between ticks costs no CPU.
+class TickReadings {
+public:
+    bool must_wait_for_next_tick(std::int64_t tick) const {
+        return tick == last_tick_ && readings_in_tick_ >= 2;
+    }
+    void record(std::int64_t tick) {
+        readings_in_tick_ = tick == last_tick_ ? readings_in_tick_ + 1 : 1;
+        last_tick_ = tick;
+    }
+
+private:
+    std::int64_t last_tick_ = -1;
+    int readings_in_tick_ = 0;
+};
+
 }  // namespace veludra

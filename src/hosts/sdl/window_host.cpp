@@ -209,7 +209,7 @@ private:
     SteadyClock::duration frame_interval_ = milliseconds(16);
     SteadyClock::time_point last_present_{};
 
-    std::int64_t last_tick_ = -1;
+    TickReadings readings_;
 };
 
 WindowHost::WindowHost(const WindowOptions& options) {
@@ -273,18 +273,21 @@ std::int32_t WindowHost::clock_hundredths() {
     beeper_.idle();
     std::int64_t now = local_microseconds_since_midnight();
     std::int64_t tick = tick_at(now);
-    if (tick == last_tick_) present_if_stale();
-    while (tick == last_tick_) {
-        // tick_start(ticks_per_day) is midnight, so the wait at the last tick
-        // of the day ends at 0:00.
-        const std::int64_t wait_us = tick_start(tick + 1) - now;
-        const int wait_ms = static_cast<int>(std::clamp<std::int64_t>((wait_us + 999) / 1000, 1,
-                                                                      longest_clock_wait_ms));
-        wait_for_events(milliseconds(wait_ms));
-        now = local_microseconds_since_midnight();
-        tick = tick_at(now);
+    if (readings_.must_wait_for_next_tick(tick)) {
+        present_if_stale();
+        const std::int64_t waited_in = tick;
+        while (tick == waited_in) {
+            // tick_start(ticks_per_day) is midnight, so the wait at the last
+            // tick of the day ends at 0:00.
+            const std::int64_t wait_us = tick_start(tick + 1) - now;
+            const int wait_ms = static_cast<int>(
+                std::clamp<std::int64_t>((wait_us + 999) / 1000, 1, longest_clock_wait_ms));
+            wait_for_events(milliseconds(wait_ms));
+            now = local_microseconds_since_midnight();
+            tick = tick_at(now);
+        }
     }
-    last_tick_ = tick;
+    readings_.record(tick);
     return hundredths_of_tick(tick);
 }
 

@@ -57,5 +57,21 @@ TEST(TickClock, TheWallClockLiesWithinTheDay) {
     EXPECT_LT(now, microseconds_per_day);
 }
 
+TEST(TickReadings, APauseStartsInTheTickThatEndedThePauseBefore) {
+    TickReadings readings;
+    const auto read = [&](std::int64_t tick) {
+        const bool waits = readings.must_wait_for_next_tick(tick);
+        if (!waits) readings.record(tick);
+        return waits;
+    };
+    EXPECT_FALSE(read(100));  // a pause's last poll sees the tick change
+    EXPECT_FALSE(read(100));  // the next pause's start, in the same tick
+    EXPECT_TRUE(read(100));   // its first poll sleeps until the next tick
+    EXPECT_FALSE(read(101));
+    EXPECT_FALSE(read(101));
+    EXPECT_TRUE(read(101));
+    EXPECT_FALSE(read(0));    // midnight is a new tick too
+}
+
 }  // namespace
 }  // namespace veludra
