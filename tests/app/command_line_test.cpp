@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{{"--help"}, RunMode::help},
         AcceptedCase{{"--version"}, RunMode::version},
         AcceptedCase{{"--help", "--bogus"}, RunMode::help},
-        AcceptedCase{{"--headless", "--version"}, RunMode::version}));
+        AcceptedCase{{"--headless", "--version"}, RunMode::version}),
+    testing::ArgumentsName());
 
 class RefusedCommandLine : public ::testing::TestWithParam<testing::UsageErrorCase> {};
 
@@ -73,7 +74,8 @@ TEST_P(RefusedCommandLine, NamesTheProblemOnOneLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, RefusedCommandLine, ::testing::ValuesIn(testing::usage_error_cases));
+INSTANTIATE_TEST_SUITE_P(Errors, RefusedCommandLine, ::testing::ValuesIn(testing::usage_error_cases),
+                         testing::ArgumentsName());
 
 }  // namespace
 }  // namespace veludra

@@ -2,8 +2,10 @@
 // The parser's tests and the executable's tests both walk this table.
 #pragma once
 
+#include <cctype>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veludra::testing {
@@ -22,6 +24,44 @@ inline std::string describe(const std::vector<std::string>& arguments) {
     }
     return text;
 }
+
+// The arguments as a test case's name: letters, digits and underscores, the
+// options without their dashes, "" as "empty" and a leading minus sign of a
+// number as "minus" ("--scale -2" is scale_minus2).
+inline std::string arguments_name(const std::vector<std::string>& arguments) {
+    std::string name;
+    const auto add = [&](char c) {
+        const bool kept = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        if (kept) {
+            name += c;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    };
+    for (const std::string& argument : arguments) {
+        add(' ');
+        std::string_view rest = argument;
+        if (rest.empty()) rest = "empty";
+        if (rest.starts_with("--")) rest.remove_prefix(2);
+        if (rest.starts_with("-")) {
+            rest.remove_prefix(1);
+            if (rest.empty() || std::isdigit(static_cast<unsigned char>(rest.front()))) {
+                for (const char c : std::string_view("minus")) add(c);
+            }
+        }
+        for (const char c : rest) add(c);
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name.empty() ? "no_arguments" : name;
+}
+
+// Names each case of a table by its `arguments`.
+struct ArgumentsName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return arguments_name(info.param.arguments);
+    }
+};
 
 inline void PrintTo(const UsageErrorCase& c, std::ostream* out) { *out << describe(c.arguments); }
 

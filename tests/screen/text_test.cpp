@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 
 #include "screen/font.h"
@@ -7,6 +8,7 @@
 #include "screen/number_format.h"
 #include "screen/text_codec.h"
 #include "screen/trace.h"
+#include "support/test_names.h"
 
 namespace veludra {
 namespace {
@@ -15,6 +17,24 @@ struct NumberCase {
     float value;
     const char* text;
 };
+
+// The value as a test's name: its shortest digits, with "minus" for a minus
+// sign and "point" for the decimal point ("1point234eminus05").
+std::string number_name(const ::testing::TestParamInfo<NumberCase>& info) {
+    char digits[32];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, info.param.value).ptr;
+    std::string name;
+    for (const char* c = digits; c != end; ++c) {
+        if (*c == '-') {
+            name += "minus";
+        } else if (*c == '.') {
+            name += "point";
+        } else if (*c != '+') {
+            name += *c;
+        }
+    }
+    return name;
+}
 
 class NumberFormat : public ::testing::TestWithParam<NumberCase> {};
 
@@ -43,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{1.1170133f, " 1.117013 "},
                       NumberCase{1e-30f, " 1E-30 "},
                       NumberCase{3e38f, " 3E+38 "},
-                      NumberCase{1.0000001e-10f, " 1E-10 "}));
+                      NumberCase{1.0000001e-10f, " 1E-10 "}),
+    number_name);
 
 TEST(NumberFormat, ReachesTheSmallestSingles) {
     EXPECT_EQ(format_number(1e-40f), " 9.999946E-41 ");  // a subnormal single
@@ -102,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"f1", std::string("\0;", 2)},
                       KeyCase{"f12", std::string("\0\x86", 2)}, KeyCase{"enter", "\r"},
                       KeyCase{"esc", "\x1b"}, KeyCase{"space", " "}, KeyCase{"-", "-"},
-                      KeyCase{"x", "x"}, KeyCase{"è", "\x8a"}));
+                      KeyCase{"x", "x"}, KeyCase{"è", "\x8a"}),
+    [](const auto& info) {
+        const std::string_view name = info.param.name;
+        return name == "è" ? std::string("e_grave") : testing::keys_name(name);
+    });
 
 TEST(KeyNames, RefuseWhatIsNoKey) {
     for (const char* name : {"", "ctrl", "UP", "xy", "\x01", "€"}) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_names.h"
+
 namespace veludra {
 namespace {
 
 struct MappingCase {
+    const char* name;
     Point window;
     PixelPoint pixel;
 };
@@ -19,12 +22,14 @@ TEST_P(LessonWindow, MapsToTheNearestPixelWithHalvesToEven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, LessonWindow,
-    ::testing::Values(MappingCase{{-200, 300}, {0, 0}},
-                      MappingCase{{600, -300}, {639, 479}},    // not 640, 480
-                      MappingCase{{0, 0}, {160, 240}},         // 159.75 and 239.5 (to even)
-                      MappingCase{{-93, 167}, {85, 106}},      // the menu's first highlight
-                      MappingCase{{270, 135}, {375, 132}},
-                      MappingCase{{-9000, 9000}, {-7029, -6946}}));
+    ::testing::Values(MappingCase{"top_left", {-200, 300}, {0, 0}},
+                      MappingCase{"bottom_right", {600, -300}, {639, 479}},  // not 640, 480
+                      MappingCase{"origin", {0, 0}, {160, 240}},  // 159.75 and 239.5 (to even)
+                      // The corners of the menu's first highlight.
+                      MappingCase{"highlight_top_left", {-93, 167}, {85, 106}},
+                      MappingCase{"highlight_bottom_right", {270, 135}, {375, 132}},
+                      MappingCase{"far_outside", {-9000, 9000}, {-7029, -6946}}),
+    testing::CaseName());
 
 TEST(WindowMapping, ExactHalvesGoToTheEvenNeighbourBothWays) {
     // With a window of 639 by 479 units every unit is one pixel, so halves

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/scenario.h"
+#include "support/test_names.h"
 
 namespace veludra {
 namespace {
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"up down", "fill_box -93 167 270 135 3", 0},         // item 6 down to item 0
         HighlightCase{"down down down down down", "fill_box -93 -33 534 -65 3", 0},  // widest
         HighlightCase{"left x f1 space 7", "fill_box -93 167 270 135 3", 5},
-        HighlightCase{"down right", "fill_box -93 127 468 95 3", 1}));
+        HighlightCase{"down right", "fill_box -93 127 468 95 3", 1}),
+    testing::KeysName());
 
 TEST(Menu, HighlightIsRemovedBeforeItMoves) {
     const ScenarioResult run = run_scenario("down");
@@ -152,7 +154,8 @@ TEST_P(MenuEnd, ClearsTheScreenAndEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, MenuEnd,
                          ::testing::Values(EndCase{"esc"}, EndCase{"up enter"},
-                                           EndCase{"down down esc"}));
+                                           EndCase{"down down esc"}),
+                         testing::KeysName());
 
 }  // namespace
 }  // namespace veludra

@@ -14,6 +14,7 @@ const std::string enter = "\r";
 const std::string esc = "\x1b";
 
 struct ScriptCase {
+    const char* name;
     const char* script;
     std::vector<std::string> keys;
 };
@@ -34,11 +35,12 @@ TEST_P(KeyScript, GivesTheKeysInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, KeyScript,
-    ::testing::Values(ScriptCase{"", {}}, ScriptCase{"   ", {}},
-                      ScriptCase{"down down enter", {down, down, enter}},
-                      ScriptCase{"  up\tesc  ", {up, esc}},
-                      ScriptCase{"a - minus", {"a", "-", "-"}},
-                      ScriptCase{"enter x esc", {enter, "x", esc}}));
+    ::testing::Values(ScriptCase{"empty", "", {}}, ScriptCase{"blanks_only", "   ", {}},
+                      ScriptCase{"names", "down down enter", {down, down, enter}},
+                      ScriptCase{"tab_and_padding", "  up\tesc  ", {up, esc}},
+                      ScriptCase{"minus_two_ways", "a - minus", {"a", "-", "-"}},
+                      ScriptCase{"names_and_a_letter", "enter x esc", {enter, "x", esc}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyScriptErrors, NameTheFirstUnknownToken) {
     try {
