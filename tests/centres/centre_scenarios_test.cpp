@@ -32,7 +32,9 @@ ScenarioResult run_lesson(std::string_view menu, std::string_view lesson_keys) {
     return run_scenario(keys);
 }
 
-Colour at(const ScenarioResult& run, Pixel p) { return run.surface.at(p.x_px, p.y_px); }
+Colour at(const ScenarioResult& run, PixelPoint p) {
+    return run.surface.at(int(p.x_px), int(p.y_px));
+}
 
 // The apex x of every position shown while keys other than "-" are pressed:
 // 150 up to 585 by 7.5, 585 again, down to 15, 15 again, up again...
@@ -51,14 +53,14 @@ std::vector<float> walk_without_reversing(int positions) {
     return xs;
 }
 
-const std::vector<Op> triangle_at_first_position{
+const std::vector<Operation> triangle_at_first_position{
     {"plot_point", {225, 0, 15}},
     {"draw_line", {225, 0, 150, 168, 14}},
     {"draw_line", {150, 168, 0, 0, 15}},
     {"draw_line", {0, 0, 225, 0, 11}},
 };
 
-std::vector<Op> with(std::vector<Op> ops, const std::vector<Op>& more) {
+std::vector<Operation> with(std::vector<Operation> ops, const std::vector<Operation>& more) {
     ops.insert(ops.end(), more.begin(), more.end());
     return ops;
 }
@@ -144,15 +146,15 @@ TEST_P(CentreLesson, LongWalkTurnsTwiceAndErasesEveryLineInColourZero) {
         // Drawn: the triangle, three lines of the centre, the marker circle.
         ASSERT_EQ(p.drawn.size(), 8u);
         ASSERT_EQ(p.drawn.back().name, "draw_circle");
-        const Op& circle = p.drawn.back();
+        const Operation& circle = p.drawn.back();
         EXPECT_EQ(circle.numbers[2], 3.75f);
         EXPECT_EQ(circle.numbers[3], 10);
 
         // After the key: the same plot_point and lines in colour 0, in the same
         // order, then the circle again and the fill from its centre.
-        std::vector<Op> expected_after;
+        std::vector<Operation> expected_after;
         for (std::size_t k = 0; k + 1 < p.drawn.size(); ++k) {
-            Op erased = p.drawn[k];
+            Operation erased = p.drawn[k];
             if (erased.name == "draw_line") erased.numbers[4] = 0;
             expected_after.push_back(erased);
         }
@@ -175,18 +177,19 @@ TEST_P(CentreLesson, EscReturnsToTheMenuWithTheItemMarked) {
     ASSERT_NE(esc + 1, run.trace.end());
     EXPECT_EQ(esc[1], "clear_screen");
 
-    std::vector<Op> boxes;
+    std::vector<Operation> boxes;
     for (auto line = esc; line != run.trace.end(); ++line) {
-        const Op op = parse_op(*line);
+        const Operation op = parse_operation(*line);
         if (op.name == "fill_box") boxes.push_back(op);
     }
     ASSERT_FALSE(boxes.empty());
     // Item i of length L: from (-93, 167 - 40 i) to (11 L - 49, 135 - 40 i).
     const float i = float(lesson.menu_item);
-    const Op highlight{"fill_box", {-93, 167 - 40 * i, 11.0f * lesson.item_length - 49, 135 - 40 * i, 3}};
+    const Operation highlight{
+        "fill_box", {-93, 167 - 40 * i, 11.0f * lesson.item_length - 49, 135 - 40 * i, 3}};
     EXPECT_EQ(boxes.back(), highlight);
     // A pixel of the box left of the item's text (which starts at column 15).
-    const Pixel corner = pixel_of({-93, 167 - 40 * i});
+    const PixelPoint corner = pixel_of({-93, 167 - 40 * i});
     EXPECT_EQ(at(run, {corner.x_px + 3, corner.y_px + 2}), 3);
 }
 
@@ -225,7 +228,7 @@ TEST(CentroidLesson, FirstPositionDrawsTheTextsTriangleMediansAndMarker) {
 
 TEST(CentroidLesson, FirstPositionOnTheScreen) {
     const ScenarioResult run = run_lesson(centroid_menu, "");
-    const Pixel g = pixel_of({125, 56});
+    const PixelPoint g = pixel_of({125, 56});
     // The marker: a circle of 3 pixels around G, not yet filled.
     EXPECT_EQ(at(run, {g.x_px, g.y_px - 3}), 10);
     EXPECT_EQ(at(run, {g.x_px + 3, g.y_px}), 10);
@@ -245,11 +248,12 @@ TEST(CentroidLesson, FirstPositionOnTheScreen) {
 TEST(CentroidLesson, KeyLeavesTheFilledDot) {
     const ScenarioResult before = run_lesson(centroid_menu, "");
     const ScenarioResult after = run_lesson(centroid_menu, "x");
-    const Pixel g = pixel_of({125, 56});
+    const PixelPoint g = pixel_of({125, 56});
     EXPECT_EQ(at(after, g), 10);
     // Two pixels inside the first dot that no line or circle of the second
     // position comes near: light green only because the dot was filled.
-    for (const Pixel inside : {Pixel{g.x_px - 1, g.y_px + 1}, Pixel{g.x_px - 1, g.y_px + 2}}) {
+    for (const PixelPoint inside :
+         {PixelPoint{g.x_px - 1, g.y_px + 1}, PixelPoint{g.x_px - 1, g.y_px + 2}}) {
         EXPECT_NE(at(before, inside), 10);
         EXPECT_EQ(at(after, inside), 10);
     }
@@ -268,10 +272,12 @@ void PrintTo(const CentroidCase& c, std::ostream* out) { *out << c.name; }
 const CentroidCase centroid_cases[] = {
     // The 11th position: the apex straight above V0, a right angle there.
     {"right_angle_at_v0", "x x x x x x x x x x", 10, {225, 220.5f}, {150, 73.5f}},
-    // 53.865 is the single nearest 161.595 / 3, as parabola_y(142.5) is 161.595.
-    {"minus_at_the_first_position", "minus", 1, {142.5f, path_y(142.5f)}, {122.5f, 53.865f}},
+    // G = (122.5, 53.865) puts the apex at 3 * 53.865 = 161.595.
+    {"minus_at_the_first_position", "minus", 1, {142.5f, 161.595f}, {122.5f, 53.865f}},
     {"top_of_the_parabola", nullptr, 30, {375, 262.5f}, {200, 87.5f}},
-    {"right_turning_position", nullptr, 58, {585, 180.18f}, {270, float(double(path_y(585)) / 3)}},
+    // G's y: the apex's 180.18 divided by 3, which as a single lies one step
+    // below 60.06f.
+    {"right_turning_position", nullptr, 58, {585, 180.18f}, {270, float(double(180.18f) / 3)}},
 };
 
 class CentroidPosition : public ::testing::TestWithParam<CentroidCase> {};
@@ -291,7 +297,7 @@ TEST_P(CentroidPosition, DrawsTheMediansThroughG) {
     const Point m0 = mid(v1, {0, 0});
     const Point m1 = mid({0, 0}, {225, 0});
     const Point m2 = mid({225, 0}, v1);
-    const std::vector<Op> expected{
+    const std::vector<Operation> expected{
         {"plot_point", {225, 0, 15}},
         {"draw_line", {225, 0, v1.x, v1.y, 14}},
         {"draw_line", {v1.x, v1.y, 0, 0, 15}},
@@ -311,7 +317,7 @@ TEST(CentroidLesson, DotsTraceGsPathAThirdAsHigh) {
     const std::vector<Position> shown = positions(run_lesson(centroid_menu, repeated("x", 80)).trace);
     for (const Position& p : shown) {
         if (p.after.empty()) continue;
-        const Op& fill = p.after.back();
+        const Operation& fill = p.after.back();
         ASSERT_EQ(fill.name, "paint_region");
         EXPECT_EQ(fill.numbers[0], float((double(p.apex.x) + 0 + 225) / 3)) << p.apex.x;
         EXPECT_EQ(fill.numbers[1], float((double(p.apex.y) + 0 + 0) / 3)) << p.apex.x;
@@ -369,7 +375,7 @@ TEST(OrthocentreLesson, FirstPositionDrawsTheTrianglesAltitudesAndMarker) {
 
 TEST(OrthocentreLesson, AltitudeOneCrossesTheWholeWindow) {
     const ScenarioResult run = run_lesson(orthocentre_menu, "");
-    const int x_px = pixel_of({150, 0}).x_px;
+    const int x_px = int(pixel_of({150, 0}).x_px);
     // Above the apex and at the bottom, where no other line passes.
     EXPECT_EQ(run.surface.at(x_px, 1), 11);
     EXPECT_EQ(run.surface.at(x_px, 100), 11);
@@ -384,7 +390,7 @@ TEST(OrthocentreLesson, ErasedAltitudeCutsThePromptLine) {
     const ScenarioResult untouched = run_lesson(centroid_menu, "");
     const ScenarioResult first = run_lesson(orthocentre_menu, "");
     const ScenarioResult second = run_lesson(orthocentre_menu, "x");
-    const int x_px = pixel_of({150, 0}).x_px;
+    const int x_px = int(pixel_of({150, 0}).x_px);
     int glyph_pixels = 0;
     for (int y = 16 * 28; y < 16 * 29; ++y) {
         glyph_pixels += untouched.surface.at(x_px, y) == 15;
@@ -398,7 +404,7 @@ struct AltitudeCase {
     const char* name;
     int position;
     float apex_x;
-    Op altitude2;
+    Operation altitude2;
     Point h;
 };
 
@@ -434,12 +440,12 @@ TEST_P(OrthocentrePosition, DrawsAltitudeTwoAndMarksH) {
     ASSERT_EQ(int(shown.size()), c.position + 1);
     const Position& p = shown.back();
     EXPECT_EQ(p.apex.x, c.apex_x);
-    const std::vector<Op> lines = ops_named(p.drawn, "draw_line");
+    const std::vector<Operation> lines = ops_named(p.drawn, "draw_line");
     ASSERT_EQ(lines.size(), 6u);
     // The three sides, then altitudes 0, 1 and 2; altitude 1 is x = apex x.
-    EXPECT_EQ(lines[4], (Op{"draw_line", {c.apex_x, 299, c.apex_x, -301, 11}}));
+    EXPECT_EQ(lines[4], (Operation{"draw_line", {c.apex_x, 299, c.apex_x, -301, 11}}));
     EXPECT_EQ(lines[5], c.altitude2);
-    const std::vector<Op> circles = ops_named(p.drawn, "draw_circle");
+    const std::vector<Operation> circles = ops_named(p.drawn, "draw_circle");
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_EQ(circles[0].numbers[0], c.h.x);
     EXPECT_NEAR(circles[0].numbers[1], c.h.y, 0.0005);
@@ -462,13 +468,13 @@ TEST(OrthocentreLesson, DotsBelowTheWindowFrom420AreNeverFilled) {
     const std::vector<Position> shown = positions(run.trace);
     ASSERT_EQ(shown.size(), 41u);
     EXPECT_EQ(shown.back().apex.x, 450);
-    Pixel last_inside{};
+    PixelPoint last_inside{};
     for (const Position& p : shown) {
-        const std::vector<Op> circles = ops_named(p.drawn, "draw_circle");
+        const std::vector<Operation> circles = ops_named(p.drawn, "draw_circle");
         ASSERT_EQ(circles.size(), 1u);
         const Point h{circles[0].numbers[0], circles[0].numbers[1]};
         EXPECT_EQ(h.x, p.apex.x);
-        const Pixel h_px = pixel_of(h);
+        const PixelPoint h_px = pixel_of(h);
         if (p.apex.x >= 420) {
             EXPECT_GT(h_px.y_px - 3, Surface::height - 1) << p.apex.x;
         } else {
@@ -496,7 +502,7 @@ TEST(OrthocentreLesson, DotsInsideTheWindowOnlyWhileTheApexIsLeftOf420) {
     const std::vector<Position> shown = positions(run_lesson(orthocentre_menu, repeated("x", 140)).trace);
     int visible_on_the_way_back = 0;
     for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
-        const Op& fill = shown[i].after.back();
+        const Operation& fill = shown[i].after.back();
         ASSERT_EQ(fill.name, "paint_region");
         const bool inside = fill.numbers[1] >= -300;
         EXPECT_EQ(inside, shown[i].apex.x < 420) << "apex x " << shown[i].apex.x;

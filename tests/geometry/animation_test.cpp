@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "geometry/trace_reading.h"
 #include "screen/screen.h"
 #include "support/test_host.h"
+#include "support/trace_reading.h"
 
 namespace veludra {
 namespace {
 
+using testing::direction_deg;
 using testing::DrawnLine;
+using testing::expect_near_point;
 using testing::TestHost;
 using testing::TraceLog;
 
@@ -31,18 +33,6 @@ protected:
     TraceLog log;
     Screen screen{host, &log};
 };
-
-// Direction of the ray from `from` to `to`, in degrees 0..360.
-double direction_deg(Point from, Point to) {
-    const double degrees =
-        std::atan2(double(to.y) - from.y, double(to.x) - from.x) * 180 / 3.14159265358979;
-    return degrees < 0 ? degrees + 360 : degrees;
-}
-
-void expect_near_point(Point actual, Point expected, double tolerance, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
 
 TEST_F(AnimationTest, AngleRaysDrawSecondRayInwardThenFirstRayFromThePen) {
     draw_angle_rays(screen, {400, 190}, 64, 0, 100, 15);

@@ -1,14 +1,14 @@
-// Readable failure messages for the geometry value types.
+// Readable failure messages for the geometry value types (window points are
+// printed by the shared point checks).
 #pragma once
 
 #include <ostream>
 
 #include "geometry/lines.h"
-#include "screen/point.h"
+#include "support/point_checks.h"
 
 namespace veludra {
 
-inline void PrintTo(const Point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
 inline void PrintTo(const Line& line, std::ostream* out) {
     *out << "{" << line.a << ", " << line.b << ", " << line.c << "}";
 }

@@ -17,17 +17,13 @@ namespace {
 
 using testing::colour_at;
 using testing::DrawnLine;
+using testing::expect_near_point;
 using testing::ScenarioResult;
 
 constexpr Point A{0, -200};
 constexpr Point B{400, -200};
 // A + 250 (cos 64°, sin 64°).
 constexpr Point C{109.5922f, 24.6988f};
-
-void expect_near_point(Point actual, Point expected, double tolerance, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
 
 // Menu item 1, then a key at the first prompt: the run stops at the prompt
 // after the construction.
@@ -52,17 +48,6 @@ Surface given_data_alone() {
                      {400, 190}, 15);
     screen.draw_line({400, 190}, {500, 190}, 15);
     return screen.surface();
-}
-
-int pixels_changed_from(const Surface& reference, const Surface& actual) {
-    int changed = 0;
-    for (int y_px = 0; y_px < Surface::height; ++y_px) {
-        for (int x_px = 0; x_px < Surface::width; ++x_px) {
-            const Colour expected = reference.at(x_px, y_px);
-            if (expected != 0 && actual.at(x_px, y_px) != expected) ++changed;
-        }
-    }
-    return changed;
 }
 
 TEST(FirstCriterionConstruction, DrawsItsStagesInOrder) {
@@ -135,12 +120,12 @@ TEST(FirstCriterionConstruction, LeavesTheTriangleAndTheGivenDataOnTheScreen) {
     EXPECT_EQ(colour_at(screen, {(A.x + C.x) / 2, (A.y + C.y) / 2}), 11) << "AC";
     EXPECT_EQ(colour_at(screen, {(B.x + C.x) / 2, (B.y + C.y) / 2}), 11) << "CB";
     // No moving copy crosses the given figures.
-    EXPECT_EQ(pixels_changed_from(given_data_alone(), screen), 0);
+    EXPECT_EQ(testing::compare_lit_pixels(given_data_alone(), screen).changed, 0);
 }
 
 TEST(FirstCriterionFirstPrompt, ShowsOnlyTheGivenData) {
     const ScenarioResult run = testing::run_scenario("down enter");
-    EXPECT_EQ(pixels_changed_from(given_data_alone(), run.surface), 0);
+    EXPECT_EQ(testing::compare_lit_pixels(given_data_alone(), run.surface).changed, 0);
     for (float x = -200; x <= 600; x += 1) {
         ASSERT_EQ(colour_at(run.surface, {x, -200}), 0) << "base row at x " << x;
     }

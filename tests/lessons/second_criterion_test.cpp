@@ -18,7 +18,11 @@ namespace veludra {
 namespace {
 
 using testing::colour_at;
+using testing::compare_lit_pixels;
+using testing::direction_deg;
 using testing::DrawnLine;
+using testing::expect_near_point;
+using testing::PixelCount;
 using testing::ScenarioResult;
 
 constexpr Point A{0, -200};
@@ -28,16 +32,6 @@ constexpr double Degree = 3.14159265358979 / 180;
 // sides' slopes.
 constexpr double FirstAngleRad = 0.62832;
 constexpr double SecondAngleRad = 1.1170133;
-
-void expect_near_point(Point actual, Point expected, double tolerance, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
-
-double direction_deg(Point from, Point to) {
-    const double degrees = std::atan2(double(to.y) - from.y, double(to.x) - from.x) / Degree;
-    return degrees < 0 ? degrees + 360 : degrees;
-}
 
 // Menu item 2, then a key at the first prompt: the run stops at the prompt
 // after the construction.
@@ -153,24 +147,6 @@ Surface angle_alone(Point vertex, double opening_deg, int colour) {
     return screen.surface();
 }
 
-struct PixelCount {
-    int lit = 0;
-    int changed = 0;
-};
-
-PixelCount compare_lit_pixels(const Surface& reference, const Surface& actual) {
-    PixelCount count;
-    for (int y_px = 0; y_px < Surface::height; ++y_px) {
-        for (int x_px = 0; x_px < Surface::width; ++x_px) {
-            const Colour expected = reference.at(x_px, y_px);
-            if (expected == 0) continue;
-            ++count.lit;
-            if (actual.at(x_px, y_px) != expected) ++count.changed;
-        }
-    }
-    return count;
-}
-
 TEST(SecondCriterionConstruction, LeavesTheTriangleAndTheGivenDataOnTheScreen) {
     const Surface& screen = constructed().surface;
     EXPECT_EQ(colour_at(screen, {-150, -200}), 1) << "base line, left of A";
@@ -184,7 +160,7 @@ TEST(SecondCriterionConstruction, LeavesTheTriangleAndTheGivenDataOnTheScreen) {
     EXPECT_EQ(colour_at(screen, {50, float(-200 + 50 * std::tan(36 * Degree))}), 11);
     EXPECT_EQ(colour_at(screen, {350, float(-200 + 50 * std::tan(64 * Degree))}), 15);
     std::set<int> around_c;
-    const PixelPoint c = WindowMapping().to_pixel({295.34f, 14.58f});
+    const PixelPoint c = testing::pixel_of({295.34f, 14.58f});
     for (long dy = -1; dy <= 1; ++dy) {
         for (long dx = -1; dx <= 1; ++dx) {
             around_c.insert(screen.at(int(c.x_px + dx), int(c.y_px + dy)));

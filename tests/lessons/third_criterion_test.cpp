@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "lessons/construction_trace.h"
+#include "lessons/lesson_trace.h"
 #include "support/scenario.h"
+#include "support/test_names.h"
 
 namespace veludra::testing {
 namespace {
 
-using namespace construction;
 
 constexpr std::string_view Heading = "3° CRITERIO DI UGUAGLIANZA dei triangoli";
 constexpr std::string_view Marker = "■";
@@ -179,10 +179,6 @@ TEST(ThirdCriterionSweeps, OnlyTheFirstTwoSweepsLeaveArcDots) {
         }
     }
     EXPECT_EQ(cyan_dots, 240 + 162);
-}
-
-bool same_line(const Operation& op, Point from, Point to, int colour) {
-    return is_line(op) && line_from(op) == from && line_to(op) == to && colour_of(op) == colour;
 }
 
 // Around the sweeps: the base drawn again and side 2's copy erased before the
@@ -367,7 +363,8 @@ TEST_P(ThirdCriterionEsc, ReturnsToTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(AtEachWait, ThirdCriterionEsc,
                          ::testing::Values(EscCase{"enter esc", 0}, EscCase{"enter x esc", 1},
-                                           EscCase{"enter x x esc", 2}));
+                                           EscCase{"enter x x esc", 2}),
+                         KeysName());
 
 TEST(ThirdCriterionEsc, AtTheFirstWaitOnlyTheDataScreenWasDrawn) {
     const LessonRun& r = run("enter esc");

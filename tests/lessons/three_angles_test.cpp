@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "lessons/construction_trace.h"
+#include "lessons/lesson_trace.h"
 #include "support/scenario.h"
+#include "support/test_names.h"
 
 namespace veludra::testing {
 namespace {
 
-using namespace construction;
 
 constexpr std::string_view Heading = "non CRITERIO DI UGUAGLIANZA dei triangoli";
 constexpr std::string_view FirstPrompt =
@@ -77,10 +77,6 @@ const Corners& corners_of(float size) {
 
 Point centroid(Point p, Point q, Point r) {
     return {float((double(p.x) + q.x + r.x) / 3), float((double(p.y) + q.y + r.y) / 3)};
-}
-
-bool same_line(const Operation& op, Point from, Point to, int colour) {
-    return is_line(op) && line_from(op) == from && line_to(op) == to && colour_of(op) == colour;
 }
 
 // One animate_triangle_fill: its outline A-B-C from A, then 20 bands.
@@ -367,7 +363,8 @@ TEST_P(ThreeAnglesEsc, GoesBackToTheFirstPhaseAndFromThereToTheMenu) {
 INSTANTIATE_TEST_SUITE_P(FromEachPhase, ThreeAnglesEsc,
                          ::testing::Values(EscCase{"esc"}, EscCase{"x esc esc"},
                                            EscCase{"x x esc esc"}, EscCase{"x x x esc esc"},
-                                           EscCase{"x x x x esc esc"}));
+                                           EscCase{"x x x x esc esc"}),
+                         KeysName());
 
 struct SizeAndColour {
     float size;
@@ -397,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RestartFillCase{"x x esc x x", {{200, 11}, {200, 11}}},
                       RestartFillCase{"x x x esc x x", {{200, 11}, {240, 9}, {200, 9}}},
                       RestartFillCase{"x x x x esc x x",
-                                      {{200, 11}, {240, 9}, {280, 11}, {200, 11}}}));
+                                      {{200, 11}, {240, 9}, {280, 11}, {200, 11}}}),
+    KeysName());
 
 }  // namespace
 }  // namespace veludra::testing
