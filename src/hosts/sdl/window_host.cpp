@@ -50,6 +50,29 @@ constexpr int beep_tail_ms = 100;
                     "); without a display, run veludra --headless --keys \"KEYS\"");
 }
 
+// Keeps standard error quiet while it lives. The libraries under SDL print
+// their own complaints when a machine has no display or no sound device
+// (ALSA's above all); the program says what matters itself, or nothing when
+// the only loss is sound.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
 // SDL's video subsystem for the life of the window. SDL falls back to its
 // offscreen or dummy driver when it finds no display; the program would then
 // run unseen, so that counts as no display unless SDL_VIDEODRIVER asked for it.
@@ -62,7 +85,14 @@ public:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) no_display(std::string("no display: ") + SDL_GetError());
+        // Without a display the windowing libraries under SDL print their own
+        // complaints (Wayland's about XDG_RUNTIME_DIR, say); the message below
+        // says what matters in one line.
+        const int status = [] {
+            const QuietStandardError quiet;
+            return SDL_Init(SDL_INIT_VIDEO);
+        }();
+        if (status != 0) no_display(std::string("no display: ") + SDL_GetError());
         const char* driver = SDL_GetCurrentVideoDriver();
         const char* requested = SDL_getenv("SDL_VIDEODRIVER");
         const bool stand_in = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
@@ -87,27 +117,6 @@ struct TextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 
-// Keeps standard error quiet while it lives. The sound libraries under SDL
-// (ALSA's above all) print their own complaints when a machine has no sound
-// device; for this program that is only silence, not an error.
-class QuietStandardError {
-public:
-    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStandardError() {
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int saved_;
-};
 
 // The beeper. The audio device is opened when a beep comes and closed once
 // the tone has played out, so a program that waits holds no audio thread.
