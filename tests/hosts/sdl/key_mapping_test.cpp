@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "screen/keys.h"
+#include "support/test_names.h"
 
 namespace veludra {
 namespace {
@@ -80,7 +83,8 @@ TEST_P(KeyWithoutText, GivesThePcKeyString) {
     EXPECT_EQ(key_without_text(c.key, c.scancode, c.modifiers), c.expected) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyWithoutText, ::testing::ValuesIn(key_cases));
+INSTANTIATE_TEST_SUITE_P(Keys, KeyWithoutText, ::testing::ValuesIn(key_cases),
+                         testing::CaseName{});
 
 TEST(KeyWithoutText, CursorKeysAreTheMenuConstants) {
     EXPECT_EQ(key_without_text(SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE), KeyUp);
@@ -113,7 +117,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"\u00b0", {"\xf8"}},
                       // An input method may bring several characters at once.
                       TextCase{"a\u00e8-", {"a", "\x8a", "-"}},
-                      TextCase{"\u20ac", {"?"}}, TextCase{"", {}}));
+                      TextCase{"\u20ac", {"?"}}, TextCase{"", {}}),
+    // Each byte that is no letter or digit spelt in hex: "a\u00e8-" is a_c3a82d.
+    [](const ::testing::TestParamInfo<TextCase>& info) {
+        std::string name;
+        bool in_hex = false;
+        for (const char c : std::string_view(info.param.utf8)) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool plain = std::isalnum(byte) != 0;
+            if (!name.empty() && plain == in_hex) name += '_';
+            if (plain) {
+                name += c;
+            } else {
+                static constexpr char hex[] = "0123456789abcdef";
+                name += hex[byte >> 4];
+                name += hex[byte & 15];
+            }
+            in_hex = !plain;
+        }
+        return name.empty() ? std::string("empty") : name;
+    });
 
 struct ToggleCase {
     const char* name;
@@ -143,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ToggleCase{"ctrl enter", SDLK_RETURN, KMOD_LCTRL, false},
                       ToggleCase{"F10", SDLK_F10, KMOD_NONE, false},
                       ToggleCase{"F12", SDLK_F12, KMOD_NONE, false},
-                      ToggleCase{"alt x", SDLK_x, KMOD_LALT, false}));
+                      ToggleCase{"alt x", SDLK_x, KMOD_LALT, false}),
+    testing::CaseName{});
 
 }  // namespace
 }  // namespace veludra

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "support/test_names.h"
+
 namespace veludra {
 
 void PrintTo(const PixelRect& r, std::ostream* out) {
@@ -39,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{{3840, 2160}, 4},  // the height decides: 2096 / 480
                       ScaleCase{{1366, 768}, 1}, ScaleCase{{800, 600}, 1},
                       // A desktop too small for the screen still gets it whole.
-                      ScaleCase{{640, 480}, 1}, ScaleCase{{320, 200}, 1}, ScaleCase{{0, 0}, 1}));
+                      ScaleCase{{640, 480}, 1}, ScaleCase{{320, 200}, 1}, ScaleCase{{0, 0}, 1}),
+    [](const ::testing::TestParamInfo<ScaleCase>& info) {
+        return testing::size_name(info.param.desktop.width, info.param.desktop.height);
+    });
 
 struct LetterboxCase {
     PixelSize window;
@@ -73,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Below 640 x 480 no whole factor fits: shrink, keeping 4:3.
         LetterboxCase{{320, 240}, {0, 0, 320, 240}}, LetterboxCase{{400, 240}, {40, 0, 320, 240}},
         LetterboxCase{{320, 480}, {0, 120, 320, 240}}, LetterboxCase{{639, 480}, {0, 0, 639, 479}},
-        LetterboxCase{{0, 0}, {0, 0, 0, 0}}));
+        LetterboxCase{{0, 0}, {0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<LetterboxCase>& info) {
+        return testing::size_name(info.param.window.width, info.param.window.height);
+    });
 
 }  // namespace
 }  // namespace veludra

@@ -180,7 +180,10 @@ TEST_P(WindowAtScale, ShowsTheMenuAsTheHeadlessRunDrawsIt) {
     expect_window_shows(scaled(headless_screen(""), scale), "the menu at scale " + std::to_string(scale));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WindowAtScale, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Scales, WindowAtScale, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "scale" + std::to_string(info.param);
+                         });
 
 struct DesktopCase {
     int width;
