@@ -7,7 +7,23 @@
 namespace veludra {
 namespace {
 
-std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// In quotes, with control characters spelt \xNN so that a message never
+// carries a terminal's escape sequences.
+std::string in_quotes(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            quoted += "\\x";
+            quoted += hex[byte >> 4];
+            quoted += hex[byte & 15];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
 
 class ArgumentReader {
 public:
@@ -57,9 +73,13 @@ CommandLine just(RunMode mode) {
     return command;
 }
 
+// Compared by name: both made absolute where the working folder still exists.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-    return std::filesystem::absolute(a).lexically_normal() ==
-           std::filesystem::absolute(b).lexically_normal();
+    std::error_code error;
+    const std::filesystem::path absolute_a = std::filesystem::absolute(a, error);
+    const std::filesystem::path absolute_b = std::filesystem::absolute(b, error);
+    if (error) return a.lexically_normal() == b.lexically_normal();
+    return absolute_a.lexically_normal() == absolute_b.lexically_normal();
 }
 
 }  // namespace

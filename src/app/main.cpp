@@ -29,9 +29,11 @@ constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
 // Runs the script, then writes the screenshot and the trace. Both files are
-// staged before either is put in place, so a failure leaves neither behind.
+// written to temporary names before either is renamed into place, so a
+// failure while writing leaves neither behind.
 int run_scripted(const CommandLine& command) {
-    HeadlessRun run = run_headless(command.keys, run_program);
+    HeadlessRun run = run_headless(command.keys, run_program,
+                                   command.trace ? Tracing::on : Tracing::off);
 
     std::vector<unsigned char> png;
     std::string trace_text;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,24 @@ TEST_P(RefusedCommandLine, NamesTheProblemOnOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Errors, RefusedCommandLine, ::testing::ValuesIn(testing::usage_error_cases),
                          testing::ArgumentsName());
+
+// A run started in a folder that has since been removed still compares the
+// screenshot's and the trace's names, by name alone.
+TEST(CommandLineInARemovedFolder, StillTellsTheTwoFilesApart) {
+    namespace fs = std::filesystem;
+    const fs::path home = fs::current_path();
+    const fs::path gone = fs::temp_directory_path() / ("veludra-gone-" + std::to_string(::getpid()));
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
+    const std::vector<std::string> different{"--headless", "--keys", "", "--screenshot", "a.png",
+                                             "--trace",    "b.txt"};
+    const std::vector<std::string> same{"--headless", "--keys", "", "--screenshot", "a.png",
+                                        "--trace",    "./a.png"};
+    EXPECT_NO_THROW(parse(different));
+    EXPECT_THROW(parse(same), UsageError);
+    fs::current_path(home);
+}
 
 }  // namespace
 }  // namespace veludra

@@ -185,6 +185,21 @@ TEST_F(VeludraBinary, UnwritablePathFailsAndLeavesNoFileAtAll) {
     EXPECT_TRUE(work.entries().empty());
 }
 
+TEST_F(VeludraBinary, TraceThatIsAFolderLeavesTheScreenshotUnwrittenToo) {
+    fs::create_directory(work / "traces");
+    const Outcome outcome =
+        run({"--headless", "--keys", "", "--screenshot", "menu.png", "--trace", "traces"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "veludra: cannot write traces: Is a directory\n");
+    EXPECT_EQ(work.entries(), std::vector<std::string>{"traces"});
+}
+
+TEST_F(VeludraBinary, ControlCharactersInAnUnknownKeyAreSpeltOut) {
+    const Outcome outcome = run({"--headless", "--keys", "\x1b[2J"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "veludra: --keys: unknown key \"\\x1b[2J\" (see veludra --help)\n");
+}
+
 TEST_F(VeludraBinary, HelpAndVersionGoToStandardOutput) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);

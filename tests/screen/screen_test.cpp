@@ -122,7 +122,12 @@ TEST_F(ScreenTest, NumbersMoveToTheNextPrintZone) {
     screen.print_number(std::int16_t{7}, NumberEnd::next_zone);  // " 7 " ends at column 18
     EXPECT_EQ(screen.cursor(), (TextCursor{5, 29}));
     screen.locate(5, 25);
-    screen.print_number(std::int16_t{-7}, NumberEnd::next_zone);  // "-7 " ends at a zone start
+    screen.print_number(std::int16_t{-7}, NumberEnd::next_zone);  // "-7 " leaves it at 28
+    EXPECT_EQ(screen.cursor(), (TextCursor{5, 29}));
+    screen.locate(5, 26);
+    // "-7 " fills 26 to 28: the cursor stands on 29, the start of the next
+    // zone, and stays there.
+    screen.print_number(std::int16_t{-7}, NumberEnd::next_zone);
     EXPECT_EQ(screen.cursor(), (TextCursor{5, 29}));
     screen.locate(5, 72);
     screen.print_number(std::int16_t{1}, NumberEnd::next_zone);  // past the last zone
@@ -188,14 +193,19 @@ TEST_F(ScreenTest, ClockCountsSecondsSinceMidnightInTicks) {
 }
 
 TEST(PauseSeconds, EndsOnTheFirstReadingAtLeastThatFarOn) {
-    for (const float d : {0.05f, 0.2f, 0.5f}) {
-        TestHost host;
+    // From midnight the clock reads 0, .05, .10, .16, .21, .27, .32, .38, .43,
+    // .49, .54 (floor(tick * 8640000 / 1573040) hundredths): a pause of d ends
+    // on the first tick whose reading lies at least d above 0. At 0.05 the
+    // difference equals d exactly, and that already ends the pause.
+    struct Case {
+        float d;
+        long ticks;
+    };
+    for (const Case c : {Case{0.05f, 1}, Case{0.2f, 4}, Case{0.5f, 10}}) {
+        TestHost host({}, 0);
         Screen screen(host);
-        screen.pause_seconds(d);
-        // One reading for t0, then one per tick until the difference reaches d.
-        const long ticks = host.clock_readings - 1;
-        EXPECT_GE(ticks * 5.4925, d * 100 - 6) << d;
-        EXPECT_LE(ticks * 5.4925, d * 100 + 6.5) << d;
+        screen.pause_seconds(c.d);
+        EXPECT_EQ(host.clock_readings, 1 + c.ticks) << c.d;  // t0, then one per tick
     }
 }
 

@@ -47,6 +47,20 @@ bool write_all(int fd, std::span<const std::byte> contents) {
 
 StagedFile::StagedFile(std::filesystem::path target, std::span<const std::byte> contents)
     : target_(std::move(target)) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Renaming over a link would replace the link, not the file it names.
+    if (fs::is_symlink(fs::symlink_status(target_, error))) {
+        const fs::path resolved = fs::canonical(target_, error);
+        if (!error) target_ = resolved;
+    }
+    const fs::file_status status = fs::status(target_, error);
+    if (fs::is_directory(status)) fail(target_, EISDIR);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        direct_ = true;
+        direct_contents_.assign(contents.begin(), contents.end());
+        return;
+    }
     const int fd = open_temporary(target_, temporary_);
     if (fd < 0) {
         const int error = errno;
@@ -70,6 +84,16 @@ StagedFile::~StagedFile() {
 
 void StagedFile::commit() {
     if (committed_) return;
+    if (direct_) {
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) fail(target_, errno);
+        const bool written = write_all(fd, direct_contents_);
+        const int error = errno;
+        ::close(fd);
+        if (!written) fail(target_, error);
+        committed_ = true;
+        return;
+    }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary_.c_str());

@@ -16,10 +16,11 @@ std::string trace_file_text(const std::vector<std::string>& lines) {
     return text;
 }
 
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program) {
+HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program,
+                         Tracing tracing) {
     HeadlessHost host(std::move(keys));
     TraceRecorder trace;
-    Screen screen(host, &trace);
+    Screen screen(host, tracing == Tracing::on ? &trace : nullptr);
     HeadlessRun run;
     try {
         run.status = program(screen);

@@ -20,9 +20,14 @@ struct HeadlessRun {
 
 using ScreenProgram = std::function<int(Screen&)>;
 
+// Whether the run records its trace: a long script without --trace must not
+// keep every line of it in memory.
+enum class Tracing { off, on };
+
 // Builds a headless host with the keys (key strings, oldest first) and a
-// traced Screen on it, and runs the program until it ends or polls for a key
-// when none is left. HostError (the runaway guard) passes through.
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program);
+// Screen on it, and runs the program until it ends or polls for a key when
+// none is left. HostError (the runaway guard) passes through.
+HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program,
+                         Tracing tracing = Tracing::on);
 
 }  // namespace veludra

@@ -1,6 +1,7 @@
 #include "hosts/headless/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "screen/host.h"
 #include "temp_folder.h"
@@ -91,6 +93,35 @@ TEST_F(AtomicFile, TargetThatIsAFolderFailsAndLeavesNoTemporary) {
         << message;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"shot.png"});
     EXPECT_TRUE(fs::is_empty(folder / "shot.png"));
+}
+
+TEST_F(AtomicFile, TargetThatIsAFolderFailsBeforeAnythingIsWritten) {
+    // Refused when staged, not when renamed: a screenshot staged beside it is
+    // then never put in place either.
+    fs::create_directory(folder / "trace");
+    EXPECT_THROW(StagedFile(folder / "trace", bytes_of("abc")), HostError);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"trace"});
+}
+
+TEST_F(AtomicFile, LinkKeepsItsPlaceAndTheFileItNamesIsWritten) {
+    std::ofstream(folder / "real.txt") << "old";
+    fs::create_symlink("real.txt", folder / "link.txt");
+    write_file_atomically(folder / "link.txt", bytes_of("new"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(read_file(folder / "real.txt"), "new");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"link.txt", "real.txt"}));
+}
+
+TEST_F(AtomicFile, PipeIsWrittenDirectlyAndStaysAPipe) {
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(pipe); });
+    write_file_atomically(pipe, bytes_of("through the pipe"));
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pipe"});
 }
 
 TEST_F(AtomicFile, FolderWithoutWritePermissionFails) {

@@ -35,6 +35,15 @@ TEST(HeadlessRun, StopsAtThePollThatFindsNoKey) {
     EXPECT_EQ(run.surface.at(160, 240), 12);
 }
 
+TEST(HeadlessRun, WithoutTracingKeepsNoLinesButTheSameScreen) {
+    const HeadlessRun traced = run_headless({"a", "b"}, beep_at_every_key, Tracing::on);
+    const HeadlessRun untraced = run_headless({"a", "b"}, beep_at_every_key, Tracing::off);
+    EXPECT_FALSE(traced.trace.empty());
+    EXPECT_TRUE(untraced.trace.empty());
+    EXPECT_EQ(untraced.surface, traced.surface);
+    EXPECT_EQ(untraced.surface.at(160, 240), 12);
+}
+
 TEST(HeadlessRun, ProgramThatEndsItselfLeavesItsKeys) {
     const HeadlessRun run = run_headless({"x", "y", "z"}, [](Screen& screen) -> int {
         screen.read_key();
