@@ -12,15 +12,19 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "support/expected_moves.h"
 #include "support/test_host.h"
 #include "support/trace_reading.h"
 
 namespace veludra {
 namespace {
 
+using testing::angle_move_lines;
+using testing::angle_ray_lines;
 using testing::direction_deg;
 using testing::DrawnLine;
 using testing::expect_near_point;
+using testing::first_mismatch;
 using testing::TestHost;
 using testing::TraceLog;
 
@@ -39,7 +43,10 @@ TEST_F(AnimationTest, AngleRaysDrawSecondRayInwardThenFirstRayFromThePen) {
 
     const auto drawn = lines();
     ASSERT_EQ(drawn.size(), 2u);
-    expect_near_point(drawn[0].from, {443.837f, 279.879f}, 1e-3, "second ray's end");
+    const Point second_end = angle_ray_lines({400, 190}, 64, 0, 100, 15)[0].from;
+    EXPECT_EQ(drawn[0].from, second_end);
+    // A sanity check of the expected end's formula, not of its rounding.
+    expect_near_point(second_end, {443.837f, 279.879f}, 1e-3, "second ray's end");
     EXPECT_EQ(drawn[0].to, (Point{400, 190}));
     EXPECT_EQ(drawn[1].from, (Point{400, 190}));
     EXPECT_EQ(drawn[1].to, (Point{500, 190}));
@@ -66,8 +73,52 @@ TEST_F(AnimationTest, AngleRaysOpenAnticlockwiseFromTheDirection) {
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_NEAR(direction_deg({400, -200}, drawn[1].to), 116, 1e-3);
     EXPECT_NEAR(direction_deg({400, -200}, drawn[0].from), 180, 1e-3);
-    expect_near_point(drawn[0].from, {300, -200}, 1e-3, "second ray along BA");
+    const Point second_end = angle_ray_lines({400, -200}, 64, 116, 100, 15)[0].from;
+    EXPECT_EQ(drawn[0].from, second_end);
+    // With pi as 3.1416 the second ray ends a little off BA: a sanity check of
+    // the formula, not of the rounding.
+    expect_near_point(second_end, {300, -200}, 1e-3, "second ray along BA");
 }
+
+struct AngleRays {
+    const char* name;
+    Point vertex;
+    float opening_deg;
+    float direction_deg;
+    float length;
+};
+
+void PrintTo(const AngleRays& rays, std::ostream* out) { *out << rays.name; }
+
+class AngleRaysTest : public AnimationTest, public ::testing::WithParamInterface<AngleRays> {};
+
+// Each ray end is the vertex plus length times the cosine and sine of its
+// angle in double, rounded once; the second angle is the opening's radians
+// plus the first ray's rounded radians, rounded once.
+TEST_P(AngleRaysTest, RayEndsAreTheRoundedEndsOfTheirAngles) {
+    const AngleRays& rays = GetParam();
+    draw_angle_rays(screen, rays.vertex, rays.opening_deg, rays.direction_deg, rays.length, 9);
+    EXPECT_EQ(lines(), angle_ray_lines(rays.vertex, rays.opening_deg, rays.direction_deg,
+                                       rays.length, 9));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GivenAndMoved, AngleRaysTest,
+    ::testing::Values(
+        // The given angles of the four construction lessons.
+        AngleRays{"first_criterion", {400, 190}, 64, 0, 100},
+        AngleRays{"second_criterion_first", {-50, 190}, 36, 0, 100},
+        AngleRays{"second_criterion_second", {350, 190}, 64, 0, 100},
+        AngleRays{"three_angles_1", {-180, 210}, 36, 0, 100},
+        AngleRays{"three_angles_2", {100, 210}, 80, 0, 100},
+        AngleRays{"three_angles_3", {400, 210}, 64, 0, 100},
+        // Where they come to rest, and positions on the way.
+        AngleRays{"at_b_116", {400, -200}, 64, 116, 100},
+        AngleRays{"at_c_216", {147.66983f, -92.71088f}, 80, 216, 50},
+        AngleRays{"turning_step_7", {367.5f, 53.5f}, 64, 40.6f, 100},
+        AngleRays{"turning_step_13", {102.33f, 12.77f}, 80, 140.4f, 50},
+        AngleRays{"meeting_36", {200, -200}, 80, 36, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct AngleMove {
     const char* name;
@@ -108,6 +159,8 @@ TEST_P(AnimateAngleTest, TwentyStepsAwayFromTheStartDrawnPausedErasedThenLeftAtT
         EXPECT_EQ(drawn[first + 3].to, drawn[first + 1].to) << step;
         EXPECT_EQ(drawn[first].to, vertex) << step;
         EXPECT_EQ(drawn[first + 1].from, vertex) << step;
+        // The rays' directions, a sanity check of the turning; the exact ray
+        // ends are compared in EveryLineIsTheRoundedFigure.
         const double direction = move.start_direction_deg + i * move.direction_step_deg;
         EXPECT_NEAR(direction_deg(vertex, drawn[first + 1].to), direction, 1e-3) << step;
         EXPECT_NEAR(direction_deg(vertex, drawn[first].from),
@@ -139,6 +192,51 @@ INSTANTIATE_TEST_SUITE_P(
         AngleMove{"in_place", {100, 50}, 30, {100, 50}, 30, 45, {0, 0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct WholeMove {
+    const char* name;
+    Point target;
+    float target_direction_deg;
+    Point start;
+    float start_direction_deg;
+    float opening_deg;
+    float length;
+};
+
+void PrintTo(const WholeMove& move, std::ostream* out) { *out << move.name; }
+
+class AnimateAngleExactTest : public AnimationTest,
+                              public ::testing::WithParamInterface<WholeMove> {};
+
+// Every line of the move is the rounded figure: the step sizes stored as
+// singles, each step's vertex and direction rounded once, and the rays of
+// draw_angle_rays at that position.
+TEST_P(AnimateAngleExactTest, EveryLineIsTheRoundedFigure) {
+    const WholeMove& move = GetParam();
+    animate_angle(screen, move.target, move.target_direction_deg, move.start,
+                  move.start_direction_deg, move.opening_deg, move.length, 12);
+    const auto drawn = lines();
+    ASSERT_EQ(drawn.size(), 82u);
+    EXPECT_EQ(first_mismatch(drawn, 0,
+                             angle_move_lines(move.target, move.target_direction_deg, move.start,
+                                              move.start_direction_deg, move.opening_deg,
+                                              move.length, 12)),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, AnimateAngleExactTest,
+    ::testing::Values(
+        WholeMove{"down_to_a", {0, -200}, 0, {400, 190}, 0, 64, 100},
+        WholeMove{"turning_to_b", {400, -200}, 116, {350, 190}, 0, 64, 100},
+        // Steps that no single holds exactly: moves like the three-angles
+        // lesson's, onto a C of the first triangle and on to the next size.
+        WholeMove{"onto_c", {147.66983f, -92.71088f}, 216, {100, 210}, 0, 80, 50},
+        WholeMove{"onto_b", {200, -200}, 116, {400, 210}, 0, 64, 50},
+        WholeMove{"c_to_next_size", {177.2038f, -71.25306f}, 216, {147.66983f, -92.71088f},
+                  216, 80, 50},
+        WholeMove{"uneven_thirds", {1, 2.0f / 3}, 100.0f / 3, {-1.0f / 3, 7}, 1, 45, 70}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AnimationTest, AngleTurningOntoBaEndsWithRaysAt116And180) {
     animate_angle(screen, {400, -200}, 116, {350, 190}, 0, 64, 100, 15);
     const auto drawn = lines();
@@ -162,6 +260,20 @@ struct Slide {
 void PrintTo(const Slide& slide, std::ostream* out) { *out << slide.name; }
 
 class SlideTest : public AnimationTest, public ::testing::WithParamInterface<Slide> {};
+
+// The left end at `along` (its x, or on a vertical path its y): the height
+// comes from the path's line a x + b y + c = 0 through the two points, with
+// a = y2 - y1, b = x1 - x2 and c = (x2 - x1) y1 - (y2 - y1) x1 stored as
+// singles, and y = (-a x - c) / b rounded once.
+Point path_point(const Slide& slide, float along) {
+    const Point p = slide.path_start;
+    const Point q = slide.path_end;
+    if (p.x == q.x) return {p.x, along};
+    const float a = float(double(q.y) - p.y);
+    const float b = float(double(p.x) - q.x);
+    const float c = float((double(q.x) - p.x) * p.y - (double(q.y) - p.y) * p.x);
+    return {along, float((-double(a) * along - c) / b)};
+}
 
 TEST_P(SlideTest, DrawsEachUnprotectedPositionThenLeavesTheFinalSegment) {
     const Slide& slide = GetParam();
@@ -189,14 +301,7 @@ TEST_P(SlideTest, DrawsEachUnprotectedPositionThenLeavesTheFinalSegment) {
         EXPECT_EQ(all[3 * n + 1], "pause_seconds 0.05") << position;
         EXPECT_EQ(vertical ? shown.from.y : shown.from.x, expected_drawn[n]) << position;
         // On the straight path from start to end, horizontal, of the length.
-        const double t = vertical ? (double(shown.from.y) - slide.path_start.y) /
-                                        (double(slide.path_end.y) - slide.path_start.y)
-                                  : (double(shown.from.x) - slide.path_start.x) /
-                                        (double(slide.path_end.x) - slide.path_start.x);
-        expect_near_point(shown.from,
-                          {float(slide.path_start.x + t * (slide.path_end.x - slide.path_start.x)),
-                           float(slide.path_start.y + t * (slide.path_end.y - slide.path_start.y))},
-                          1e-3, position);
+        EXPECT_EQ(shown.from, path_point(slide, expected_drawn[n])) << position;
         EXPECT_EQ(shown.to, (Point{shown.from.x + slide.length, shown.from.y})) << position;
         for (const float height : {270.0f, 230.0f, 190.0f}) {
             EXPECT_GT(std::fabs(shown.from.y - height), 1) << position;
@@ -208,7 +313,7 @@ TEST_P(SlideTest, DrawsEachUnprotectedPositionThenLeavesTheFinalSegment) {
     }
     const DrawnLine& final_segment = drawn.back();
     EXPECT_EQ(final_segment.colour, 14);
-    expect_near_point(final_segment.from, slide.final_left_end, 1e-3, "final segment");
+    EXPECT_EQ(final_segment.from, slide.final_left_end);
     EXPECT_EQ(final_segment.to.x, final_segment.from.x + slide.length);
     EXPECT_EQ(final_segment.to.y, final_segment.from.y);
 }

@@ -9,6 +9,7 @@
 #include "lessons/lesson_trace.h"
 #include "lessons/move_segment.h"
 #include "screen/screen.h"
+#include "support/expected_moves.h"
 #include "support/scenario.h"
 #include "support/test_host.h"
 
@@ -19,11 +20,21 @@ using testing::colour_at;
 using testing::DrawnLine;
 using testing::expect_near_point;
 using testing::ScenarioResult;
+using testing::single_point_along;
+using testing::single_radians;
+using testing::single_ray_end;
 
 constexpr Point A{0, -200};
 constexpr Point B{400, -200};
-// A + 250 (cos 64°, sin 64°).
+// A + 250 (cos 64°, sin 64°), as the lesson gives it to four decimals.
 constexpr Point C{109.5922f, 24.6988f};
+
+// C as the swing and the third side reach it: 250 along the ray at 64° in
+// radians (1.1170133 as a single) from A, each coordinate rounded once.
+Point exact_c() { return single_ray_end(A, 250, single_radians(64)); }
+
+// The swing's t of step i, i / 20 rounded to a single.
+float swing_t(int i) { return float(i / 20.0); }
 
 // Menu item 1, then a key at the first prompt: the run stops at the prompt
 // after the construction.
@@ -66,6 +77,9 @@ TEST(FirstCriterionConstruction, DrawsItsStagesInOrder) {
     }
     EXPECT_EQ(lines[81].to, A);
     EXPECT_EQ(lines[82], (DrawnLine{A, {100, -200}, 15}));
+    EXPECT_EQ(testing::first_mismatch(lines, 1,
+                                      testing::angle_move_lines(A, 0, {400, 190}, 0, 64, 100, 15)),
+              "");
 
     // The first side slides: x = -75 ... 0 drawn, the first position skipped.
     for (int n = 0; n < 16; ++n) {
@@ -76,32 +90,37 @@ TEST(FirstCriterionConstruction, DrawsItsStagesInOrder) {
     }
     EXPECT_EQ(lines[115], (DrawnLine{A, B, 14}));
 
-    // The second side swings: its first end to A, its second end to C.
+    // The second side swings: its first end to A, its second end to C, each
+    // the point along its path at t = i / 20 (x interpolated and rounded, y
+    // from the path's line at that x).
+    const Point c = exact_c();
     for (int i = 1; i <= 20; ++i) {
         const DrawnLine& shown = lines[116 + 2 * std::size_t(i - 1)];
-        const double t = i / 20.0;
         const std::string step = "swing step " + std::to_string(i);
-        expect_near_point(shown.from, {float(-50 + 50 * t), float(190 - 390 * t)}, 1e-3, step);
-        expect_near_point(shown.to, {float(200 + (C.x - 200) * t), float(190 + (C.y - 190) * t)},
-                          1e-3, step);
+        EXPECT_EQ(shown.from, single_point_along({-50, 190}, A, swing_t(i))) << step;
+        EXPECT_EQ(shown.to, single_point_along({200, 190}, c, swing_t(i))) << step;
         EXPECT_EQ(shown.colour, 11) << step;
+        EXPECT_EQ(lines[117 + 2 * std::size_t(i - 1)].from, shown.from) << step;
+        EXPECT_EQ(lines[117 + 2 * std::size_t(i - 1)].to, shown.to) << step;
         EXPECT_EQ(lines[117 + 2 * std::size_t(i - 1)].colour, 0) << step;
     }
-    expect_near_point(lines[116].from, {-47.5f, 170.5f}, 1e-4, "first swing position");
+    EXPECT_EQ(lines[116].from, (Point{-47.5f, 170.5f})) << "first swing position";
+    // The lesson gives the other end to two decimals: a sanity check of the
+    // formula, not of the rounding.
     expect_near_point(lines[116].to, {195.48f, 181.73f}, 5e-3, "first swing position");
-    EXPECT_EQ(lines[156].from, A);
-    expect_near_point(lines[156].to, C, 1e-3, "AC");
-    EXPECT_EQ(lines[156].colour, 11);
+    EXPECT_EQ(lines[156], (DrawnLine{A, c, 11}));
+    expect_near_point(c, C, 1e-3, "AC, against the lesson's four decimals");
 
     // The third side grows from C in 21 lines, the first C itself, the last
-    // ending at B; nothing is erased.
+    // ending at B; nothing is erased. x = C.x + k (B.x - C.x) / 20 and the
+    // height on CB at that x, each rounded once.
     for (int k = 0; k <= 20; ++k) {
         const DrawnLine& piece = lines[157 + std::size_t(k)];
         const std::string line = "third side line " + std::to_string(k);
-        expect_near_point(piece.from, C, 1e-3, line);
-        expect_near_point(piece.to,
-                          {float(C.x + k * (B.x - C.x) / 20.0), float(C.y + k * (B.y - C.y) / 20.0)},
-                          1e-3, line);
+        const float x = float(c.x + k * (double(B.x) - c.x) / 20);
+        const float y = float(c.y + (double(x) - c.x) * (double(B.y) - c.y) / (double(B.x) - c.x));
+        EXPECT_EQ(piece.from, c) << line;
+        EXPECT_EQ(piece.to, (Point{x, y})) << line;
         EXPECT_EQ(piece.colour, 11) << line;
     }
     EXPECT_EQ(lines[157].to, lines[157].from);
@@ -135,6 +154,15 @@ TEST(FirstCriterionFirstPrompt, ShowsOnlyTheGivenData) {
     EXPECT_TRUE(testing::prints_text(run.trace, "batti un tasto     (ESC per terminare)"));
 }
 
+TEST(FirstCriterionTexts, EveryTextStandsAtItsRowAndColumnInEveryPass) {
+    testing::expect_lesson_texts("down enter x y",
+                                 {{29, 1, "1° CRITERIO DI UGUAGLIANZA dei triangoli"},
+                                  {2, 1, " 1° lato :"},
+                                  {6, 1, " 2° lato :"},
+                                  {6, 50, "angolo :"},
+                                  {30, 40, "batti un tasto     (ESC per terminare)"}});
+}
+
 class MoveSegmentOntoRayTest : public ::testing::Test {
 protected:
     std::vector<DrawnLine> lines() const { return testing::drawn_lines(log.lines); }
@@ -148,7 +176,7 @@ TEST_F(MoveSegmentOntoRayTest, LandsTheSecondEndAtTheSegmentsLengthAlongTheRay) 
     Point landing{-1, -1};
     move_segment_onto_ray(screen, {-50, 190}, {200, 190}, A, landing, 64, 11);
 
-    expect_near_point(landing, C, 1e-3, "landing");
+    EXPECT_EQ(landing, exact_c());
     const auto drawn = lines();
     ASSERT_EQ(drawn.size(), 41u);
     const auto pauses = testing::pauses(log.lines);
@@ -171,8 +199,16 @@ TEST_F(MoveSegmentOntoRayTest, TheMarkerDirectionTakesTheLandingAsGiven) {
     EXPECT_EQ(landing, (Point{300, 100}));
     const auto drawn = lines();
     ASSERT_EQ(drawn.size(), 41u);
-    expect_near_point(drawn[0].from, {-5, -5}, 1e-4, "first end at t = 0.05");
-    expect_near_point(drawn[0].to, {24.5f, 5}, 1e-4, "second end at t = 0.05");
+    EXPECT_EQ(drawn[0].from, (Point{-5, -5})) << "first end at t = 0.05";
+    EXPECT_EQ(drawn[0].to, (Point{24.5f, 5})) << "second end at t = 0.05";
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(drawn[2 * std::size_t(i - 1)].from,
+                  single_point_along({0, 0}, {-100, -100}, swing_t(i)))
+            << "step " << i;
+        EXPECT_EQ(drawn[2 * std::size_t(i - 1)].to,
+                  single_point_along({10, 0}, {300, 100}, swing_t(i)))
+            << "step " << i;
+    }
     EXPECT_EQ(drawn.back(), (DrawnLine{{-100, -100}, {300, 100}, 4}));
 }
 
@@ -184,7 +220,15 @@ TEST_F(MoveSegmentOntoRayTest, AVerticalPathForAnEndStillMovesIt) {
     const auto drawn = lines();
     ASSERT_EQ(drawn.size(), 41u);
     EXPECT_EQ(drawn[0].from, (Point{0, 90}));
-    expect_near_point(landing, {40, -100}, 1e-4, "landing along the x axis");
+    EXPECT_EQ(landing, (Point{40, -100})) << "landing along the x axis";
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(drawn[2 * std::size_t(i - 1)].from,
+                  single_point_along({0, 100}, {0, -100}, swing_t(i)))
+            << "step " << i;
+        EXPECT_EQ(drawn[2 * std::size_t(i - 1)].to,
+                  single_point_along({0, 140}, {40, -100}, swing_t(i)))
+            << "step " << i;
+    }
     EXPECT_EQ(drawn.back(), (DrawnLine{{0, -100}, landing, 2}));
 }
 

@@ -11,6 +11,7 @@
 
 #include "lessons/lesson_trace.h"
 #include "screen/screen.h"
+#include "support/expected_moves.h"
 #include "support/scenario.h"
 #include "support/test_host.h"
 
@@ -22,16 +23,25 @@ using testing::compare_lit_pixels;
 using testing::direction_deg;
 using testing::DrawnLine;
 using testing::expect_near_point;
+using testing::first_mismatch;
 using testing::PixelCount;
 using testing::ScenarioResult;
 
 constexpr Point A{0, -200};
 constexpr Point B{400, -200};
 constexpr double Degree = 3.14159265358979 / 180;
-// The lesson's angles in radians, with pi as 3.1416: they set the traced
-// sides' slopes.
-constexpr double FirstAngleRad = 0.62832;
-constexpr double SecondAngleRad = 1.1170133;
+// The lesson's angles in radians, degrees * 3.1416 / 180 as singles: they
+// set the traced sides' slopes.
+const float FirstAngleRad = testing::single_radians(36);
+const float SecondAngleRad = testing::single_radians(64);
+
+// The end of a traced piece at u along x from A: h = u tan(angle) rounded,
+// and the point (A.x + u, A.y + h) rounded. `rise` is the distance along x
+// from the side's own vertex.
+Point traced_end(float u, float rise, float angle_rad) {
+    const float h = float(double(rise) * std::tan(double(angle_rad)));
+    return {float(double(A.x) + u), float(double(A.y) + h)};
+}
 
 // Menu item 2, then a key at the first prompt: the run stops at the prompt
 // after the construction.
@@ -68,10 +78,14 @@ TEST(SecondCriterionConstruction, DrawsItsStagesInOrder) {
     }
     EXPECT_EQ(lines[115], (DrawnLine{A, {100, -200}, 11}));
     EXPECT_NEAR(direction_deg(A, lines[114].from), 36, 1e-3);
+    EXPECT_EQ(first_mismatch(lines, 34,
+                             testing::angle_move_lines(A, 0, {-50, 190}, 0, 36, 100, 11)),
+              "");
     // AB again, over the first ray and the gap its last erasure left.
     EXPECT_EQ(lines[116], (DrawnLine{A, B, 14}));
 
-    // The second angle travels from (350, 190) to B, turning 5.8° a step.
+    // The second angle travels from (350, 190) to B, turning 5.8° a step (a
+    // sanity check of the directions; the exact lines are compared below).
     for (int i = 1; i <= 20; ++i) {
         const std::size_t first = 117 + std::size_t(i - 1) * 4;
         const Point vertex{350 + 2.5f * i, 190 - 19.5f * i};
@@ -83,28 +97,32 @@ TEST(SecondCriterionConstruction, DrawsItsStagesInOrder) {
     EXPECT_EQ(lines[197].to, B);
     EXPECT_NEAR(direction_deg(B, lines[198].to), 116, 1e-3);
     EXPECT_NEAR(direction_deg(B, lines[197].from), 180, 1e-3);
+    EXPECT_EQ(first_mismatch(lines, 117,
+                             testing::angle_move_lines(B, 116, {350, 190}, 0, 64, 100, 15)),
+              "");
     EXPECT_EQ(lines[199], (DrawnLine{A, B, 14}));
 
     // The side from A: 16 pieces of 20 units of x, each from the last one's
     // end, rising at 36°, running past C to (320, 32.49).
     for (std::size_t k = 0; k < 16; ++k) {
         const DrawnLine& piece = lines[200 + k];
-        const float x = 20.0f * float(k + 1);
+        const float u = 20.0f * float(k + 1);
         EXPECT_EQ(piece.from, k == 0 ? A : lines[199 + k].to) << "piece " << k;
-        expect_near_point(piece.to, {x, float(-200 + x * std::tan(FirstAngleRad))}, 1e-3,
-                          "piece from A " + std::to_string(k));
+        EXPECT_EQ(piece.to, traced_end(u, u, FirstAngleRad)) << "piece from A " << k;
         EXPECT_EQ(piece.colour, 11);
     }
+    // The lesson's figures to two decimals: sanity checks of the formula, not
+    // of the rounding.
     expect_near_point(lines[200].to, {20, -185.47f}, 5e-3, "first piece from A");
     expect_near_point(lines[215].to, {320, 32.49f}, 5e-3, "last piece from A");
 
     // The side from B: 6 pieces back along x, rising at 64°, to (280, 46.04).
     for (std::size_t k = 0; k < 6; ++k) {
         const DrawnLine& piece = lines[216 + k];
-        const float x = 400 - 20.0f * float(k + 1);
+        const float u = 400 - 20.0f * float(k + 1);
         EXPECT_EQ(piece.from, k == 0 ? B : lines[215 + k].to) << "piece " << k;
-        expect_near_point(piece.to, {x, float(-200 + (400 - x) * std::tan(SecondAngleRad))}, 1e-3,
-                          "piece from B " + std::to_string(k));
+        EXPECT_EQ(piece.to, traced_end(u, float(400 - double(u)), SecondAngleRad))
+            << "piece from B " << k;
         EXPECT_EQ(piece.colour, 15);
     }
     expect_near_point(lines[216].to, {380, -158.99f}, 5e-3, "first piece from B");
@@ -192,6 +210,15 @@ TEST(SecondCriterionFirstPrompt, ShowsOnlyTheGivenData) {
     EXPECT_TRUE(testing::prints_text(run.trace, " 1° angolo :"));
     EXPECT_TRUE(testing::prints_text(run.trace, " 2° angolo :"));
     EXPECT_TRUE(testing::prints_text(run.trace, "batti un tasto     (ESC per terminare)"));
+}
+
+TEST(SecondCriterionTexts, EveryTextStandsAtItsRowAndColumnInEveryPass) {
+    testing::expect_lesson_texts("down down enter x y",
+                                 {{29, 1, "2° CRITERIO DI UGUAGLIANZA dei triangoli"},
+                                  {2, 1, " lato :"},
+                                  {6, 1, " 1° angolo :"},
+                                  {6, 41, " 2° angolo :"},
+                                  {30, 40, "batti un tasto     (ESC per terminare)"}});
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // The three-angles lesson (menu item 3) run whole through the headless host:
 // its four phases, the triangles of swinging size with their alternating
 // fills and cleared bands, the prompts, and Esc back to the first phase.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "lessons/lesson_trace.h"
+#include "support/expected_moves.h"
 #include "support/scenario.h"
 #include "support/test_names.h"
 
@@ -66,7 +70,20 @@ const Corners corner_table[] = {
     {360, {360, -200}, {265.81f, -6.88f}},  {400, {400, -200}, {295.34f, 14.58f}},
     {440, {440, -200}, {324.88f, 36.04f}},  {480, {480, -200}, {354.41f, 57.50f}},
 };
-constexpr double TableTolerance = 0.006;  // the table's values are rounded to 0.01
+// The table's values are rounded to 0.01: checks against them are sanity
+// checks of the formula, not of the rounding.
+constexpr double TableTolerance = 0.006;
+
+// C by the law of sines, S sin b cos a / sin c and S sin b sin a / sin c from
+// A, with the angles in radians as singles (a at A, b at B, c at C), each
+// coordinate evaluated in double and rounded once.
+Point exact_c(float size) {
+    const double a = single_radians(36);
+    const double b = single_radians(64);
+    const double c = single_radians(80);
+    return {float(A.x + size * std::sin(b) * std::cos(a) / std::sin(c)),
+            float(A.y + size * std::sin(b) * std::sin(a) / std::sin(c))};
+}
 
 const Corners& corners_of(float size) {
     for (const Corners& corners : corner_table) {
@@ -132,26 +149,33 @@ TEST(ThreeAnglesTriangles, SizesSwingBetween200And480AndTheFillColoursAlternate)
         SCOPED_TRACE("triangle " + std::to_string(k));
         EXPECT_EQ(fills[k].size, swing_sizes[k]);
         EXPECT_EQ(fills[k].colour, k % 2 == 0 ? 11 : 9);
+        EXPECT_EQ(fills[k].c, exact_c(fills[k].size));
         EXPECT_TRUE(near(fills[k].c, corners_of(fills[k].size).c, TableTolerance));
         EXPECT_EQ(fills[k].pauses, 20);
     }
 }
 
-// Band i is filled from the centroid of A + (i - 1) dB, A + i dB and A + i dC.
+// Band i is filled from the centroid of A + (i - 1) dB, A + i dB and A + i dC,
+// where dB = (B - A) / 20 and dC = (C - A) / 20 are stored as singles and so
+// is each point A + i dB.
 TEST(ThreeAnglesTriangles, EachFillPaintsItsTwentyBandsFromTheirCentroids) {
     const std::vector<Fill> fills = fills_in(run(SwingKeys).ops);
     ASSERT_FALSE(fills.empty());
     for (const Fill& fill : fills) {
         ASSERT_EQ(fill.paint_points.size(), 20u);
-        const Point b{fill.size, A.y};
+        const Point c = exact_c(fill.size);
+        const auto twentieth = [](Point to) {
+            return Point{float((double(to.x) - A.x) / 20), float((double(to.y) - A.y) / 20)};
+        };
+        const Point step_b = twentieth({fill.size, A.y});
+        const Point step_c = twentieth(c);
+        const auto along = [](Point step, int times) {
+            return Point{float(A.x + double(times) * step.x), float(A.y + double(times) * step.y)};
+        };
         for (int i = 1; i <= 20; ++i) {
-            const auto along = [&](Point to, int times) {
-                return Point{float(A.x + (to.x - A.x) * times / 20.0),
-                             float(A.y + (to.y - A.y) * times / 20.0)};
-            };
-            const Point expected = centroid(along(b, i - 1), along(b, i), along(fill.c, i));
-            EXPECT_TRUE(near(fill.paint_points[i - 1], expected, 0.001))
-                << "size " << fill.size << ", band " << i;
+            const Point expected =
+                centroid(along(step_b, i - 1), along(step_b, i), along(step_c, i));
+            EXPECT_EQ(fill.paint_points[i - 1], expected) << "size " << fill.size << ", band " << i;
         }
     }
 }
@@ -180,8 +204,10 @@ TEST(ThreeAnglesTriangles, EveryStepDownClearsTheBandAndNoStepUpDoes) {
         }
         bool moved_to_b = false;
         bool moved_to_c = false;
+        std::vector<DrawnLine> moves;
         for (std::size_t i = before.end; i < band; ++i) {
             const Operation& op = r.ops[i];
+            if (is_line(op)) moves.push_back(*as_drawn_line(op));
             if (!is_line(op) || colour_of(op) == 0) continue;
             EXPECT_EQ(colour_of(op), before.colour);
             moved_to_b = moved_to_b || line_to(op) == new_corners.b;
@@ -189,6 +215,17 @@ TEST(ThreeAnglesTriangles, EveryStepDownClearsTheBandAndNoStepUpDoes) {
         }
         EXPECT_TRUE(moved_to_b);
         EXPECT_TRUE(moved_to_c);
+        // The angle at B moves along the base, the one at C from the old C to
+        // the new, neither turning, in the colour of the triangle before.
+        std::vector<DrawnLine> expected_moves =
+            angle_move_lines(new_corners.b, 116, old_corners.b, 116, 64, 50, before.colour);
+        for (const DrawnLine& line : angle_move_lines(exact_c(after.size), 216,
+                                                      exact_c(before.size), 216, 80, 50,
+                                                      before.colour)) {
+            expected_moves.push_back(line);
+        }
+        EXPECT_EQ(moves.size(), expected_moves.size());
+        EXPECT_EQ(first_mismatch(moves, 0, expected_moves), "");
 
         const bool step_down = after.size < before.size;
         if (!step_down) {
@@ -200,7 +237,7 @@ TEST(ThreeAnglesTriangles, EveryStepDownClearsTheBandAndNoStepUpDoes) {
         }
         ++bands_cleared;
         ASSERT_EQ(band + 10, after.begin) << "the band's eight lines and two fills";
-        const Point inside = centroid(old_corners.c, new_corners.b, new_corners.c);
+        const Point inside = centroid(exact_c(before.size), new_corners.b, exact_c(after.size));
         for (const int colour : {after.colour, 0}) {
             const std::size_t at = colour == 0 ? band + 5 : band;
             const Operation& first = r.ops[at];
@@ -208,13 +245,15 @@ TEST(ThreeAnglesTriangles, EveryStepDownClearsTheBandAndNoStepUpDoes) {
             const Point old_c = line_to(r.ops[at + 1]);
             const Point new_c = line_to(r.ops[at + 2]);
             EXPECT_TRUE(same_line(r.ops[at + 1], old_corners.b, old_c, colour));
+            EXPECT_EQ(old_c, exact_c(before.size));
             EXPECT_TRUE(near(old_c, old_corners.c, TableTolerance));
             EXPECT_TRUE(same_line(r.ops[at + 2], old_c, new_c, colour));
+            EXPECT_EQ(new_c, exact_c(after.size));
             EXPECT_TRUE(near(new_c, new_corners.c, TableTolerance));
             EXPECT_TRUE(same_line(r.ops[at + 3], new_c, new_corners.b, colour));
             const Operation& paint = r.ops[at + 4];
             ASSERT_EQ(paint.name, "paint_region");
-            EXPECT_TRUE(near({paint.numbers.at(0), paint.numbers.at(1)}, inside, TableTolerance));
+            EXPECT_EQ((Point{paint.numbers.at(0), paint.numbers.at(1)}), inside);
             EXPECT_EQ(paint.numbers.at(2), colour);
             EXPECT_EQ(paint.numbers.at(3), colour);
         }
@@ -270,10 +309,133 @@ TEST(ThreeAnglesMeeting, TheAnglesFillTheStraightAngleAtTheMeetingPoint) {
             return Point{float(meeting.x + 100 * std::cos(radians)),
                          float(meeting.y + 100 * std::sin(radians))};
         };
+        // Against the true angles: a sanity check of the directions, not of
+        // the rounding, which the whole moves below check exactly.
         EXPECT_TRUE(near(line_from(r.ops[last]), ray_end(angle.second_ray_deg), 0.01));
         ASSERT_TRUE(is_line(r.ops[last + 1]));
         EXPECT_TRUE(same_line(r.ops[last + 1], meeting, line_to(r.ops[last + 1]), angle.colour));
         EXPECT_TRUE(near(line_to(r.ops[last + 1]), ray_end(angle.first_ray_deg), 0.01));
+        const float opening = float(angle.second_ray_deg - angle.first_ray_deg);
+        EXPECT_EQ(*as_drawn_line(r.ops[last]),
+                  angle_ray_lines(meeting, opening, float(angle.first_ray_deg), 100,
+                                  angle.colour)[0]);
+        EXPECT_EQ(*as_drawn_line(r.ops[last + 1]),
+                  angle_ray_lines(meeting, opening, float(angle.first_ray_deg), 100,
+                                  angle.colour)[1]);
+    }
+}
+
+// The lines after the data screen of the phase that key `key` (counted in the
+// lesson, from 1) led to, up to the next key.
+std::vector<DrawnLine> lines_after_data_screen(const LessonRun& r, std::size_t key) {
+    const auto parts = split_at_keys(r.result.trace);
+    // Parts: the menu's three cursor keys and Enter come first.
+    const std::vector<DrawnLine> lines = drawn_lines(parts.at(4 + key));
+    const auto base = std::find(lines.begin(), lines.end(),
+                                DrawnLine{{-200, -200}, {600, -200}, 1});
+    if (base == lines.end()) return {};
+    return {base + 1, lines.end()};
+}
+
+// Each angle travels from its display vertex to the meeting point with ray
+// length 100, already at its final direction.
+TEST(ThreeAnglesMeeting, EachAngleTravelsAtItsFinalDirection) {
+    const std::vector<DrawnLine> lines = lines_after_data_screen(run("x"), 1);
+    ASSERT_EQ(lines.size(), 3u * 82);
+    const Point meeting{200, -200};
+    EXPECT_EQ(first_mismatch(lines, 0, angle_move_lines(meeting, 0, {-180, 210}, 0, 36, 100, 11)),
+              "");
+    EXPECT_EQ(first_mismatch(lines, 82, angle_move_lines(meeting, 36, {100, 210}, 36, 80, 100, 14)),
+              "");
+    EXPECT_EQ(
+        first_mismatch(lines, 164, angle_move_lines(meeting, 116, {400, 210}, 116, 64, 100, 15)),
+        "");
+}
+
+// The data screen: the heading, each label at row 6 followed by its angle at
+// its display vertex, opening from direction 0 with rays 100 long, then the
+// base line.
+TEST(ThreeAnglesData, TheLabelsAndAnglesStandAtTheirPlaces) {
+    const auto parts = split_at_keys(run("").result.trace);
+    const std::vector<Operation> ops = parse_trace(parts.at(4));
+    const std::size_t heading = find_from(ops, 0, printed(29, 1, Heading));
+    ASSERT_LT(heading, ops.size());
+    std::vector<PlacedText> texts;
+    std::vector<DrawnLine> lines;
+    for (std::size_t i = heading; i < ops.size(); ++i) {
+        if (ops[i].name == "print_text") {
+            texts.push_back({int(ops[i].numbers.at(0)), int(ops[i].numbers.at(1)), ops[i].text});
+        }
+        if (const auto line = as_drawn_line(ops[i])) lines.push_back(*line);
+    }
+    EXPECT_EQ(texts, (std::vector<PlacedText>{{29, 1, std::string(Heading)},
+                                              {6, 1, " 1° angolo :"},
+                                              {6, 36, " 2° angolo :"},
+                                              {6, 61, " 3° angolo :"},
+                                              {30, 16, std::string(FirstPrompt)},
+                                              {30, 56, "■"}}));
+    std::vector<DrawnLine> expected;
+    for (const auto& [vertex, opening, colour] :
+         {std::tuple{Point{-180, 210}, 36.0f, 11}, std::tuple{Point{100, 210}, 80.0f, 14},
+          std::tuple{Point{400, 210}, 64.0f, 15}}) {
+        for (const DrawnLine& line : angle_ray_lines(vertex, opening, 0, 100, colour)) {
+            expected.push_back(line);
+        }
+    }
+    expected.push_back({{-200, -200}, {600, -200}, 1});
+    EXPECT_EQ(lines, expected);
+    // Each label comes before its angle.
+    for (const auto& [column, vertex] :
+         {std::pair{1, Point{-180, 210}}, std::pair{36, Point{100, 210}},
+          std::pair{61, Point{400, 210}}}) {
+        const std::size_t label = find_from(ops, heading, [column = column](const Operation& op) {
+            return op.name == "print_text" && op.numbers == std::vector<float>{6, float(column)};
+        });
+        const std::size_t angle = find_from(ops, heading, [vertex = vertex](const Operation& op) {
+            return is_line(op) && line_to(op) == vertex;
+        });
+        EXPECT_LT(label, angle) << "column " << column;
+        EXPECT_EQ(ops.at(label + 1).name, "draw_line") << "column " << column;
+    }
+}
+
+// Phase "2ª": each angle leaves its display vertex at direction 0 and turns on
+// the way to its vertex of the first triangle (S = 200), with rays 50 long:
+// angle 1 to A, angle 3 to B, angle 2 to C.
+TEST(ThreeAnglesFirstTriangle, TheAnglesTurnOntoTheirVerticesWithShortRays) {
+    const std::vector<DrawnLine> lines = lines_after_data_screen(run("x x"), 2);
+    ASSERT_GE(lines.size(), 3u * 82);
+    const Point b{200, -200};
+    const Point c = exact_c(200);
+    EXPECT_EQ(first_mismatch(lines, 0, angle_move_lines(A, 0, {-180, 210}, 0, 36, 50, 11)), "");
+    EXPECT_EQ(first_mismatch(lines, 82, angle_move_lines(b, 116, {400, 210}, 0, 64, 50, 15)), "");
+    EXPECT_EQ(first_mismatch(lines, 164, angle_move_lines(c, 216, {100, 210}, 0, 80, 50, 14)), "");
+
+    // Step by step for the angle at C: the vertex and the first ray's
+    // direction both a twentieth of the way further at each step.
+    const auto positions = angle_move_positions(c, 216, {100, 210}, 0);
+    for (std::size_t i = 0; i < 20; ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        const DrawnLine& second_ray = lines[164 + 4 * i];
+        const DrawnLine& first_ray = lines[164 + 4 * i + 1];
+        EXPECT_EQ(second_ray.to, positions[i].vertex);
+        EXPECT_EQ(first_ray.from, positions[i].vertex);
+        // A sanity check of the turning: 10.8° a step.
+        EXPECT_NEAR(direction_deg(positions[i].vertex, first_ray.to), std::fmod(10.8 * (i + 1), 360),
+                    1e-3);
+    }
+    // Left drawn at the vertices, at the position of step 20. That is A and B
+    // themselves; for C, 20 times the rounded twentieth of the way need not
+    // land on C's own single, so the figure there is taken from the step.
+    const AnglePosition at_c = positions.back();
+    EXPECT_TRUE(near(at_c.vertex, c, 1e-4));
+    EXPECT_EQ(at_c.direction_deg, 216);
+    for (const auto& [at, expected] :
+         {std::pair{std::size_t(80), angle_ray_lines(A, 36, 0, 50, 11)},
+          std::pair{std::size_t(162), angle_ray_lines(b, 64, 116, 50, 15)},
+          std::pair{std::size_t(244), angle_ray_lines(at_c.vertex, 80, 216, 50, 14)}}) {
+        EXPECT_EQ(lines[at], expected[0]) << "line " << at;
+        EXPECT_EQ(lines[at + 1], expected[1]) << "line " << at;
     }
 }
 
