@@ -3,27 +3,10 @@
 #include <charconv>
 
 #include "hosts/headless/key_script.h"
+#include "hosts/headless/quoting.h"
 
 namespace veludra {
 namespace {
-
-// In quotes, with control characters spelt \xNN so that a message never
-// carries a terminal's escape sequences.
-std::string in_quotes(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            quoted += "\\x";
-            quoted += hex[byte >> 4];
-            quoted += hex[byte & 15];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
 
 class ArgumentReader {
 public:
