@@ -2,73 +2,73 @@
 
 #include <array>
 
-#include "screen/keys.h"
-#include "screen/text_codec.h"
-
 namespace veludra {
 namespace {
 
-struct ScanCode {
+struct KeyName {
     SDL_Keycode key;
-    unsigned char scan_code;
+    NamedKey name;
 };
 
-// PC scan codes of the keys that type no character.
-constexpr std::array<ScanCode, 22> extended_keys{{
-    {SDLK_UP, 72},       {SDLK_DOWN, 80},     {SDLK_LEFT, 75},    {SDLK_RIGHT, 77},
-    {SDLK_HOME, 71},     {SDLK_END, 79},      {SDLK_PAGEUP, 73},  {SDLK_PAGEDOWN, 81},
-    {SDLK_INSERT, 82},   {SDLK_DELETE, 83},   {SDLK_F1, 59},      {SDLK_F2, 60},
-    {SDLK_F3, 61},       {SDLK_F4, 62},       {SDLK_F5, 63},      {SDLK_F6, 64},
-    {SDLK_F7, 65},       {SDLK_F8, 66},       {SDLK_F9, 67},      {SDLK_F10, 68},
-    {SDLK_F11, 133},     {SDLK_F12, 134},
+constexpr std::array<KeyName, 27> named_keys{{
+    {SDLK_UP, NamedKey::up},         {SDLK_DOWN, NamedKey::down},
+    {SDLK_LEFT, NamedKey::left},     {SDLK_RIGHT, NamedKey::right},
+    {SDLK_HOME, NamedKey::home},     {SDLK_END, NamedKey::end},
+    {SDLK_PAGEUP, NamedKey::page_up}, {SDLK_PAGEDOWN, NamedKey::page_down},
+    {SDLK_INSERT, NamedKey::insert}, {SDLK_DELETE, NamedKey::del},
+    {SDLK_F1, NamedKey::f1},         {SDLK_F2, NamedKey::f2},
+    {SDLK_F3, NamedKey::f3},         {SDLK_F4, NamedKey::f4},
+    {SDLK_F5, NamedKey::f5},         {SDLK_F6, NamedKey::f6},
+    {SDLK_F7, NamedKey::f7},         {SDLK_F8, NamedKey::f8},
+    {SDLK_F9, NamedKey::f9},         {SDLK_F10, NamedKey::f10},
+    {SDLK_F11, NamedKey::f11},       {SDLK_F12, NamedKey::f12},
+    {SDLK_ESCAPE, NamedKey::esc},    {SDLK_BACKSPACE, NamedKey::backspace},
+    {SDLK_TAB, NamedKey::tab},       {SDLK_PAUSE, NamedKey::pause},
+    {SDLK_RETURN, NamedKey::enter},
 }};
 
 struct KeypadKey {
     SDL_Scancode scancode;
-    unsigned char scan_code;
+    NamedKey name;
 };
 
 // The keypad with Num Lock off: the editing block and the arrows.
 constexpr std::array<KeypadKey, 10> keypad_keys{{
-    {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_4, 75},
-    {SDL_SCANCODE_KP_6, 77}, {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_1, 79},
-    {SDL_SCANCODE_KP_9, 73}, {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_KP_0, 82},
-    {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_KP_8, NamedKey::up},      {SDL_SCANCODE_KP_2, NamedKey::down},
+    {SDL_SCANCODE_KP_4, NamedKey::left},    {SDL_SCANCODE_KP_6, NamedKey::right},
+    {SDL_SCANCODE_KP_7, NamedKey::home},    {SDL_SCANCODE_KP_1, NamedKey::end},
+    {SDL_SCANCODE_KP_9, NamedKey::page_up}, {SDL_SCANCODE_KP_3, NamedKey::page_down},
+    {SDL_SCANCODE_KP_0, NamedKey::insert},  {SDL_SCANCODE_KP_PERIOD, NamedKey::del},
 }};
 
 }  // namespace
 
-std::optional<std::string> key_without_text(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
-    switch (key) {
-        case SDLK_RETURN:
-        case SDLK_RETURN2:
-        case SDLK_KP_ENTER: return KeyEnter;
-        case SDLK_ESCAPE: return KeyEsc;
-        case SDLK_BACKSPACE: return std::string("\b");
-        case SDLK_TAB: return std::string("\t");
-        default: break;
-    }
-    for (const ScanCode& entry : extended_keys) {
-        if (entry.key == key) return extended_key(entry.scan_code);
+std::optional<NamedKey> named_key(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
+    if (key == SDLK_RETURN2 || key == SDLK_KP_ENTER) return NamedKey::enter;
+    for (const KeyName& entry : named_keys) {
+        if (entry.key == key) return entry.name;
     }
     if ((modifiers & KMOD_NUM) == 0) {
         for (const KeypadKey& entry : keypad_keys) {
-            if (entry.scancode == scancode) return extended_key(entry.scan_code);
+            if (entry.scancode == scancode) return entry.name;
         }
     }
     return std::nullopt;
 }
 
-std::vector<std::string> keys_from_text(std::string_view utf8) {
-    std::vector<std::string> keys;
-    for (const char code : utf8_to_cp437(utf8)) keys.emplace_back(1, code);
-    return keys;
+Modifiers modifiers_of(Uint16 modifiers) {
+    return {(modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CTRL) != 0, (modifiers & KMOD_ALT) != 0};
+}
+
+std::optional<std::string> key_without_text(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
+    const std::optional<NamedKey> name = named_key(key, scancode, modifiers);
+    if (!name) return std::nullopt;
+    return key_string(*name);
 }
 
 bool is_fullscreen_toggle(SDL_Keycode key, Uint16 modifiers) {
-    if (key == SDLK_F11) return true;
-    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
-    return enter && (modifiers & KMOD_ALT) != 0;
+    const std::optional<NamedKey> name = named_key(key, SDL_SCANCODE_UNKNOWN, modifiers | KMOD_NUM);
+    return name && host_action(*name, modifiers_of(modifiers)) == HostAction::fullscreen;
 }
 
 }  // namespace veludra

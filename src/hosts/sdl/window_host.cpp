@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "hosts/sdl/key_mapping.h"
-#include "hosts/sdl/square_wave.h"
-#include "hosts/sdl/tick_clock.h"
-#include "hosts/sdl/window_geometry.h"
+#include "hosts/common/square_wave.h"
+#include "hosts/common/tick_clock.h"
+#include "hosts/common/window_geometry.h"
 
 namespace veludra {
 namespace {

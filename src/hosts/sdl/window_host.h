@@ -2,14 +2,28 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "screen/host.h"
 
 namespace veludra {
 
+// How the screen fills a window or a full screen larger than 640 x 480.
+enum class Scaling {
+    whole,  // the largest whole factor that fits, black bars around it
+    sharp,  // the largest whole factor, then a smooth step to the largest size that fits
+};
+
 struct WindowOptions {
     int scale = 0;  // whole-number scale of the 640 x 480 screen; 0 picks the largest that fits
     bool fullscreen = false;
+    std::optional<Scaling> scaling;  // unset: sharp in full screen, whole in a window
+    float speed = 1;                 // the clock's pace: 2 halves every pause, 0.5 doubles it
+    // When set, every key the program reads is appended to it, as read_key
+    // returned it, so that the session can be written as a key file.
+    std::vector<std::string>* keys_read = nullptr;
 };
 
 // Opens the window, runs program on its host and closes the window again;

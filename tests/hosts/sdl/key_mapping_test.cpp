@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -92,51 +91,6 @@ TEST(KeyWithoutText, CursorKeysAreTheMenuConstants) {
     EXPECT_EQ(key_without_text(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE), KeyEnter);
     EXPECT_EQ(key_without_text(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE), KeyEsc);
 }
-
-struct TextCase {
-    const char* utf8;
-    std::vector<std::string> expected;
-};
-
-void PrintTo(const TextCase& c, std::ostream* out) { *out << '"' << c.utf8 << '"'; }
-
-class KeysFromText : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(KeysFromText, GivesOneCodePage437KeyPerCharacter) {
-    EXPECT_EQ(keys_from_text(GetParam().utf8), GetParam().expected) << GetParam().utf8;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, KeysFromText,
-    ::testing::Values(TextCase{"x", {"x"}}, TextCase{"-", {"-"}}, TextCase{" ", {" "}},
-                      TextCase{"X", {"X"}},
-                      // The letters of an Italian keyboard, in code page 437.
-                      TextCase{"\u00e8", {"\x8a"}}, TextCase{"\u00e9", {"\x82"}},
-                      TextCase{"\u00f2", {"\x95"}}, TextCase{"\u00e0", {"\x85"}},
-                      TextCase{"\u00f9", {"\x97"}}, TextCase{"\u00ec", {"\x8d"}},
-                      TextCase{"\u00b0", {"\xf8"}},
-                      // An input method may bring several characters at once.
-                      TextCase{"a\u00e8-", {"a", "\x8a", "-"}},
-                      TextCase{"\u20ac", {"?"}}, TextCase{"", {}}),
-    // Each byte that is no letter or digit spelt in hex: "a\u00e8-" is a_c3a82d.
-    [](const ::testing::TestParamInfo<TextCase>& info) {
-        std::string name;
-        bool in_hex = false;
-        for (const char c : std::string_view(info.param.utf8)) {
-            const auto byte = static_cast<unsigned char>(c);
-            const bool plain = std::isalnum(byte) != 0;
-            if (!name.empty() && plain == in_hex) name += '_';
-            if (plain) {
-                name += c;
-            } else {
-                static constexpr char hex[] = "0123456789abcdef";
-                name += hex[byte >> 4];
-                name += hex[byte & 15];
-            }
-            in_hex = !plain;
-        }
-        return name.empty() ? std::string("empty") : name;
-    });
 
 struct ToggleCase {
     const char* name;

@@ -1,4 +1,4 @@
-#include "hosts/sdl/window_geometry.h"
+#include "hosts/common/window_geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "hosts/sdl/square_wave.h"
+#include "hosts/common/square_wave.h"
 
 namespace veludra {
 

@@ -1,4 +1,4 @@
-#include "hosts/sdl/tick_clock.h"
+#include "hosts/common/tick_clock.h"
 
 #include <chrono>
 #include <ctime>

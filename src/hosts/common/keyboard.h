@@ -1,0 +1,61 @@
+// The keyboard as every host sees it, platform-free: the keys without a
+// character by name, the key strings a PC gives for them, and the few key
+// presses that belong to the host and never reach the program. The window
+// maps SDL's key codes to these names and the page maps KeyboardEvent.key;
+// from the name on, both give the same answers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veludra {
+
+// The keys that type no character, plus Pause, which only the hosts use.
+enum class NamedKey {
+    up, down, left, right, home, end, page_up, page_down, insert, del,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    enter, esc, backspace, tab, pause,
+};
+
+struct Modifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// The key string read_key returns for the key: the character 0 and the PC
+// scan code for cursor, editing and function keys, Enter as 13, Esc 27,
+// Backspace 8, Tab 9. nullopt for Pause.
+std::optional<std::string> key_string(NamedKey key);
+
+// One key string per character typed, in code page 437; a character that code
+// page 437 lacks arrives as "?".
+std::vector<std::string> keys_from_text(std::string_view utf8);
+
+// What the host does with a key press it keeps for itself.
+enum class HostAction {
+    none,          // not reserved: the key goes to the program
+    fullscreen,    // F11, Alt+Enter: full screen and back
+    save_screen,   // F12: the screen as a PNG
+    pause,         // Pause, Ctrl+P: hold the clock until pressed again
+    back_to_menu,  // Shift+Esc, Ctrl+Esc: leave the lesson at once
+};
+
+// Whether a press of a named key is one of the host's own. Plain Esc, the
+// cursor keys, letters, digits and '-' are never reserved: the lessons read them.
+HostAction host_action(NamedKey key, Modifiers modifiers);
+
+// The same for a key that types a character, pressed with modifiers
+// (Ctrl+P); the character as typed without Shift, lower case.
+HostAction host_action(char character, Modifiers modifiers);
+
+// One line per reserved key, for --help, the man page and the page's key list.
+inline constexpr std::string_view reserved_keys_text =
+    "F11, Alt+Enter     full screen and back\n"
+    "F12                save the screen as a PNG picture\n"
+    "Pause, Ctrl+P      pause the lesson and go on again\n"
+    "Shift+Esc, Ctrl+Esc  leave the lesson for the menu at once\n";
+
+}  // namespace veludra
