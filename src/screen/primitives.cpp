@@ -54,6 +54,7 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
     const long minor_last = x_major ? last_row : last_column;
     const long first = std::max(m0, 0L);
     const long last = std::min(m1, major_last);
+    long m_low = major_last + 1, m_high = -1, n_low = minor_last + 1, n_high = -1;
     for (long m = first; m <= last; ++m) {
         const long n = minor_at(m, m0, n0, m1, n1);
         if (n < 0 || n > minor_last) continue;
@@ -62,6 +63,14 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
         } else {
             surface.row(static_cast<int>(m))[n] = colour;
         }
+        m_low = std::min(m_low, m), m_high = std::max(m_high, m);
+        n_low = std::min(n_low, n), n_high = std::max(n_high, n);
+    }
+    if (m_high < 0) return;
+    if (x_major) {
+        surface.mark_changed({int(m_low), int(n_low), int(m_high) + 1, int(n_high) + 1});
+    } else {
+        surface.mark_changed({int(n_low), int(m_low), int(n_high) + 1, int(m_high) + 1});
     }
 }
 
@@ -71,6 +80,7 @@ void fill_box_px(Surface& surface, PixelPoint corner1, PixelPoint corner2, Colou
     const long top = std::max(std::min(corner1.y_px, corner2.y_px), 0L);
     const long bottom = std::min(std::max(corner1.y_px, corner2.y_px), last_row);
     if (left > right || top > bottom) return;
+    surface.mark_changed({int(left), int(top), int(right) + 1, int(bottom) + 1});
     for (long y = top; y <= bottom; ++y) {
         Colour* row = surface.row(static_cast<int>(y));
         std::fill(row + left, row + right + 1, colour);
@@ -84,6 +94,10 @@ void draw_circle_px(Surface& surface, PixelPoint centre, long radius_px, Colour 
         centre.y_px + radius_px < 0 || centre.y_px - radius_px > last_row) {
         return;
     }
+    surface.mark_changed({int(std::max(centre.x_px - radius_px, 0L)),
+                          int(std::max(centre.y_px - radius_px, 0L)),
+                          int(std::min(centre.x_px + radius_px, last_column)) + 1,
+                          int(std::min(centre.y_px + radius_px, last_row)) + 1});
     const auto plot = [&](long dx, long dy) {
         const long x = centre.x_px + dx;
         const long y = centre.y_px + dy;
@@ -135,6 +149,7 @@ void paint_region_px(Surface& surface, PixelPoint start, Colour fill, Colour bor
         while (right < last_column && fillable(right + 1, seed.y)) ++right;
         Colour* row = surface.row(seed.y);
         std::fill(row + left, row + right + 1, fill);
+        surface.mark_changed({left, seed.y, right + 1, seed.y + 1});
         if (!visited.empty()) {
             const std::size_t base = std::size_t(seed.y) * Surface::width;
             std::fill(visited.begin() + base + left, visited.begin() + base + right + 1, true);
@@ -162,6 +177,7 @@ void draw_text_cell(Surface& surface, int row, int column, unsigned char code, C
     const Glyph& rows = glyph(code);
     const int left = (column - 1) * cell_width;
     const int top = (row - 1) * cell_height;
+    surface.mark_changed({left, top, left + cell_width, top + cell_height});
     for (int y = 0; y < cell_height; ++y) {
         Colour* pixels = surface.row(top + y) + left;
         for (int x = 0; x < cell_width; ++x) {

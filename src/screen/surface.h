@@ -1,13 +1,35 @@
-// The raster that everything is drawn on: 640 x 480 palette indices, nothing
-// more. Drawing rules, clipping and state live in the primitives and in Screen.
+// The raster that everything is drawn on: 640 x 480 palette indices and the
+// box that has changed since the screen was last shown. Drawing rules,
+// clipping and state live in the primitives and in Screen.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace veludra {
 
 using Colour = std::uint8_t;  // palette index 0..15
+
+// A box of pixels, left and top included, right and bottom excluded.
+struct PixelBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool empty() const { return left >= right || top >= bottom; }
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    // The smallest box that holds both; an empty box adds nothing.
+    PixelBox united(const PixelBox& other) const {
+        if (other.empty()) return *this;
+        if (empty()) return other;
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
 
 class Surface {
 public:
@@ -23,22 +45,39 @@ public:
         return contains(x_px, y_px) ? pixels_[index(x_px, y_px)] : Colour{0};
     }
     void set(int x_px, int y_px, Colour colour) {
-        if (contains(x_px, y_px)) pixels_[index(x_px, y_px)] = colour;
+        if (!contains(x_px, y_px)) return;
+        pixels_[index(x_px, y_px)] = colour;
+        mark_changed({x_px, y_px, x_px + 1, y_px + 1});
     }
 
-    // Unchecked access for primitives that have already clipped.
+    // Unchecked access for primitives that have already clipped; whoever
+    // writes through it marks what it wrote with mark_changed.
     Colour* row(int y_px) { return &pixels_[index(0, y_px)]; }
     const Colour* row(int y_px) const { return &pixels_[index(0, y_px)]; }
 
-    void fill(Colour colour) { pixels_.fill(colour); }
+    void fill(Colour colour) {
+        pixels_.fill(colour);
+        mark_changed({0, 0, width, height});
+    }
     const std::array<Colour, width * height>& pixels() const { return pixels_; }
 
-    friend bool operator==(const Surface&, const Surface&) = default;
+    // What has been drawn since clear_changed: every write widens it, whether
+    // or not it changed a pixel's colour. Hosts show only this box.
+    const PixelBox& changed() const { return changed_; }
+    void mark_changed(const PixelBox& box) {
+        changed_ = changed_.united({std::max(box.left, 0), std::max(box.top, 0),
+                                    std::min(box.right, width), std::min(box.bottom, height)});
+    }
+    void clear_changed() { changed_ = {}; }
+
+    // Two surfaces are equal when their pixels are.
+    friend bool operator==(const Surface& a, const Surface& b) { return a.pixels_ == b.pixels_; }
 
 private:
     static constexpr int index(int x_px, int y_px) { return y_px * width + x_px; }
 
     std::array<Colour, width * height> pixels_{};
+    PixelBox changed_{0, 0, width, height};
 };
 
 // The standard 16-colour palette as 0xRRGGBB, for hosts and image export.

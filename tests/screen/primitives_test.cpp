@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace veludra {
@@ -224,6 +226,87 @@ TEST(TextCell, IsOpaqueAndInkedInItsColour) {
     for (int y = 16; y < 32; ++y) {
         for (int x = 16; x < 24; ++x) EXPECT_EQ(surface.at(x, y), 0);
     }
+}
+
+}  // namespace
+}  // namespace veludra
+
+namespace veludra {
+namespace {
+
+// The smallest box around the pixels that are not 0.
+PixelBox inked_box(const Surface& surface) {
+    PixelBox box;
+    for (int y = 0; y < Surface::height; ++y) {
+        for (int x = 0; x < Surface::width; ++x) {
+            if (surface.at(x, y) != 0) box = box.united({x, y, x + 1, y + 1});
+        }
+    }
+    return box;
+}
+
+struct ChangedCase {
+    const char* name;
+    void (*draw)(Surface&);
+};
+
+void PrintTo(const ChangedCase& c, std::ostream* out) { *out << c.name; }
+
+class ChangedBox : public ::testing::TestWithParam<ChangedCase> {};
+
+// On a black surface, what a primitive marks as changed is exactly the box
+// around what it drew: no pixel outside it (a host would never show it) and
+// no more than it (a GIF frame would grow for nothing).
+TEST_P(ChangedBox, IsTheBoxAroundWhatWasDrawn) {
+    Surface surface;
+    surface.clear_changed();
+    GetParam().draw(surface);
+    EXPECT_EQ(surface.changed(), inked_box(surface));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, ChangedBox,
+    ::testing::Values(
+        ChangedCase{"shallow_line", [](Surface& s) { draw_line_px(s, {10, 20}, {300, 70}, ink); }},
+        ChangedCase{"steep_line_backwards", [](Surface& s) { draw_line_px(s, {200, 400}, {180, 3}, ink); }},
+        ChangedCase{"line_from_far_off_left_top", [](Surface& s) { draw_line_px(s, {-5000, -3000}, {100, 50}, ink); }},
+        ChangedCase{"line_through_bottom_right", [](Surface& s) { draw_line_px(s, {600, 300}, {900, 700}, ink); }},
+        ChangedCase{"single_point", [](Surface& s) { draw_line_px(s, {639, 479}, {639, 479}, ink); }},
+        ChangedCase{"line_off_the_surface", [](Surface& s) { draw_line_px(s, {-50, 10}, {-1, 400}, ink); }},
+        ChangedCase{"box_clipped", [](Surface& s) { fill_box_px(s, {-20, 470}, {30, 900}, ink); }},
+        ChangedCase{"circle_clipped_right", [](Surface& s) { draw_circle_px(s, {635, 200}, 30, ink); }},
+        ChangedCase{"circle_whole", [](Surface& s) { draw_circle_px(s, {100, 100}, 3, ink); }},
+        ChangedCase{"text_cell", [](Surface& s) {
+            // A cell is opaque: all of it is written, the glyph's black too.
+            draw_text_cell(s, 30, 80, 0xDB, ink);  // the full block
+        }},
+        ChangedCase{"fill_inside_outline", [](Surface& s) {
+            // A white outline, filled inside, then the outline cleared: the
+            // box is the fill's, marked by the fill alone.
+            fill_box_px(s, {50, 60}, {90, 60}, 15);
+            fill_box_px(s, {50, 80}, {90, 80}, 15);
+            fill_box_px(s, {50, 60}, {50, 80}, 15);
+            fill_box_px(s, {90, 60}, {90, 80}, 15);
+            s.clear_changed();
+            paint_region_px(s, {70, 70}, ink, 15);
+            for (int y = 0; y < Surface::height; ++y) {
+                for (int x = 0; x < Surface::width; ++x) {
+                    if (s.at(x, y) == 15) s.row(y)[x] = 0;
+                }
+            }
+        }}),
+    [](const ::testing::TestParamInfo<ChangedCase>& info) { return std::string(info.param.name); });
+
+TEST(ChangedBox, GrowsOverSeveralDrawingsAndEmptiesWhenCleared) {
+    Surface surface;
+    EXPECT_EQ(surface.changed(), (PixelBox{0, 0, Surface::width, Surface::height}));
+    surface.clear_changed();
+    EXPECT_TRUE(surface.changed().empty());
+    surface.set(5, 6, ink);
+    fill_box_px(surface, {100, 200}, {110, 205}, ink);
+    EXPECT_EQ(surface.changed(), (PixelBox{5, 6, 111, 206}));
+    surface.set(-1, 3, ink);
+    EXPECT_EQ(surface.changed(), (PixelBox{5, 6, 111, 206}));
 }
 
 }  // namespace
