@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "screen/surface.h"
 
@@ -15,6 +16,12 @@ namespace veludra {
 struct ProgramExit {
     int status = 0;
 };
+
+// Thrown by a host from take_key or clock_hundredths when the teacher asks
+// to leave the lesson at once (a reserved key, never one the lessons read).
+// The menu catches it and shows itself again as after the lesson's own Esc;
+// the host drops the keys that were waiting.
+struct BackToMenu {};
 
 // A failure at the edge of the program (no display, a file that cannot be
 // written, a script that never lets the program wait): the command line prints
@@ -28,8 +35,10 @@ public:
     virtual ~Host() = default;
 
     // Shows the surface as it stands now. Screen calls it whenever the program
-    // is about to wait (a key poll, a clock reading, the end); a host may drop
-    // frames that come faster than its display can show them.
+    // is about to wait (a key poll, a clock reading, the end), and clears the
+    // surface's changed box after each call: surface.changed() is what was
+    // drawn since the call before. A host may drop frames that come faster
+    // than its display can show them, keeping the union of their boxes.
     virtual void show(const Surface& surface) = 0;
 
     // Removes and returns the oldest waiting key as a key string (one
@@ -44,6 +53,10 @@ public:
     virtual std::int32_t clock_hundredths() = 0;
 
     virtual void beep() = 0;
+
+    // What the program shows now, in a few words ("" for the menu): a window
+    // puts it in its title. Hosts without a title ignore it.
+    virtual void set_caption(std::string_view /*caption*/) {}
 };
 
 }  // namespace veludra

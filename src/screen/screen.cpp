@@ -15,7 +15,7 @@ namespace veludra {
 
 namespace {
 
-constexpr float seconds_per_day = 86400;
+constexpr long hundredths_per_day = 24L * 60 * 60 * 100;
 
 Colour palette_index(int colour) {
     assert(colour >= 0 && colour <= 15);
@@ -216,16 +216,23 @@ void Screen::paint_region(Point start, int fill, int border) {
     pen_ = start;
 }
 
-std::string Screen::read_key() {
+void Screen::show() {
     host_.show(surface_);
+    surface_.clear_changed();
+}
+
+std::string Screen::read_key() {
+    show();
     std::string key = host_.take_key();
     if (!key.empty() && tracing()) trace("read_key " + key_name(key));
     return key;
 }
 
-float Screen::clock_seconds() {
-    host_.show(surface_);
-    return static_cast<float>(host_.clock_hundredths() / 100.0);
+float Screen::clock_seconds() { return static_cast<float>(clock_hundredths() / 100.0); }
+
+std::int32_t Screen::clock_hundredths() {
+    show();
+    return host_.clock_hundredths();
 }
 
 void Screen::beep() {
@@ -235,18 +242,22 @@ void Screen::beep() {
 
 void Screen::end_program() {
     trace("end_program");
-    host_.show(surface_);
+    show();
     throw ProgramExit{0};
 }
 
 void Screen::pause_seconds(float d) {
     if (tracing()) trace("pause_seconds " + trace_number(d));
-    const float t0 = clock_seconds();
+    // Counted in the clock's whole hundredths. The difference of two readings
+    // as singles can fall a hair short of d (singles lie 1/128 s apart in the
+    // evening), and a pause would then last a tick longer at some hours.
+    const long wanted = std::lround(double(d) * 100);
+    const std::int32_t start = clock_hundredths();
     for (;;) {
-        double elapsed = double(clock_seconds()) - t0;
+        long elapsed = long{clock_hundredths()} - start;
         // The clock falls back to 0 at midnight; count on across it.
-        if (elapsed < 0) elapsed += seconds_per_day;
-        if (elapsed >= d) return;
+        if (elapsed < 0) elapsed += hundredths_per_day;
+        if (elapsed >= wanted) return;
     }
 }
 

@@ -77,9 +77,13 @@ public:
     void beep();
     // Ends the program with status 0 by unwinding to the command line.
     [[noreturn]] void end_program();
-    // Busy-waits on clock_seconds until it has advanced by at least d seconds,
+    // Busy-waits on the clock until it has advanced by at least d seconds,
     // counting across midnight.
     void pause_seconds(float d);
+
+    // Tells the host what is being shown ("" for the menu), for a window's
+    // title; not part of the picture and not traced.
+    void set_caption(std::string_view caption) { host_.set_caption(caption); }
 
     const Surface& surface() const { return surface_; }
     int color() const { return colour_; }
@@ -93,6 +97,8 @@ private:
     void end_line();
     Point centre_of_surface() const;
     void trace(std::string_view line);
+    void show();
+    std::int32_t clock_hundredths();
     bool tracing() const { return trace_ != nullptr; }
 
     Host& host_;

@@ -75,27 +75,35 @@ void main_menu(Screen& screen, const LessonTable& lessons) {
     screen.set_window(-200, 300, 600, -300);
     int menu_selection = 0;
     for (;;) {
-        draw_menu(screen);
-        for (;;) {
-            menu_selection = (menu_selection + 7) % 7;
-            const std::string key = highlight_and_read(screen, menu_selection);
-            if (key == KeyUp) {
-                --menu_selection;
-            } else if (key == KeyDown) {
-                ++menu_selection;
-            } else if (key == KeyEnter) {
-                break;
-            } else if (key == KeyEsc) {
-                leave(screen);
-            } else {
-                screen.beep();
+        screen.set_caption("");
+        try {
+            draw_menu(screen);
+            for (;;) {
+                menu_selection = (menu_selection + 7) % 7;
+                const std::string key = highlight_and_read(screen, menu_selection);
+                if (key == KeyUp) {
+                    --menu_selection;
+                } else if (key == KeyDown) {
+                    ++menu_selection;
+                } else if (key == KeyEnter) {
+                    break;
+                } else if (key == KeyEsc) {
+                    leave(screen);
+                } else {
+                    screen.beep();
+                }
             }
+            screen.clear_screen();
+            screen.locate(29, 1);
+            screen.print_text(prompt_line, LineEnd::no);
+            if (menu_selection == last_item) leave(screen);
+            screen.set_caption(lesson_captions[menu_selection]);
+            lessons[menu_selection](screen);
+        } catch (const BackToMenu&) {
+            // Every lesson starts from a cleared screen and leaves the
+            // window as the menu set it, so drawing the menu again is all
+            // that a lesson's own return does too.
         }
-        screen.clear_screen();
-        screen.locate(29, 1);
-        screen.print_text(prompt_line, LineEnd::no);
-        if (menu_selection == last_item) leave(screen);
-        lessons[menu_selection](screen);
     }
 }
 

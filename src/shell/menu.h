@@ -22,8 +22,15 @@ inline constexpr std::array<std::string_view, 7> menu_items{
     " Fine dei giochi con i triangoli ",
 };
 
+// A few words for each lesson, in menu order, for a window's title.
+inline constexpr std::array<std::string_view, 6> lesson_captions{
+    "3° criterio", "1° criterio", "2° criterio", "3 angoli", "baricentro", "ortocentro",
+};
+
 // The program's outermost loop: selects the screen, draws the menu and runs
-// the chosen lessons until Esc or the last item ends the program.
+// the chosen lessons until Esc or the last item ends the program. A lesson
+// left at once (BackToMenu from the host) returns to the menu as its own Esc
+// does, with its item highlighted.
 [[noreturn]] void main_menu(Screen& screen, const LessonTable& lessons);
 
 }  // namespace veludra

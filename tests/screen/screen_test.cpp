@@ -217,6 +217,40 @@ TEST(PauseSeconds, EndsWhenTheClockFallsBackAtMidnight) {
     EXPECT_LE(host.clock_readings, 8);
 }
 
+// The first tick at or after a time of day given in hundredths.
+std::int64_t tick_at_hundredths(std::int64_t hundredths) {
+    return (hundredths * TestHost::ticks_per_day + 8'639'999) / 8'640'000;
+}
+
+// A pause lasts the same whole ticks at any hour: the clock's hundredths are
+// counted exactly, where seconds as singles lie up to 1/128 s apart in the
+// evening and their difference can fall short of 0.05.
+TEST(PauseSeconds, LastsTheSameTicksAtAnyHour) {
+    struct Start {
+        const char* name;
+        std::int64_t hundredths;
+    };
+    const Start starts[] = {
+        {"just after midnight", 5},  {"09:07", 3'282'000},   {"12:00", 4'320'000},
+        {"20:20", 7'320'000},        {"across midnight", 8'639'980},
+    };
+    for (const Start& start : starts) {
+        TestHost host({}, tick_at_hundredths(start.hundredths));
+        Screen screen(host);
+        // 637 pauses of 0.05 s, as the three-sides construction makes: each
+        // one tick, its start reading and its end reading.
+        for (int i = 0; i < 637; ++i) screen.pause_seconds(0.05f);
+        EXPECT_EQ(host.clock_readings, 637 * 2) << start.name;
+        const long before = host.clock_readings;
+        screen.pause_seconds(0.2f);
+        EXPECT_EQ(host.clock_readings - before, 1 + 4) << start.name;
+        const long before_long = host.clock_readings;
+        screen.pause_seconds(0.5f);
+        const long ticks = host.clock_readings - before_long - 1;
+        EXPECT_TRUE(ticks == 9 || ticks == 10) << start.name << ": " << ticks;
+    }
+}
+
 TEST_F(ScreenTest, EndProgramUnwindsWithStatusZero) {
     try {
         screen.end_program();

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "screen/keys.h"
+#include "shell/menu.h"
 #include "support/scenario.h"
+#include "support/test_host.h"
 #include "support/test_names.h"
 
 namespace veludra {
@@ -135,6 +138,33 @@ TEST(Menu, ComesBackFromALessonWithTheChosenItemHighlighted) {
     const ScenarioResult run = run_scenario("down enter esc");  // leave at the first prompt
     EXPECT_EQ(last_highlight(run), "fill_box -93 127 468 95 3");
     EXPECT_EQ(lines_starting(run, "print_text 5 22").size(), 2u);  // the menu drawn twice
+}
+
+// A lesson that paces itself for ever, until the host takes the program back.
+void endless_lesson(Screen& screen) {
+    for (;;) screen.pause_seconds(0.05f);
+}
+
+TEST(Menu, LeftAtOnceFromTheMiddleOfALessonShowsItsItemHighlighted) {
+    testing::TestHost host({KeyDown, KeyEnter, "x", "x"});
+    host.end_when_out_of_keys = true;
+    host.back_to_menu_at_reading = 40;
+    testing::TraceLog trace;
+    Screen screen(host, &trace);
+    const LessonTable lessons{endless_lesson, endless_lesson, endless_lesson,
+                              endless_lesson, endless_lesson, endless_lesson};
+    EXPECT_THROW(main_menu(screen, lessons), ProgramExit);
+
+    EXPECT_EQ(host.clock_readings, 40);
+    // The menu drawn again, item 1 highlighted, and the keys that waited gone:
+    // the run ended at the menu's first poll.
+    EXPECT_EQ(trace.of("print_text 5 22").size(), 2u);
+    const auto highlights = trace.of("fill_box");
+    ASSERT_FALSE(highlights.empty());
+    EXPECT_EQ(highlights.back(), "fill_box -93 127 468 95 3");
+    EXPECT_EQ(trace.of("read_key").size(), 2u);
+    const std::vector<std::string> captions{"", "1° criterio", ""};
+    EXPECT_EQ(host.captions, captions);
 }
 
 struct EndCase {

@@ -34,16 +34,25 @@ public:
     }
     std::int32_t clock_hundredths() override {
         ++clock_readings;
+        if (clock_readings == back_to_menu_at_reading) {
+            keys_.clear();
+            throw BackToMenu{};
+        }
         const std::int64_t tick = tick_++ % ticks_per_day;
         return static_cast<std::int32_t>(tick * 8'640'000 / ticks_per_day);
     }
     void beep() override { ++beeps; }
+    void set_caption(std::string_view caption) override { captions.emplace_back(caption); }
 
     void push_key(std::string key) { keys_.push_back(std::move(key)); }
 
     // When set, an empty poll ends the program, as in the headless runner, so
     // a polling loop under test cannot run for ever.
     bool end_when_out_of_keys = false;
+    // The clock reading (counted from 1) at which the host leaves the lesson,
+    // dropping the keys that wait, as a reserved key in a window does.
+    long back_to_menu_at_reading = -1;
+    std::vector<std::string> captions;
     int beeps = 0;
     int key_polls = 0;
     long clock_readings = 0;
