@@ -1,6 +1,8 @@
 #include "hosts/common/tick_clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace veludra {
@@ -18,6 +20,37 @@ std::int32_t hundredths_of_tick(std::int64_t tick) {
 // The smallest us with us * ticks_per_day >= tick * microseconds_per_day.
 std::int64_t tick_start(std::int64_t tick) {
     return (tick * microseconds_per_day + ticks_per_day - 1) / ticks_per_day;
+}
+
+ProgramClock::ProgramClock(std::int64_t start_of_day_us, std::int64_t real_now_us, double speed)
+    : start_of_day_us_(start_of_day_us), real_start_us_(real_now_us), speed_(speed) {}
+
+std::int64_t ProgramClock::elapsed_us(std::int64_t real_now_us) const {
+    const std::int64_t until = paused() ? paused_since_us_ : real_now_us;
+    const std::int64_t running = std::max<std::int64_t>(until - real_start_us_ - paused_total_us_, 0);
+    return static_cast<std::int64_t>(std::floor(double(running) * speed_));
+}
+
+std::int64_t ProgramClock::time_of_day_us(std::int64_t real_now_us) const {
+    return (start_of_day_us_ + elapsed_us(real_now_us)) % microseconds_per_day;
+}
+
+std::int64_t ProgramClock::real_us_to_next_tick(std::int64_t real_now_us) const {
+    const std::int64_t now = time_of_day_us(real_now_us);
+    // tick_start(ticks_per_day) is midnight, so the last tick of the day
+    // ends at 0:00.
+    const std::int64_t program_us = tick_start(tick_at(now) + 1) - now;
+    return std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(double(program_us) / speed_)), 1);
+}
+
+void ProgramClock::pause(std::int64_t real_now_us) {
+    if (!paused()) paused_since_us_ = real_now_us;
+}
+
+void ProgramClock::resume(std::int64_t real_now_us) {
+    if (!paused()) return;
+    paused_total_us_ += std::max<std::int64_t>(real_now_us - paused_since_us_, 0);
+    paused_since_us_ = -1;
 }
 
 std::int64_t local_microseconds_since_midnight() {

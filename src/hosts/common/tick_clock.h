@@ -26,6 +26,38 @@ std::int64_t tick_start(std::int64_t tick);
 // pupil's desk shows it (daylight saving included).
 std::int64_t local_microseconds_since_midnight();
 
+// The program's time of day, kept on a steady real clock so that a pupil's
+// lesson is paced by the tick whatever the wall clock does: it starts at the
+// wall clock's time of day, runs `speed` times as fast as real time (2 halves
+// every pause) and stands still while paused. Real time is whatever the host
+// counts in microseconds (steady_clock, performance.now()); only differences
+// of it matter.
+class ProgramClock {
+public:
+    ProgramClock(std::int64_t start_of_day_us, std::int64_t real_now_us, double speed = 1);
+
+    // Microseconds since midnight, 0 <= result < microseconds_per_day.
+    std::int64_t time_of_day_us(std::int64_t real_now_us) const;
+    // Real microseconds from now until the clock enters the next tick (at
+    // least 1); while paused, the wait that would follow the resume.
+    std::int64_t real_us_to_next_tick(std::int64_t real_now_us) const;
+
+    void pause(std::int64_t real_now_us);
+    void resume(std::int64_t real_now_us);
+    bool paused() const { return paused_since_us_ >= 0; }
+    double speed() const { return speed_; }
+
+private:
+    // Program microseconds since the start, which stop while paused.
+    std::int64_t elapsed_us(std::int64_t real_now_us) const;
+
+    std::int64_t start_of_day_us_;
+    std::int64_t real_start_us_;
+    double speed_;
+    std::int64_t paused_total_us_ = 0;
+    std::int64_t paused_since_us_ = -1;
+};
+
 // Which clock readings may sleep until the next tick. A pause reads its start
 // and then polls until the clock has moved on far enough; its start comes
 // right after the reading that ended the pause before, in the same tick, and

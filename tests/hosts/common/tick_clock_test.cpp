@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace veludra {
 namespace {
 
@@ -71,6 +74,66 @@ TEST(TickReadings, APauseStartsInTheTickThatEndedThePauseBefore) {
     EXPECT_FALSE(read(101));
     EXPECT_TRUE(read(101));
     EXPECT_FALSE(read(0));    // midnight is a new tick too
+}
+
+struct ClockCase {
+    const char* name;
+    double speed;
+    std::int64_t real_us;
+    std::int64_t expected_us;  // time of day
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramClockAt : public ::testing::TestWithParam<ClockCase> {};
+
+// Started at 12:00 at real time 5 s (real time has any origin).
+TEST_P(ProgramClockAt, RunsAtItsSpeedFromTheStart) {
+    const ClockCase& c = GetParam();
+    const ProgramClock clock(12 * 3600 * second_us, 5 * second_us, c.speed);
+    EXPECT_EQ(clock.time_of_day_us(c.real_us), c.expected_us);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, ProgramClockAt,
+    ::testing::Values(
+        ClockCase{"at_the_start", 1, 5 * second_us, 12 * 3600 * second_us},
+        ClockCase{"one_second_on", 1, 6 * second_us, (12 * 3600 + 1) * second_us},
+        ClockCase{"twice_as_fast", 2, 6 * second_us, (12 * 3600 + 2) * second_us},
+        ClockCase{"a_quarter_as_fast", 0.25, 9 * second_us, (12 * 3600 + 1) * second_us},
+        ClockCase{"eight_times", 8, 5 * second_us + 10, 12 * 3600 * second_us + 80},
+        // Half a day at double speed later it is midnight again.
+        ClockCase{"round_midnight", 2, 5 * second_us + 6 * 3600 * second_us, 0},
+        // Real time read before the start (a host's clocks out of step) counts as the start.
+        ClockCase{"before_the_start", 1, 4 * second_us, 12 * 3600 * second_us}),
+    [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+TEST(ProgramClock, StandsStillWhilePausedAndGoesOnFromThere) {
+    ProgramClock clock(0, 0);
+    clock.pause(3 * second_us);
+    EXPECT_TRUE(clock.paused());
+    EXPECT_EQ(clock.time_of_day_us(10 * second_us), 3 * second_us);
+    clock.pause(11 * second_us);  // a second pause changes nothing
+    clock.resume(20 * second_us);
+    EXPECT_FALSE(clock.paused());
+    EXPECT_EQ(clock.time_of_day_us(21 * second_us), 4 * second_us);
+    clock.resume(30 * second_us);  // nor does a second resume
+    EXPECT_EQ(clock.time_of_day_us(31 * second_us), 14 * second_us);
+}
+
+TEST(ProgramClock, WaitsForTheNextTickInRealTime) {
+    // 08:00 lies 0.67 of a tick into its tick; tick 524347 starts at
+    // ceil(524347 * 86400e6 / 1573040) us, 18309 us on.
+    const std::int64_t eight = 8 * 3600 * second_us;
+    const std::int64_t next = tick_start(tick_at(eight) + 1) - eight;
+    EXPECT_EQ(next, 18309);
+    EXPECT_EQ(ProgramClock(eight, 0).real_us_to_next_tick(0), next);
+    EXPECT_EQ(ProgramClock(eight, 0, 2).real_us_to_next_tick(0), (next + 1) / 2);
+    EXPECT_EQ(ProgramClock(eight, 0, 0.25).real_us_to_next_tick(0), next * 4);
+    // The last tick of the day ends at midnight.
+    const std::int64_t late = microseconds_per_day - 10;
+    EXPECT_EQ(ProgramClock(late, 0).real_us_to_next_tick(0), 10);
+    EXPECT_EQ(tick_at(ProgramClock(late, 0).time_of_day_us(10)), 0);
 }
 
 }  // namespace
