@@ -11,8 +11,8 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
-#include "hosts/headless/atomic_file.h"
 #include "hosts/headless/headless_run.h"
+#include "hosts/headless/output_files.h"
 #include "hosts/headless/png_writer.h"
 #include "hosts/headless/trace_recorder.h"
 #include "screen/host.h"
@@ -28,27 +28,25 @@ namespace {
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
-// Runs the script, then writes the screenshot and the trace. Both files are
-// written to temporary names before either is renamed into place, so a
-// failure while writing leaves neither behind.
+// Every output is decided and opened before the script runs (a name that
+// cannot be written, or two names for one file, is refused with nothing
+// run); the trace streams to its file as the program draws; the screenshot
+// is written at the end; then all of them are committed together, whole or
+// not at all (see output_files.h).
 int run_scripted(const CommandLine& command) {
-    HeadlessRun run = run_headless(command.keys, run_program,
-                                   command.trace ? Tracing::on : Tracing::off);
+    OutputFiles outputs;
+    OutputFile* screenshot = command.screenshot ? &outputs.add(*command.screenshot, "--screenshot") : nullptr;
+    OutputFile* trace = command.trace ? &outputs.add(*command.trace, "--trace") : nullptr;
 
-    std::vector<unsigned char> png;
-    std::string trace_text;
-    std::optional<StagedFile> screenshot_file;
-    std::optional<StagedFile> trace_file;
-    if (command.screenshot) {
-        png = encode_png(run.surface);
-        screenshot_file.emplace(*command.screenshot, std::as_bytes(std::span(png)));
+    std::optional<TraceFileSink> trace_sink;
+    if (trace) trace_sink.emplace(*trace);
+    const HeadlessRun run = run_headless(command.keys, run_program, trace_sink ? &*trace_sink : nullptr);
+
+    if (screenshot) {
+        const std::vector<unsigned char> png = encode_png(run.surface);
+        screenshot->write(std::as_bytes(std::span(png)));
     }
-    if (command.trace) {
-        trace_text = trace_file_text(run.trace);
-        trace_file.emplace(*command.trace, std::as_bytes(std::span(trace_text)));
-    }
-    if (screenshot_file) screenshot_file->commit();
-    if (trace_file) trace_file->commit();
+    outputs.commit();
     return run.status;
 }
 
@@ -88,6 +86,9 @@ int run(std::span<const std::string_view> arguments) {
             case RunMode::window:
                 return run_windowed(command);
         }
+    } catch (const OutputClash& error) {
+        std::cerr << "veludra: " << error.what() << '\n';
+        return status_usage;
     } catch (const HostError& error) {
         std::cerr << "veludra: " << error.what() << '\n';
         return status_failed;

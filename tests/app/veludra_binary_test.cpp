@@ -6,15 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/headless/png_test_support.h"
 #include "hosts/headless/temp_folder.h"
+#include "hosts/headless/tiny_file_system.h"
 #include "support/scenario.h"
 #include "usage_error_cases.h"
 
@@ -26,9 +31,13 @@ using testing::TempFolder;
 
 struct Outcome {
     int status = -1;  // the exit status, or -1 when the process did not exit
+    int signal = 0;   // the signal that ended it, if one did
+    bool hung = false;  // still running after a minute, and killed
     std::string out;
     std::string err;
 };
+
+enum class Stdout { captured, closed };
 
 std::string read_file(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -47,7 +56,7 @@ protected:
     // Runs veludra with the arguments in `work`; its standard output and
     // error go to files of a separate folder, so `work` holds only what
     // veludra itself writes.
-    Outcome run(const std::vector<std::string>& arguments) {
+    Outcome run(const std::vector<std::string>& arguments, Stdout stdout_is = Stdout::captured) {
         const fs::path out_path = captured / "stdout";
         const fs::path err_path = captured / "stderr";
         std::vector<char*> argv;
@@ -66,14 +75,27 @@ protected:
             ::dup2(no_input, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            if (stdout_is == Stdout::closed) ::close(1);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
+        // A generous limit, so that a veludra that blocks fails the test
+        // instead of hanging the suite.
         Outcome outcome;
         int wait_status = 0;
-        if (child > 0 && ::waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) {
-            outcome.status = WEXITSTATUS(wait_status);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        pid_t waited = 0;
+        while (child > 0 && (waited = ::waitpid(child, &wait_status, WNOHANG)) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                ::kill(child, SIGKILL);
+                outcome.hung = true;
+                waited = ::waitpid(child, &wait_status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        if (waited == child && WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
+        if (waited == child && WIFSIGNALED(wait_status) && !outcome.hung) outcome.signal = WTERMSIG(wait_status);
         outcome.out = read_file(out_path);
         outcome.err = read_file(err_path);
         return outcome;
@@ -180,7 +202,7 @@ TEST_F(VeludraBinary, UnwritablePathFailsAndLeavesNoFileAtAll) {
     const Outcome outcome = run(
         {"--headless", "--keys", "", "--screenshot", "missing/shot.png", "--trace", "menu.trace"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "veludra: cannot write missing/shot.png: No such file or directory\n");
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"missing/shot.png\": No such file or directory\n");
     // The trace could have been written, but a run that fails leaves nothing.
     EXPECT_TRUE(work.entries().empty());
 }
@@ -190,8 +212,191 @@ TEST_F(VeludraBinary, TraceThatIsAFolderLeavesTheScreenshotUnwrittenToo) {
     const Outcome outcome =
         run({"--headless", "--keys", "", "--screenshot", "menu.png", "--trace", "traces"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "veludra: cannot write traces: Is a directory\n");
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"traces\": Is a directory\n");
     EXPECT_EQ(work.entries(), std::vector<std::string>{"traces"});
+}
+
+// Reads a FIFO in a thread of its own: everything, or only its first bytes
+// before closing it. If veludra never opens the FIFO, the destructor opens
+// it for writing so that the reader's open returns.
+class FifoReader {
+public:
+    enum class Reads { everything, a_little };
+
+    FifoReader(fs::path fifo, Reads reads) : fifo_(std::move(fifo)) {
+        thread_ = std::thread([this, reads] {
+            const int fd = ::open(fifo_.c_str(), O_RDONLY);
+            if (fd < 0) return;
+            char chunk[4096];
+            ssize_t got = 0;
+            do {
+                got = ::read(fd, chunk, reads == Reads::a_little ? 16 : sizeof chunk);
+                if (got > 0) received_.append(chunk, std::size_t(got));
+            } while (got > 0 && reads == Reads::everything);
+            ::close(fd);
+            done_ = true;
+        });
+    }
+    ~FifoReader() { finish(); }
+
+    const std::string& finish() {
+        if (thread_.joinable()) {
+            if (!done_) {
+                const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+            thread_.join();
+        }
+        return received_;
+    }
+
+private:
+    fs::path fifo_;
+    std::string received_;
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+std::string text_of(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return text;
+}
+
+bool is_png(const std::string& bytes) { return bytes.starts_with("\x89PNG\r\n\x1a\n"); }
+
+// What was found: the trace written through a link to the screenshot
+// replaced the screenshot, exit 0.
+TEST_F(VeludraBinary, LinkToTheScreenshotIsRefusedAsTheTrace) {
+    std::ofstream(work / "x.png") << "old\n";
+    fs::create_symlink("x.png", work / "lnk.png");
+    const Outcome outcome =
+        run({"--headless", "--keys", "", "--screenshot", "x.png", "--trace", "lnk.png"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "veludra: --screenshot and --trace name the same file\n");
+    EXPECT_EQ(read_file(work / "x.png"), "old\n");
+    EXPECT_TRUE(fs::is_symlink(work / "lnk.png"));
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{"lnk.png", "x.png"}));
+}
+
+// What was found: the link was replaced by a regular file and its target
+// never made.
+TEST_F(VeludraBinary, DanglingLinkMakesTheFileItNamesAndStaysALink) {
+    fs::create_symlink("newfile.png", work / "dl.png");
+    const Outcome outcome = run({"--headless", "--keys", "", "--screenshot", "dl.png"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(fs::is_symlink(work / "dl.png"));
+    EXPECT_TRUE(is_png(read_file(work / "newfile.png")));
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{"dl.png", "newfile.png"}));
+}
+
+// What was found: with its standard output closed, a run as root replaced
+// the system's /dev/stdout link by a regular file.
+TEST_F(VeludraBinary, TraceToAClosedStandardOutputFailsAndTouchesNoLink) {
+    ASSERT_TRUE(fs::is_symlink("/dev/stdout"));
+    const fs::path before = fs::read_symlink("/dev/stdout");
+    const Outcome outcome =
+        run({"--headless", "--keys", "", "--screenshot", "shot.png", "--trace", "/dev/stdout"}, Stdout::closed);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"/dev/stdout\": No such file or directory\n");
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_EQ(fs::read_symlink("/dev/stdout"), before);
+    EXPECT_TRUE(work.entries().empty());
+}
+
+TEST_F(VeludraBinary, TraceToStandardOutputComesAfterWhatWasThere) {
+    const Outcome outcome = run({"--headless", "--keys", "", "--trace", "/dev/stdout"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, text_of(testing::run_scenario("").trace));
+}
+
+// What was found: a full device as the trace left the screenshot in place,
+// exit 1. Neither a new screenshot nor an existing one may change.
+TEST_F(VeludraBinary, FullDeviceAsTheTraceLeavesNoScreenshot) {
+    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    std::ofstream(work / "old.png") << "old\n";
+    for (const std::string shot : {"ok.png", "old.png"}) {
+        SCOPED_TRACE(shot);
+        const Outcome outcome =
+            run({"--headless", "--keys", "", "--screenshot", shot, "--trace", "/dev/full"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "veludra: cannot write \"/dev/full\": No space left on device\n");
+        EXPECT_EQ(work.entries(), std::vector<std::string>{"old.png"});
+        EXPECT_EQ(read_file(work / "old.png"), "old\n");
+    }
+}
+
+// What was found: open() on a FIFO nobody reads blocked for ever, after the
+// screenshot was in place. The wait is bounded (a few seconds).
+TEST_F(VeludraBinary, FifoNobodyReadsFailsInTimeAndLeavesNoScreenshot) {
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    const Outcome outcome =
+        run({"--headless", "--keys", "", "--screenshot", "ok.png", "--trace", "fifo"});
+    EXPECT_FALSE(outcome.hung);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "veludra: nobody reads \"fifo\"\n");
+    EXPECT_EQ(work.entries(), std::vector<std::string>{"fifo"});
+}
+
+TEST_F(VeludraBinary, FifoWithAReaderGetsTheWholeTrace) {
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    FifoReader reader(work / "fifo", FifoReader::Reads::everything);
+    const Outcome outcome =
+        run({"--headless", "--keys", "enter x", "--screenshot", "ok.png", "--trace", "fifo"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(reader.finish(), text_of(testing::run_scenario("enter x").trace));
+    EXPECT_TRUE(is_png(read_file(work / "ok.png")));
+    EXPECT_TRUE(fs::is_fifo(work / "fifo"));
+}
+
+// What was found: a reader that closes early killed veludra with SIGPIPE
+// (status 141, no message). The trace of "enter x" is larger than a pipe
+// holds, so the reader is gone before it is all written.
+TEST_F(VeludraBinary, FifoReaderThatClosesEarlyIsAOneLineError) {
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    FifoReader reader(work / "fifo", FifoReader::Reads::a_little);
+    const Outcome outcome =
+        run({"--headless", "--keys", "enter x", "--screenshot", "ok.png", "--trace", "fifo"});
+    reader.finish();
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"fifo\": Broken pipe\n");
+    EXPECT_EQ(work.entries(), std::vector<std::string>{"fifo"});
+}
+
+// What was found: a legal name of 250 bytes was refused ("File name too
+// long"), since the temporary's name added a suffix to it.
+TEST_F(VeludraBinary, NamesOf250BytesAreWritten) {
+    const std::string shot = std::string(246, 's') + ".png";
+    const std::string trace = std::string(244, 't') + ".trace";
+    const Outcome outcome = run({"--headless", "--keys", "", "--screenshot", shot, "--trace", trace});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(is_png(read_file(work / shot)));
+    EXPECT_EQ(read_file(work / trace), text_of(testing::run_scenario("").trace));
+    EXPECT_EQ(work.entries().size(), 2u);
+}
+
+// The trace streams to its file as the run goes: a file system too small
+// for it fails while the program runs, and leaves no file behind, not even
+// the screenshot in another folder.
+TEST_F(VeludraBinary, FullFileSystemUnderTheTraceLeavesNothing) {
+    const testing::TinyFileSystem tiny(32);
+    if (!tiny.mounted()) GTEST_SKIP() << tiny.why();
+    std::ofstream(tiny.folder() / "old.trace") << "old\n";
+    const fs::path trace = tiny.folder() / "old.trace";
+    const Outcome outcome =
+        run({"--headless", "--keys", "enter x", "--screenshot", "ok.png", "--trace", trace.string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"" + trace.string() + "\": No space left on device\n");
+    EXPECT_EQ(read_file(trace), "old\n");
+    EXPECT_EQ(tiny.folder().entries(), std::vector<std::string>{"old.trace"});
+    EXPECT_TRUE(work.entries().empty());
+}
+
+TEST_F(VeludraBinary, ControlCharactersInAFileNameAreSpeltOut) {
+    const Outcome outcome = run({"--headless", "--keys", "", "--screenshot", "\x1b]0;title\x07/x.png"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"\\x1b]0;title\\x07/x.png\": No such file or directory\n");
 }
 
 TEST_F(VeludraBinary, ControlCharactersInAnUnknownKeyAreSpeltOut) {

@@ -7,20 +7,9 @@
 
 namespace veludra {
 
-std::string trace_file_text(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += '\n';
-    }
-    return text;
-}
-
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program,
-                         Tracing tracing) {
+HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace) {
     HeadlessHost host(std::move(keys));
-    TraceRecorder trace;
-    Screen screen(host, tracing == Tracing::on ? &trace : nullptr);
+    Screen screen(host, trace);
     HeadlessRun run;
     try {
         run.status = program(screen);
@@ -28,8 +17,16 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
         run.status = exit.status;
     }
     run.surface = screen.surface();
-    run.trace = trace.take_lines();
     run.program_ended = !host.keys_ran_out();
+    return run;
+}
+
+HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program,
+                         Tracing tracing) {
+    if (tracing == Tracing::off) return run_headless(std::move(keys), program, nullptr);
+    TraceRecorder recorder;
+    HeadlessRun run = run_headless(std::move(keys), program, &recorder);
+    run.trace = recorder.take_lines();
     return run;
 }
 

@@ -8,12 +8,13 @@
 
 #include "screen/screen.h"
 #include "screen/surface.h"
+#include "screen/trace.h"
 
 namespace veludra {
 
 struct HeadlessRun {
     Surface surface;                 // the screen when the run stopped
-    std::vector<std::string> trace;  // one line per screen operation
+    std::vector<std::string> trace;  // one line per screen operation (when recorded)
     bool program_ended = false;      // the program ended itself (else the keys ran out)
     int status = 0;                  // the program's exit status
 };
@@ -26,8 +27,13 @@ enum class Tracing { off, on };
 
 // Builds a headless host with the keys (key strings, oldest first) and a
 // Screen on it, and runs the program until it ends or polls for a key when
-// none is left. HostError (the runaway guard) passes through.
+// none is left. With Tracing::on the trace is kept in run.trace. HostError
+// (the runaway guard, a trace file that cannot be written) passes through.
 HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program,
                          Tracing tracing = Tracing::on);
+
+// The same run, its trace written to `trace` as it goes (none when null);
+// run.trace stays empty.
+HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace);
 
 }  // namespace veludra

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <span>
 
-#include "hosts/headless/atomic_file.h"
+#include "hosts/headless/output_files.h"
 #include "screen/host.h"
 
 namespace veludra {

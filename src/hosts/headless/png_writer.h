@@ -13,7 +13,7 @@ namespace veludra {
 // running out of memory can cause).
 std::vector<unsigned char> encode_png(const Surface& surface);
 
-// Encodes the surface and writes it whole or not at all (see atomic_file.h).
+// Encodes the surface and writes it whole or not at all (see output_files.h).
 void write_png(const std::filesystem::path& target, const Surface& surface);
 
 }  // namespace veludra

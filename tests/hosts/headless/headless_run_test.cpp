@@ -74,10 +74,5 @@ TEST(HeadlessRun, PausesAcrossMidnight) {
     EXPECT_LE(after, 60);
 }
 
-TEST(TraceFile, EveryLineEndsWithANewline) {
-    EXPECT_EQ(trace_file_text({}), "");
-    EXPECT_EQ(trace_file_text({"clear_screen", "set_color 14"}), "clear_screen\nset_color 14\n");
-}
-
 }  // namespace
 }  // namespace veludra

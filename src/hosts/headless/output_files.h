@@ -1,0 +1,147 @@
+// The files one headless run writes (the screenshot, the trace, ...), decided
+// as files, not as names, and committed together: whole or not at all.
+//
+// A name is only a way to reach a file. add() follows symbolic links to the
+// final target and decides there:
+//   - a folder is refused;
+//   - a regular file, or a name that does not exist yet (also the missing
+//     target of a dangling link, which is then made where the link points),
+//     is a regular output: its contents go to a temporary file in the
+//     target's own folder (unnamed while it is written, so a killed run
+//     leaves nothing behind), and at commit the temporary takes the target's
+//     place; a link itself is never replaced;
+//   - a pipe, FIFO, device or terminal, and any name that reaches a
+//     descriptor through /proc (/dev/stdout, /dev/fd/N), is a direct output:
+//     it cannot be replaced, so its contents are kept in an unnamed temporary
+//     file and written to it at commit, never truncating it. A descriptor of
+//     this process is written where it stands (after what a shell's `>` or
+//     `>>` left); any other file is opened for appending.
+// Two outputs that are the same file (the same device and inode, or the same
+// final name in the same folder for a file that does not exist yet) are
+// refused, whatever names reach them.
+//
+// commit() keeps this order, so that any failure leaves no regular output
+// behind and no existing file changed:
+//   1. every output complete: buffers written, regular temporaries synced;
+//   2. direct outputs written from their complete contents (a FIFO is opened
+//      without blocking and retried for a bounded wait; nobody reading, a
+//      reader that closes early (EPIPE, never SIGPIPE) or a full device is a
+//      failure, and the regular temporaries are then removed);
+//   3. the regular temporaries put in place, each swapped with the file it
+//      replaces, so that a failure on a later one swaps the earlier ones back.
+// What a direct output has received cannot be taken back: a failure in step
+// 3, or on a second direct output, leaves the first one written.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veludra {
+
+// Two outputs that are the same file: a command line that makes no sense,
+// refused before anything runs. what() names the two options.
+struct OutputClash : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One output of the set. Writes are buffered; nothing reaches the target
+// before OutputFiles::commit.
+class OutputFile {
+public:
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Appends to the contents. Throws HostError ("cannot write "NAME": REASON")
+    // when the temporary cannot take them (a full file system, say).
+    void write(std::span<const std::byte> bytes);
+    void write(std::string_view text) { write(std::as_bytes(std::span(text))); }
+
+    // The name as it was given, for messages.
+    const std::filesystem::path& name() const { return name_; }
+
+private:
+    friend class OutputFiles;
+    enum class Kind { regular, direct };
+
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::string new_name;  // the name in that folder, for a file yet to be made
+        friend bool operator==(const Identity&, const Identity&) = default;
+    };
+
+    OutputFile(std::filesystem::path name, std::string option);
+    void resolve();
+    void open_temporary();
+    void open_staging();
+    void flush();
+    void finish_contents();
+    void deliver(std::chrono::milliseconds reader_wait);
+    void place();
+    void take_back() noexcept;
+    void settle() noexcept;
+    void discard() noexcept;
+    [[noreturn]] void fail(int error) const;
+    [[noreturn]] void fail(const std::string& reason) const;
+
+    std::filesystem::path name_;    // as given
+    std::string option_;            // "--trace", for messages
+    Kind kind_ = Kind::regular;
+    std::filesystem::path target_;  // regular: the final file; direct: the name to open
+    Identity identity_;
+    bool target_exists_ = false;
+    mode_t target_mode_ = 0;        // an existing target's permissions, kept
+    bool is_fifo_ = false;
+
+    int fd_ = -1;                       // the temporary (regular) or the staging file (direct)
+    int descriptor_ = -1;               // direct: a copy of our own descriptor it names
+    bool unnamed_ = false;              // an O_TMPFILE that gets its name at commit
+    std::filesystem::path temporary_;   // the temporary's name, once it has one
+    std::vector<std::byte> buffer_;
+    enum class Placed { no, swapped, created, replaced } placed_ = Placed::no;
+};
+
+class OutputFiles {
+public:
+    // How long a FIFO nobody reads is waited for at commit.
+    static constexpr std::chrono::milliseconds default_reader_wait{5000};
+
+    explicit OutputFiles(std::chrono::milliseconds reader_wait = default_reader_wait);
+    // Removes every temporary unless committed; existing files stay as they were.
+    ~OutputFiles();
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+
+    // Decides what the name reaches (see above) and opens its temporary, so
+    // that an output that cannot be written is refused before the run.
+    // option names the output in messages ("--screenshot"). Throws HostError
+    // ("cannot write "NAME": REASON") or OutputClash. The reference stays
+    // valid as long as the set.
+    OutputFile& add(const std::filesystem::path& name, std::string option = {});
+
+    // Puts every output in place, in the order described above. Throws
+    // HostError; whatever fails, every temporary is gone when it returns,
+    // and the set cannot be committed again.
+    void commit();
+
+private:
+    std::chrono::milliseconds reader_wait_;
+    std::vector<std::unique_ptr<OutputFile>> files_;
+    bool committed_ = false;
+    bool failed_ = false;
+};
+
+// One output, written and committed.
+void write_file_atomically(const std::filesystem::path& target, std::span<const std::byte> contents);
+
+}  // namespace veludra

@@ -1,0 +1,445 @@
+#include "hosts/headless/output_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "temp_folder.h"
+#include "tiny_file_system.h"
+#include "hosts/headless/trace_recorder.h"
+#include "screen/host.h"
+
+namespace veludra {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::TempFolder;
+
+std::span<const std::byte> bytes_of(std::string_view text) { return std::as_bytes(std::span(text)); }
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void make_file(const fs::path& path, std::string_view contents) { std::ofstream(path) << contents; }
+
+// The message of the HostError that writing to target throws ("" if none).
+std::string write_error(const fs::path& target) {
+    try {
+        write_file_atomically(target, bytes_of("contents"));
+    } catch (const HostError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+class OutputFilesTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+};
+
+// --- one regular file -------------------------------------------------------
+
+TEST_F(OutputFilesTest, WritesTheWholeContentsAndNothingElse) {
+    const std::string contents = std::string("line one\nline two\n") + std::string(300000, 'x');
+    write_file_atomically(folder / "out.txt", bytes_of(contents));
+    EXPECT_EQ(read_file(folder / "out.txt"), contents);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(OutputFilesTest, ManySmallWritesArriveInOrder) {
+    std::string expected;
+    {
+        OutputFiles outputs;
+        OutputFile& file = outputs.add(folder / "out.txt");
+        for (int i = 0; i < 50000; ++i) {
+            const std::string piece = std::to_string(i) + ",";
+            file.write(piece);
+            expected += piece;
+        }
+        outputs.commit();
+    }
+    EXPECT_EQ(read_file(folder / "out.txt"), expected);
+}
+
+TEST_F(OutputFilesTest, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
+    make_file(folder / "out.txt", "an older and much longer text than the new one");
+    fs::permissions(folder / "out.txt", fs::perms::owner_read | fs::perms::owner_write);
+    write_file_atomically(folder / "out.txt", bytes_of("new"));
+    EXPECT_EQ(read_file(folder / "out.txt"), "new");
+    EXPECT_EQ(fs::status(folder / "out.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(OutputFilesTest, NothingIsSeenUntilCommitted) {
+    make_file(folder / "old.txt", "old");
+    OutputFiles outputs;
+    outputs.add(folder / "out.txt").write(std::string_view("abc"));
+    outputs.add(folder / "old.txt").write(std::string_view("new"));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(read_file(folder / "old.txt"), "old");
+    outputs.commit();
+    EXPECT_EQ(read_file(folder / "out.txt"), "abc");
+    EXPECT_EQ(read_file(folder / "old.txt"), "new");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"old.txt", "out.txt"}));
+}
+
+TEST_F(OutputFilesTest, NotCommittedLeavesNothing) {
+    make_file(folder / "old.txt", "old");
+    {
+        OutputFiles outputs;
+        outputs.add(folder / "out.txt").write(std::string(200000, 'x'));
+        outputs.add(folder / "old.txt").write(std::string_view("new"));
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(read_file(folder / "old.txt"), "old");
+}
+
+// A name of 250 bytes is legal (the limit is 255): the temporary must not
+// lengthen it past the limit.
+TEST_F(OutputFilesTest, LongestLegalNamesAreWritten) {
+    for (const std::size_t length : {250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".png";
+        write_file_atomically(folder / name, bytes_of("long"));
+        EXPECT_EQ(read_file(folder / name), "long") << length;
+        write_file_atomically(folder / name, bytes_of("again"));
+        EXPECT_EQ(read_file(folder / name), "again") << length;
+    }
+    EXPECT_EQ(folder.entries().size(), 2u);
+}
+
+// --- names that cannot be written --------------------------------------------
+
+TEST_F(OutputFilesTest, NamesThatCannotBeWrittenAreRefusedWhenAdded) {
+    make_file(folder / "plain", "not a folder");
+    fs::create_directory(folder / "shot.png");
+    fs::create_symlink("shot.png", folder / "to-folder");
+    fs::create_symlink("loop-b", folder / "loop-a");
+    fs::create_symlink("loop-a", folder / "loop-b");
+    struct Case {
+        fs::path target;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {folder / "no-such-folder" / "out.png", "No such file or directory"},
+        {folder / "plain" / "out.png", "Not a directory"},
+        {folder / "shot.png", "Is a directory"},
+        {folder / "to-folder", "Is a directory"},
+        {folder / "loop-a", "Too many levels of symbolic links"},
+        {"", "No such file or directory"},
+    };
+    for (const Case& refused : cases) {
+        OutputFiles outputs;
+        try {
+            outputs.add(refused.target);
+            ADD_FAILURE() << refused.target << " was accepted";
+        } catch (const HostError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot write " + quoted(refused.target) + ": " + refused.reason);
+        }
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"loop-a", "loop-b", "plain", "shot.png", "to-folder"}));
+    EXPECT_TRUE(fs::is_empty(folder / "shot.png"));
+}
+
+TEST_F(OutputFilesTest, ControlCharactersInANameAreSpeltOut) {
+    const fs::path target = folder / "no\x1b[2Jwhere" / "out.png";
+    EXPECT_EQ(write_error(target),
+              "cannot write \"" + folder.path().string() + "/no\\x1b[2Jwhere/out.png\": No such file or directory");
+}
+
+TEST_F(OutputFilesTest, FolderWithoutWritePermissionFails) {
+    fs::create_directory(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((folder / "locked").c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "this user may write into any folder (root), so permissions cannot be tested";
+    }
+    const fs::path target = folder / "locked" / "out.png";
+    EXPECT_EQ(write_error(target), "cannot write " + quoted(target) + ": Permission denied");
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(folder / "locked"));
+}
+
+TEST_F(OutputFilesTest, ReadOnlyFileIsNotReplaced) {
+    make_file(folder / "kept.txt", "kept");
+    fs::permissions(folder / "kept.txt", fs::perms::owner_read);
+    if (::access((folder / "kept.txt").c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "this user may write any file (root), so a read-only file cannot be tried";
+    }
+    EXPECT_EQ(write_error(folder / "kept.txt"), "cannot write " + quoted(folder / "kept.txt") + ": Permission denied");
+    EXPECT_EQ(read_file(folder / "kept.txt"), "kept");
+}
+
+// Root may write into any folder that permissions guard, but not into the
+// kernel's own /sys.
+TEST(OutputFilesSystemFolder, FolderNobodyMayWriteFails) {
+    if (!fs::is_directory("/sys")) GTEST_SKIP() << "no /sys on this system";
+    const std::string message = write_error("/sys/veludra-test.png");
+    EXPECT_TRUE(message.starts_with("cannot write \"/sys/veludra-test.png\": ")) << message;
+    EXPECT_FALSE(fs::exists("/sys/veludra-test.png"));
+}
+
+// --- links --------------------------------------------------------------------
+
+TEST_F(OutputFilesTest, LinkKeepsItsPlaceAndTheFileItNamesIsWritten) {
+    make_file(folder / "real.txt", "old");
+    fs::create_symlink("real.txt", folder / "link.txt");
+    write_file_atomically(folder / "link.txt", bytes_of("new"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(read_file(folder / "real.txt"), "new");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"link.txt", "real.txt"}));
+}
+
+// A dangling link, through a chain of links and a folder of its own, makes
+// the file at its end and stays a link.
+TEST_F(OutputFilesTest, DanglingLinkMakesTheFileItNames) {
+    fs::create_directory(folder / "shots");
+    fs::create_symlink("shots/newfile.png", folder / "dl.png");
+    fs::create_symlink(folder / "dl.png", folder / "dl2.png");
+    write_file_atomically(folder / "dl2.png", bytes_of("made"));
+    EXPECT_TRUE(fs::is_symlink(folder / "dl.png"));
+    EXPECT_TRUE(fs::is_symlink(folder / "dl2.png"));
+    EXPECT_EQ(read_file(folder / "shots" / "newfile.png"), "made");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dl.png", "dl2.png", "shots"}));
+}
+
+TEST_F(OutputFilesTest, DanglingLinkIntoAMissingFolderIsRefused) {
+    fs::create_symlink("gone/newfile.png", folder / "dl.png");
+    EXPECT_EQ(write_error(folder / "dl.png"), "cannot write " + quoted(folder / "dl.png") + ": No such file or directory");
+    EXPECT_TRUE(fs::is_symlink(folder / "dl.png"));
+}
+
+// Every way two names can reach one file: links to an existing file, a hard
+// link, a dangling link to the other's new name, two spellings of one name.
+TEST_F(OutputFilesTest, TwoNamesForOneFileAreRefused) {
+    make_file(folder / "x.png", "old");
+    fs::create_symlink("x.png", folder / "lnk.png");
+    fs::create_hard_link(folder / "x.png", folder / "hard.png");
+    fs::create_symlink("new.png", folder / "dangling.png");
+    fs::create_directory(folder / "sub");
+    struct Case {
+        fs::path first;
+        fs::path second;
+    };
+    const Case cases[] = {
+        {folder / "x.png", folder / "lnk.png"},
+        {folder / "lnk.png", folder / "x.png"},
+        {folder / "x.png", folder / "hard.png"},
+        {folder / "new.png", folder / "dangling.png"},
+        {folder / "dangling.png", folder / "sub" / ".." / "new.png"},
+        {folder / "new.png", folder / "sub" / ".." / "new.png"},
+    };
+    for (const Case& same : cases) {
+        OutputFiles outputs;
+        outputs.add(same.first, "--screenshot").write(std::string_view("shot"));
+        try {
+            outputs.add(same.second, "--trace");
+            ADD_FAILURE() << same.first << " and " << same.second << " were both accepted";
+        } catch (const OutputClash& clash) {
+            EXPECT_EQ(std::string(clash.what()), "--screenshot and --trace name the same file");
+        }
+    }
+    EXPECT_EQ(read_file(folder / "x.png"), "old");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dangling.png", "hard.png", "lnk.png", "sub", "x.png"}));
+}
+
+TEST_F(OutputFilesTest, TwoFilesThatOnlyLookAlikeAreBothWritten) {
+    fs::create_directory(folder / "a");
+    OutputFiles outputs;
+    outputs.add(folder / "shot.png").write(std::string_view("1"));
+    outputs.add(folder / "a" / "shot.png").write(std::string_view("2"));
+    outputs.commit();
+    EXPECT_EQ(read_file(folder / "shot.png"), "1");
+    EXPECT_EQ(read_file(folder / "a" / "shot.png"), "2");
+}
+
+// --- special files --------------------------------------------------------------
+
+TEST_F(OutputFilesTest, PipeIsWrittenLastAndStaysAPipe) {
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    bool shot_was_in_place = true;
+    std::thread reader([&] {
+        std::ifstream from(pipe, std::ios::binary);
+        received.push_back(char(from.get()));
+        // More is still to come (more than a pipe holds), so the writer has
+        // not finished: the regular files are not renamed yet.
+        shot_was_in_place = fs::exists(folder / "shot.png");
+        received.append(std::istreambuf_iterator<char>(from), {});
+    });
+    const std::string contents(300000, 'p');
+    {
+        OutputFiles outputs;
+        outputs.add(folder / "shot.png").write(std::string_view("shot"));
+        outputs.add(pipe).write(contents);
+        outputs.commit();
+    }
+    reader.join();
+    EXPECT_EQ(received, contents);
+    EXPECT_FALSE(shot_was_in_place);
+    EXPECT_EQ(read_file(folder / "shot.png"), "shot");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// What was found: with nobody reading, open() blocked for ever, after the
+// screenshot was already in place.
+TEST_F(OutputFilesTest, PipeNobodyReadsFailsAfterABoundedWaitAndLeavesNothing) {
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    make_file(folder / "old.png", "old");
+    OutputFiles outputs(100ms);
+    outputs.add(folder / "old.png").write(std::string_view("new"));
+    outputs.add(folder / "shot.png").write(std::string_view("shot"));
+    outputs.add(pipe).write(std::string_view("trace"));
+    try {
+        outputs.commit();
+        ADD_FAILURE() << "the commit succeeded with nobody reading";
+    } catch (const HostError& error) {
+        EXPECT_EQ(std::string(error.what()), "nobody reads " + quoted(pipe));
+    }
+    EXPECT_EQ(read_file(folder / "old.png"), "old");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"old.png", "pipe"}));
+}
+
+// What was found: a reader that closes early killed the process with SIGPIPE.
+TEST_F(OutputFilesTest, ReaderThatClosesEarlyIsABrokenPipeNotASignal) {
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread reader([&] {
+        const int fd = ::open(pipe.c_str(), O_RDONLY);
+        char first[16];
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t got = ::read(fd, first, sizeof first);
+            ::close(fd);
+        }
+    });
+    OutputFiles outputs;
+    outputs.add(folder / "shot.png").write(std::string_view("shot"));
+    outputs.add(pipe).write(std::string(1 << 20, 't'));
+    try {
+        outputs.commit();
+        ADD_FAILURE() << "the commit succeeded though the reader had gone";
+    } catch (const HostError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot write " + quoted(pipe) + ": Broken pipe");
+    }
+    reader.join();
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pipe"});
+}
+
+// What was found: a full device as the second output left the first in place.
+TEST_F(OutputFilesTest, FullDeviceLeavesNoRegularOutputAndChangesNoFile) {
+    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    make_file(folder / "old.png", "old");
+    OutputFiles outputs;
+    outputs.add(folder / "ok.png").write(std::string_view("ok"));
+    outputs.add(folder / "old.png").write(std::string_view("new"));
+    outputs.add("/dev/full").write(std::string_view("trace"));
+    try {
+        outputs.commit();
+        ADD_FAILURE() << "writing to /dev/full succeeded";
+    } catch (const HostError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot write \"/dev/full\": No space left on device");
+    }
+    EXPECT_EQ(read_file(folder / "old.png"), "old");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"old.png"});
+}
+
+// A name that reaches a descriptor through /proc names no path: what the
+// kernel finds there is written, the pipe the descriptor holds.
+TEST_F(OutputFilesTest, DescriptorNameWritesToTheDescriptorsPipe) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const fs::path name = "/proc/self/fd/" + std::to_string(ends[1]);
+    write_file_atomically(name, bytes_of("down the pipe"));
+    ::close(ends[1]);
+    std::string received(64, '\0');
+    const ssize_t got = ::read(ends[0], received.data(), received.size());
+    ::close(ends[0]);
+    EXPECT_EQ(received.substr(0, std::size_t(std::max<ssize_t>(got, 0))), "down the pipe");
+}
+
+// /dev/stdout redirected to a log (>>) is added to, never replaced.
+TEST_F(OutputFilesTest, DescriptorOfAFileIsAppendedToNotReplaced) {
+    make_file(folder / "log", "earlier lines\n");
+    const int fd = ::open((folder / "log").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    write_file_atomically("/dev/fd/" + std::to_string(fd), bytes_of("the trace\n"));
+    ::close(fd);
+    EXPECT_EQ(read_file(folder / "log"), "earlier lines\nthe trace\n");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"log"});
+}
+
+TEST_F(OutputFilesTest, ClosedDescriptorIsRefusedAndNothingIsMade) {
+    const int fd = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    EXPECT_EQ(write_error(name), "cannot write \"" + name + "\": No such file or directory");
+}
+
+// --- all or nothing across outputs -----------------------------------------------
+
+// The second output's folder disappears before the commit: the first, which
+// had already taken its target's place, is swapped back.
+TEST_F(OutputFilesTest, FailedRenameSwapsTheEarlierOutputsBack) {
+    make_file(folder / "old.png", "old");
+    fs::create_directory(folder / "gone");
+    OutputFiles outputs;
+    outputs.add(folder / "old.png").write(std::string_view("new"));
+    outputs.add(folder / "new.png").write(std::string_view("new"));
+    outputs.add(folder / "gone" / "trace").write(std::string_view("trace"));
+    fs::remove(folder / "gone");
+    EXPECT_THROW(outputs.commit(), HostError);
+    EXPECT_EQ(read_file(folder / "old.png"), "old");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"old.png"});
+}
+
+TEST_F(OutputFilesTest, FullFileSystemWhileStreamingLeavesNothing) {
+    const testing::TinyFileSystem tiny(64);
+    if (!tiny.mounted()) GTEST_SKIP() << tiny.why();
+    make_file(tiny.folder() / "old.trace", "old");
+    {
+        OutputFiles outputs;
+        outputs.add(folder / "shot.png").write(std::string_view("shot"));
+        OutputFile& trace = outputs.add(tiny.folder() / "old.trace");
+        try {
+            for (int i = 0; i < 100000; ++i) trace.write(std::string_view("draw_line 1 2 3 4 5\n"));
+            outputs.commit();
+            ADD_FAILURE() << "2 MB fitted into 64 KiB";
+        } catch (const HostError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot write " + quoted(tiny.folder() / "old.trace") + ": No space left on device");
+        }
+    }
+    EXPECT_EQ(read_file(tiny.folder() / "old.trace"), "old");
+    EXPECT_EQ(tiny.folder().entries(), std::vector<std::string>{"old.trace"});
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+// --- the trace sink ------------------------------------------------------------------
+
+TEST_F(OutputFilesTest, TraceFileEndsEveryLineWithANewline) {
+    OutputFiles outputs;
+    TraceFileSink sink(outputs.add(folder / "t"));
+    sink.write("clear_screen");
+    sink.write("set_color 14");
+    sink.write("");
+    outputs.commit();
+    EXPECT_EQ(read_file(folder / "t"), "clear_screen\nset_color 14\n\n");
+}
+
+}  // namespace
+}  // namespace veludra
