@@ -128,6 +128,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
 }
 
 std::string usage_text() {
+    // An option added here goes in the manual page too, data/veludra.6 (tests/install compares them).
     return "usage: veludra [--scale N] [--fullscreen]\n"
            "       veludra --headless --keys \"KEYS\" [--screenshot FILE.png] [--trace FILE]\n"
            "       veludra --help | --version\n"
