@@ -29,7 +29,7 @@ arch=$(dpkg --print-architecture)
   fail "the package is $(basename "$package"), not veludra_${version}_${arch}.deb"
 
 # lintian: nothing worse than an informational note.
-report=$(lintian --info "$package" 2>/dev/null) || true
+report=$(lintian --info --pedantic "$package" 2>/dev/null) || true
 echo "$report" | sed '/^$/d;s/^/lintian: /'
 if grep -qE '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
 
