@@ -2,7 +2,8 @@
 # package_test.sh SOURCE WORK VERSION APP_ID REFERENCE
 # Makes the Debian package with scripts/package in WORK/build and checks it:
 # its name, lintian (no error, no warning), its control fields and the
-# dependencies dpkg-shlibdeps found, its files; then extracts it with
+# dependencies dpkg-shlibdeps found, its files, an install and removal by
+# dpkg in a scratch root; then extracts it with
 # dpkg-deb -x and runs the extracted program, whose --version and headless
 # runs must match the REFERENCE build's byte for byte (the package is built
 # with Debian's hardening flags, which must not change what it draws).
@@ -10,7 +11,7 @@
 set -euo pipefail
 source=$1 work=$2 version=$3 app_id=$4 reference=$5
 
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian file cmp; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian fakeroot file cmp; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps)"; exit 77; }
 done
 
@@ -68,6 +69,22 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . ! -type d |
 gzip -cd "$root/usr/share/doc/veludra/changelog.gz" | head -n 1 | grep -qF "veludra ($version)" ||
   fail "the changelog's latest entry is not version $version"
 case "$(file -b "$root/usr/bin/veludra")" in *", stripped"*) ;; *) fail "usr/bin/veludra is not stripped";; esac
+
+# dpkg installs it and removes it again without a trace, in a scratch root of
+# its own (its dependencies are not there, so they are not checked).
+dpkg_root=$work/dpkg-root
+rm -rf "$dpkg_root"
+mkdir -p "$dpkg_root/var/lib/dpkg/info" "$dpkg_root/var/lib/dpkg/updates"
+touch "$dpkg_root/var/lib/dpkg/status"
+scratch_dpkg() { fakeroot dpkg --root="$dpkg_root" --force-not-root --log=/dev/null "$@" >/dev/null 2>&1; }
+if scratch_dpkg --force-depends -i "$package"; then
+  [ -x "$dpkg_root/usr/bin/veludra" ] || fail "dpkg -i installed no usr/bin/veludra"
+  scratch_dpkg -r veludra || fail "dpkg -r veludra failed"
+  left=$(cd "$dpkg_root" && find . -mindepth 1 ! -path './var' ! -path './var/lib' ! -path './var/lib/dpkg*')
+  [ -z "$left" ] || fail "dpkg -r left behind: $left"
+else
+  fail "dpkg -i failed"
+fi
 
 # The extracted program runs and behaves as the reference build does.
 veludra=$root/usr/bin/veludra
