@@ -1,0 +1,129 @@
+// libFuzzer target: the whole program, in process, on a fuzzed key script.
+// Each input byte becomes one key (see keys_of), the program runs on a
+// headless host with a virtual clock until the keys run out, it ends, or a
+// virtual-time budget is spent; no process, no file, no PNG. Under ASan and
+// UBSan a memory or arithmetic fault aborts; a program that spins without
+// reading a key (the host's runaway guard) aborts too, since the lessons
+// must always come back to the keyboard.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program.h"
+#include "hosts/headless/headless_host.h"
+#include "screen/host.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "screen/trace.h"
+
+namespace veludra {
+namespace {
+
+// The keys the menu and the lessons react to come first, so that most bytes
+// pick one of them.
+const std::vector<std::string>& named_keys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        for (const std::string_view name :
+             {"enter", "esc", "up", "down", "-", "x", "space", "left", "right", "tab", "backspace", "home",
+              "end", "pgup", "pgdn", "ins", "del", "f1", "f2", "f5", "f10", "f11", "f12", "a", "0", "9",
+              "q", "Z", "è"}) {
+            if (const auto key = key_from_name(name)) all.push_back(*key);
+        }
+        return all;
+    }();
+    return keys;
+}
+
+// Bytes below 0xF0 pick a named key (so each one of them about eight times
+// out of 256). 0xF0 to 0xF7 take the next byte as any one-byte character,
+// 0xF8 to 0xFF as an extended key with that scan code.
+std::vector<std::string> keys_of(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string>& named = named_keys();
+    std::vector<std::string> keys;
+    keys.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t byte = data[i];
+        if (byte < 0xF0 || i + 1 == size) {
+            keys.push_back(named[byte % named.size()]);
+        } else if (byte < 0xF8) {
+            const char c = static_cast<char>(data[++i]);
+            keys.push_back(c == '\0' ? std::string(1, '\x01') : std::string(1, c));
+        } else {
+            keys.push_back(extended_key(data[++i]));
+        }
+    }
+    return keys;
+}
+
+// Lets the headless host decide, and stops the run once the program has
+// read the clock for a day of virtual time, however it got there.
+class BoundedHost final : public Host {
+public:
+    static constexpr long clock_reading_budget = HeadlessHost::ticks_per_day;
+
+    explicit BoundedHost(std::vector<std::string> keys) : inner_(std::move(keys)) {}
+
+    void show(const Surface& surface) override { inner_.show(surface); }
+    std::string take_key() override { return inner_.take_key(); }
+    std::int32_t clock_hundredths() override {
+        if (++readings_ > clock_reading_budget) throw ProgramExit{0};
+        return inner_.clock_hundredths();
+    }
+    void beep() override { inner_.beep(); }
+
+    std::size_t keys_left() const { return inner_.keys_left(); }
+
+private:
+    HeadlessHost inner_;
+    long readings_ = 0;
+};
+
+// Formats every trace line (the number printing is part of what is tried)
+// and keeps only their total length.
+class CountingSink final : public TraceSink {
+public:
+    void write(std::string_view line) override { bytes += line.size() + 1; }
+    std::size_t bytes = 0;
+};
+
+// Keys the program actually read, over every input of this process: the
+// fuzzer's speed in keys a second, printed when it exits.
+std::uint64_t keys_read = 0;
+std::uint64_t inputs_run = 0;
+
+void report_keys_read() {
+    std::fprintf(stderr, "key_script_fuzzer: %llu inputs, %llu keys read\n",
+                 static_cast<unsigned long long>(inputs_run), static_cast<unsigned long long>(keys_read));
+}
+
+}  // namespace
+}  // namespace veludra
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::atexit(veludra::report_keys_read);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace veludra;
+    std::vector<std::string> keys = keys_of(data, size);
+    const std::size_t given = keys.size();
+    BoundedHost host(std::move(keys));
+    CountingSink trace;
+    Screen screen(host, &trace);
+    try {
+        run_program(screen);
+    } catch (const ProgramExit&) {
+    } catch (const HostError& error) {
+        std::fprintf(stderr, "the program stopped reading keys: %s\n", error.what());
+        std::abort();
+    }
+    keys_read += given - host.keys_left();
+    ++inputs_run;
+    return 0;
+}
