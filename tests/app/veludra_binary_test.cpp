@@ -2,6 +2,10 @@
 // and checks its exit status, its messages and the files it leaves.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +43,19 @@ struct Outcome {
 
 enum class Stdout { captured, closed };
 
+// Run as root, a veludra that replaces /dev/stdout would break the machine's
+// own: the child gets a /dev of its own (a tmpfs with null and the stdout
+// link) where it can. Without root, /dev cannot be written anyway.
+void private_dev_if_root() {
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) return;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("veludra-test", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0 ||
+        ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::symlink("/proc/self/fd/1", "/dev/stdout") != 0) {
+        ::_exit(125);
+    }
+}
+
 std::string read_file(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
@@ -75,7 +92,10 @@ protected:
             ::dup2(no_input, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
-            if (stdout_is == Stdout::closed) ::close(1);
+            if (stdout_is == Stdout::closed) {
+                private_dev_if_root();
+                ::close(1);
+            }
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

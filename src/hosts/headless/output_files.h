@@ -7,9 +7,11 @@
 //   - a regular file, or a name that does not exist yet (also the missing
 //     target of a dangling link, which is then made where the link points),
 //     is a regular output: its contents go to a temporary file in the
-//     target's own folder (unnamed while it is written, so a killed run
-//     leaves nothing behind), and at commit the temporary takes the target's
-//     place; a link itself is never replaced;
+//     target's own folder (unnamed while it is written where the file system
+//     allows it, so that a killed run leaves nothing behind; else a short
+//     hidden name that always fits the file-name limit), and at commit the
+//     temporary takes the target's place, with an existing target's
+//     permissions; a link itself is never replaced;
 //   - a pipe, FIFO, device or terminal, and any name that reaches a
 //     descriptor through /proc (/dev/stdout, /dev/fd/N), is a direct output:
 //     it cannot be replaced, so its contents are kept in an unnamed temporary
