@@ -83,8 +83,10 @@ private:
     long readings_ = 0;
 };
 
-// Formats every trace line (the number printing is part of what is tried)
-// and keeps only their total length.
+// Formats the trace lines (the number printing is part of what is tried)
+// and keeps only their total length. Formatting costs more than drawing
+// under the sanitizers, so only one input in eight is traced: those whose
+// length is a multiple of eight, so that an input always runs the same way.
 class CountingSink final : public TraceSink {
 public:
     void write(std::string_view line) override { bytes += line.size() + 1; }
@@ -115,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t given = keys.size();
     BoundedHost host(std::move(keys));
     CountingSink trace;
-    Screen screen(host, &trace);
+    Screen screen(host, size % 8 == 0 ? &trace : nullptr);
     try {
         run_program(screen);
     } catch (const ProgramExit&) {
