@@ -222,7 +222,8 @@ TEST_F(OutputFilesTest, DanglingLinkIntoAMissingFolderIsRefused) {
 }
 
 // Every way two names can reach one file: links to an existing file, a hard
-// link, a dangling link to the other's new name, two spellings of one name.
+// link, a dangling link to the other's new name, two spellings of one name,
+// one device, one descriptor.
 TEST_F(OutputFilesTest, TwoNamesForOneFileAreRefused) {
     make_file(folder / "x.png", "old");
     fs::create_symlink("x.png", folder / "lnk.png");
@@ -240,6 +241,8 @@ TEST_F(OutputFilesTest, TwoNamesForOneFileAreRefused) {
         {folder / "new.png", folder / "dangling.png"},
         {folder / "dangling.png", folder / "sub" / ".." / "new.png"},
         {folder / "new.png", folder / "sub" / ".." / "new.png"},
+        {"/dev/null", "/dev/null"},
+        {"/dev/stdout", "/proc/self/fd/1"},
     };
     for (const Case& same : cases) {
         OutputFiles outputs;
