@@ -30,3 +30,64 @@ PixelRect letterbox(PixelSize window) {
 }
 
 }  // namespace veludra
+
+namespace veludra {
+
+PixelRect picture_rect(PixelSize area, Scaling scaling) {
+    if (area.width < Surface::width || area.height < Surface::height) {
+        return {(area.width - Surface::width) / 2, (area.height - Surface::height) / 2, Surface::width,
+                Surface::height};
+    }
+    if (scaling == Scaling::whole) return letterbox(area);
+    // The side that runs out first takes the whole area; the other keeps
+    // the 4:3 shape, rounded down so that it still fits.
+    PixelSize shown{};
+    if (area.width * Surface::height <= area.height * Surface::width) {
+        shown = {area.width, area.width * Surface::height / Surface::width};
+    } else {
+        shown = {area.height * Surface::width / Surface::height, area.height};
+    }
+    return {(area.width - shown.width) / 2, (area.height - shown.height) / 2, shown.width, shown.height};
+}
+
+int whole_factor(PixelSize picture) {
+    return std::max(1, std::min(picture.width / Surface::width, picture.height / Surface::height));
+}
+
+std::vector<SampleTap> sample_taps(int source_length, int factor, int target_length) {
+    std::vector<SampleTap> taps;
+    if (source_length <= 0 || factor <= 0 || target_length <= 0) return taps;
+    taps.reserve(std::size_t(target_length));
+    const long long intermediate = static_cast<long long>(source_length) * factor;
+    const long long denominator = 2LL * target_length;
+    for (int t = 0; t < target_length; ++t) {
+        // u * denominator, clamped to the intermediate's first and last centres.
+        long long scaled_u = (2LL * t + 1) * intermediate - target_length;
+        scaled_u = std::clamp(scaled_u, 0LL, (intermediate - 1) * denominator);
+        const long long below = scaled_u / denominator;
+        const long long fraction = scaled_u % denominator;
+        const long long above = std::min(below + 1, intermediate - 1);
+        SampleTap tap{int(below / factor), int(above / factor),
+                      int((fraction * 256 + denominator / 2) / denominator)};
+        // A tap that reads one pixel names it twice, so that its span is exact.
+        if (tap.second_weight == 256) tap = {tap.second, tap.second, 0};
+        if (tap.second_weight == 0 || tap.first == tap.second) tap = {tap.first, tap.first, 0};
+        taps.push_back(tap);
+    }
+    return taps;
+}
+
+TargetSpan target_span(const std::vector<SampleTap>& taps, int first, int last) {
+    if (first >= last) return {};
+    // first and second never decrease along the target, so the span is one run.
+    int begin = 0;
+    const int count = static_cast<int>(taps.size());
+    while (begin < count && std::max(taps[std::size_t(begin)].first, taps[std::size_t(begin)].second) < first) {
+        ++begin;
+    }
+    int end = begin;
+    while (end < count && std::min(taps[std::size_t(end)].first, taps[std::size_t(end)].second) < last) ++end;
+    return {begin, end};
+}
+
+}  // namespace veludra

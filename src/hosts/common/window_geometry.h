@@ -2,6 +2,8 @@
 // opens at, and the rectangle the screen fills inside a window of any size.
 #pragma once
 
+#include <vector>
+
 namespace veludra {
 
 struct PixelSize {
@@ -31,5 +33,54 @@ int choose_scale(PixelSize usable_desktop);
 // window smaller than 640 x 480 gets the screen shrunk to fit, its shape
 // kept, since no whole factor fits there.
 PixelRect letterbox(PixelSize window);
+
+// How the screen fills an area larger than 640 x 480.
+enum class Scaling {
+    whole,  // the largest whole factor that fits, black bars around it
+    sharp,  // the largest whole factor, then a smooth step to the largest size that fits
+};
+
+// Where the picture goes in an area (a window, a full screen). whole: as
+// letterbox. sharp: the largest 4:3 rectangle that fits, centred. Either way
+// an area smaller than 640 x 480 gets the screen at 1:1, centred and cut at
+// the edges (x or y negative), since shrinking it would drop whole rows and
+// columns of every letter.
+PixelRect picture_rect(PixelSize area, Scaling scaling);
+
+// The whole factor of the sharp scaling's first step for a picture of this
+// size: the largest k with 640k x 480k inside it, at least 1.
+int whole_factor(PixelSize picture);
+
+// Sharp scaling, one axis at a time, as pixel-art emulators do it: the
+// source (length n) is first enlarged k times by repeating pixels, then the
+// intermediate (length nk) is stretched to the target length with a linear
+// filter that samples at pixel centres. Target pixel t then lies between
+// source pixels `first` and `second` (equal where t falls inside one
+// repeated block), and takes second_weight / 256 of the second.
+//
+// With u = (t + 1/2) * nk / target - 1/2, clamped to [0, nk - 1], the
+// intermediate pixels are floor(u) and floor(u) + 1 (clamped), and the
+// weight is the fraction of u rounded to 256ths; all of it in integers,
+// from u * 2 * target = (2t + 1) * nk - target. When target is nk, u = t and
+// every weight is 0: the whole-factor scaling is the same taps.
+struct SampleTap {
+    int first = 0;
+    int second = 0;
+    int second_weight = 0;  // 0 to 256
+    friend bool operator==(const SampleTap&, const SampleTap&) = default;
+};
+std::vector<SampleTap> sample_taps(int source_length, int factor, int target_length);
+
+// The target pixels [begin, end) whose taps read any of the source pixels
+// [first, last); an empty span (begin == end) when none do.
+struct TargetSpan {
+    int begin = 0;
+    int end = 0;
+    friend bool operator==(const TargetSpan&, const TargetSpan&) = default;
+};
+TargetSpan target_span(const std::vector<SampleTap>& taps, int first, int last);
+
+// One channel of a blend: a and b (0..255) mixed with weight w of b in 256ths.
+constexpr int blend_channel(int a, int b, int w) { return (a * (256 - w) + b * w + 128) >> 8; }
 
 }  // namespace veludra

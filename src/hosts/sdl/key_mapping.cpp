@@ -71,4 +71,13 @@ bool is_fullscreen_toggle(SDL_Keycode key, Uint16 modifiers) {
     return name && host_action(*name, modifiers_of(modifiers)) == HostAction::fullscreen;
 }
 
+HostAction host_action_of(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
+    if (const std::optional<NamedKey> name = named_key(key, scancode, modifiers)) {
+        return host_action(*name, modifiers_of(modifiers));
+    }
+    // SDL's key codes of the letters are their lower-case characters.
+    if (key >= SDLK_a && key <= SDLK_z) return host_action(static_cast<char>(key), modifiers_of(modifiers));
+    return HostAction::none;
+}
+
 }  // namespace veludra

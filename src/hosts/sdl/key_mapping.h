@@ -30,4 +30,9 @@ std::optional<std::string> key_without_text(SDL_Keycode key, SDL_Scancode scanco
 // presses belong to the window and never reach the program.
 bool is_fullscreen_toggle(SDL_Keycode key, Uint16 modifiers);
 
+// Which of the host's own actions a key press is (HostAction::none for the
+// keys that go to the program): the named keys as host_action has them, and
+// the letters with Ctrl (Ctrl+P), which reach no lesson anyway.
+HostAction host_action_of(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers);
+
 }  // namespace veludra

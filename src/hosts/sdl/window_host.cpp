@@ -1,33 +1,53 @@
 // The window host: the screen in an SDL2 window, keys from its keyboard
-// events, the time from the wall clock at the PC timer's pace, the beep from
-// SDL audio.
+// events, the time of day on a steady clock at the PC timer's pace (held
+// while paused, faster or slower with --speed), the beep from SDL audio.
 //
 // The program polls: pause_seconds reads the clock over and over, the menu
 // and the key prompt call read_key over and over, and Screen calls show()
-// before each of those calls. So each call here is made cheap and idle: a
-// second clock reading within one tick sleeps until the next tick, a key poll
-// that finds nothing waits up to a blink for an event, and show() presents at
-// most once per display frame. Every wait pumps the window's events, so keys
-// typed during an animation queue up in order and a closed window ends the
-// program from whichever call notices it.
+// before each of those calls. So each call here is made cheap and idle:
+//   - show() copies only the box drawn since the call before into the
+//     host's own copy of the screen and presents at most once per display
+//     frame, keeping the union of the boxes it has not presented yet;
+//   - presenting converts and scales only that box, straight into the
+//     window's surface, and sends only its rectangle to the display;
+//   - a clock reading that must wait sleeps until the clock's next tick;
+//   - a key poll that finds nothing waits up to a blink (250 ms) for a key;
+//     one that follows an empty poll with nothing drawn and no clock read in
+//     between waits for the next event without any timeout, since nothing
+//     on the screen can change by itself then (the menu, a centre lesson).
+// Every wait handles the window's events, so keys typed during an animation
+// queue up in order, the host's own keys act at once, and a closed window
+// ends the program from whichever call notices it.
 #include "hosts/sdl/window_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "hosts/sdl/key_mapping.h"
+#include "hosts/common/picture_names.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/tick_clock.h"
 #include "hosts/common/window_geometry.h"
+#include "hosts/common/window_title.h"
+#include "hosts/headless/png_writer.h"
+#include "hosts/sdl/key_mapping.h"
+#include "hosts/sdl/new_file.h"
+#include "hosts/sdl/x11_display.h"
 
 namespace veludra {
 namespace {
@@ -37,10 +57,11 @@ using std::chrono::milliseconds;
 
 // How long a key poll that finds nothing waits for a key: the key prompt's
 // marker changes colour at every poll, so this is half its blink.
-constexpr milliseconds key_wait{250};
-// A clock wait sleeps at most this long before it reads the clock again, so
-// that a wall clock set back or forward is noticed.
-constexpr int longest_clock_wait_ms = 100;
+constexpr std::int64_t key_wait_us = 250'000;
+// How long the title says where a picture went.
+constexpr std::int64_t note_us = 4'000'000;
+// While a beep sounds, waits end this often to close the device after it.
+constexpr std::int64_t beep_check_us = 50'000;
 // Silence after each beep, so that the device plays the whole tone out
 // before it is closed again.
 constexpr int beep_tail_ms = 100;
@@ -102,20 +123,40 @@ public:
             no_display(std::string("no display: SDL found only its ") + driver + " driver");
         }
     }
-    ~SdlVideo() { SDL_Quit(); }
+    ~SdlVideo() {
+        if (!abandoned_) SDL_Quit();
+    }
+    // After the display was lost SDL's clean-up would talk to a dead
+    // connection; the process ends right after, so leave it be.
+    void abandon() { abandoned_ = true; }
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
+
+private:
+    bool abandoned_ = false;
 };
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
-struct RendererDeleter {
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
+
+std::int64_t real_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+// The time of day the program's clock starts at: the wall clock's, or for
+// the pacing benchmark the one in VELUDRA_BENCH_TIME_OF_DAY (HH:MM or
+// HH:MM:SS), so that a lesson's pace can be measured at any hour.
+std::int64_t starting_time_of_day_us() {
+    if (const char* faked = std::getenv("VELUDRA_BENCH_TIME_OF_DAY")) {
+        int hours = 0, minutes = 0, seconds = 0;
+        if (std::sscanf(faked, "%d:%d:%d", &hours, &minutes, &seconds) >= 2 && hours >= 0 && hours < 24 &&
+            minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60) {
+            return ((std::int64_t{hours} * 60 + minutes) * 60 + seconds) * 1'000'000;
+        }
+    }
+    return local_microseconds_since_midnight();
+}
 
 
 // The beeper. The audio device is opened when a beep comes and closed once
@@ -142,6 +183,7 @@ public:
     void idle() {
         if (device_ != 0 && SDL_GetQueuedAudioSize(device_) == 0) close();
     }
+    bool sounding() const { return device_ != 0; }
 
 private:
     bool open() {
@@ -187,147 +229,240 @@ private:
 class WindowHost final : public Host {
 public:
     explicit WindowHost(const WindowOptions& options);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
 
     void show(const Surface& surface) override;
     std::string take_key() override;
     std::int32_t clock_hundredths() override;
     void beep() override { beeper_.beep(); }
+    void set_caption(std::string_view caption) override;
 
 private:
     // Handles the events already waiting, without blocking.
     void pump_events();
-    // Waits up to timeout for one event, then handles it and all that follow.
-    void wait_for_events(milliseconds timeout);
+    // Waits for events until the deadline (real microseconds; none: no
+    // timeout), ending sooner while a beep sounds or a note is on the title.
+    void wait_for_events(std::optional<std::int64_t> deadline_us);
     void handle(const SDL_Event& event);
-    void present_if_stale();
-    void present();
-    void upload();
+    void act(HostAction action);
+    // Throws what the events asked for: the display lost, back to the menu.
+    void act_on_requests();
+    // Blocks while the lesson is paused, handling events.
+    void wait_while_paused();
+    void after_wait();
+
+    void present_pending();
+    SDL_Rect render_picture(PixelBox box, bool whole_window);
+    void lay_out();
+    Scaling scaling() const;
     void toggle_fullscreen();
+    void save_screen();
+    void update_title();
 
     SdlVideo video_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    std::optional<X11Display> x11_;
     Beeper beeper_;
+    const WindowOptions options_;
 
     std::deque<std::string> keys_;
+    bool back_to_menu_ = false;
 
-    Surface latest_;              // the surface as last shown
-    bool stale_ = true;           // latest_ differs from what the window shows
-    bool texture_current_ = false;  // the texture holds latest_
-    SteadyClock::duration frame_interval_ = milliseconds(16);
-    SteadyClock::time_point last_present_{};
+    Surface shown_;                 // the screen as last shown; its changed box is unused
+    PixelBox pending_;              // drawn but not presented yet
+    bool redraw_all_ = true;        // the window surface needs the whole picture and its bars
+    bool window_shown_ = false;
+    SDL_Surface* window_surface_ = nullptr;  // owned by the window
+    PixelRect picture_{};           // where the picture lies in the window
+    std::vector<SampleTap> taps_x_;
+    std::vector<SampleTap> taps_y_;
+    std::int64_t frame_interval_us_ = 16'667;
+    std::int64_t last_present_us_ = 0;
 
+    // Full screen: by the window manager when one can, else by covering the
+    // display with the window ourselves (restored_ is where it was).
+    bool fullscreen_ = false;
+    std::optional<SDL_Rect> restored_;
+
+    ProgramClock clock_;
     TickReadings readings_;
+    // For the waits of key polls: the last poll found no key, and since then
+    // nothing was drawn and the clock was not read.
+    bool idle_since_poll_ = false;
+
+    std::string caption_;
+    std::string note_;
+    std::int64_t note_until_us_ = 0;
 };
 
-WindowHost::WindowHost(const WindowOptions& options) {
-    int scale = options.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{};
-        scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? choose_scale({usable.w, usable.h}) : 1;
+WindowHost::WindowHost(const WindowOptions& options)
+    : options_(options), clock_(starting_time_of_day_us(), real_us(), options.speed) {
+    SDL_Rect usable{};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    // Unasked, the window leaves room for its frame; asked for, a factor
+    // must at least fit the usable part of the display.
+    int scale = options.scale > 0 ? options.scale : known ? choose_scale({usable.w, usable.h}) : 1;
+    const int fits = known ? whole_factor({usable.w, usable.h}) : scale;
+    if (scale > fits) {
+        std::cerr << "veludra: --scale " << scale << " does not fit the display; using --scale " << fits << '\n';
+        scale = fits;
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Hidden until the first picture is ready, so that the window shows the
+    // menu the moment it appears.
     window_.reset(SDL_CreateWindow("Veludra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   Surface::width * scale, Surface::height * scale, flags));
+                                   Surface::width * scale, Surface::height * scale,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!window_) no_display(std::string("no window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(window_.get(), Surface::width / 2, Surface::height / 2);
-
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer_) no_display(std::string("no renderer: ") + SDL_GetError());
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, Surface::width, Surface::height));
-    if (!texture_) no_display(std::string("no texture: ") + SDL_GetError());
+    // Below 640 x 480 every letter would lose rows of pixels.
+    SDL_SetWindowMinimumSize(window_.get(), Surface::width, Surface::height);
+    x11_ = X11Display::of(window_.get());
 
     SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) {
-        frame_interval_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+        frame_interval_us_ = 1'000'000 / mode.refresh_rate;
     }
     // Text input brings the characters, in the pupil's keyboard layout.
     SDL_StartTextInput();
-    present();
+    update_title();
+    if (options.fullscreen) toggle_fullscreen();
+    lay_out();
+}
+
+WindowHost::~WindowHost() {
+    if (X11Display::lost()) {
+        // Nothing can be said to the display any more.
+        [[maybe_unused]] SDL_Window* window = window_.release();
+        video_.abandon();
+    }
 }
 
 void WindowHost::show(const Surface& surface) {
-    if (surface != latest_) {
-        latest_ = surface;
-        stale_ = true;
-        texture_current_ = false;
+    const PixelBox box = surface.changed();
+    if (!box.empty()) {
+        for (int y = box.top; y < box.bottom; ++y) {
+            std::copy(surface.row(y) + box.left, surface.row(y) + box.right, shown_.row(y) + box.left);
+        }
+        pending_ = pending_.united(box);
+        idle_since_poll_ = false;
     }
-    if (stale_ && SteadyClock::now() - last_present_ >= frame_interval_) present();
+    if ((!pending_.empty() || redraw_all_) && real_us() - last_present_us_ >= frame_interval_us_) {
+        present_pending();
+    }
 }
 
 std::string WindowHost::take_key() {
     pump_events();
-    beeper_.idle();
+    act_on_requests();
+    wait_while_paused();
     if (keys_.empty()) {
-        present_if_stale();
-        const auto deadline = SteadyClock::now() + key_wait;
-        while (keys_.empty()) {
-            const auto left = deadline - SteadyClock::now();
-            if (left <= SteadyClock::duration::zero()) break;
-            // Rounded up, so the last wait reaches the deadline.
-            wait_for_events(std::chrono::ceil<milliseconds>(left));
+        present_pending();
+        const std::optional<std::int64_t> deadline =
+            idle_since_poll_ ? std::nullopt : std::optional<std::int64_t>(real_us() + key_wait_us);
+        while (keys_.empty() && (!deadline || real_us() < *deadline)) {
+            wait_for_events(deadline);
+            act_on_requests();
+            wait_while_paused();
         }
-        if (keys_.empty()) return "";
+        if (keys_.empty()) {
+            idle_since_poll_ = true;
+            return "";
+        }
     }
+    idle_since_poll_ = false;
     std::string key = std::move(keys_.front());
     keys_.pop_front();
+    if (options_.keys_read != nullptr) options_.keys_read->push_back(key);
     return key;
 }
 
 std::int32_t WindowHost::clock_hundredths() {
     pump_events();
-    beeper_.idle();
-    std::int64_t now = local_microseconds_since_midnight();
-    std::int64_t tick = tick_at(now);
+    act_on_requests();
+    wait_while_paused();
+    idle_since_poll_ = false;
+    std::int64_t tick = tick_at(clock_.time_of_day_us(real_us()));
     if (readings_.must_wait_for_next_tick(tick)) {
-        present_if_stale();
+        present_pending();
         const std::int64_t waited_in = tick;
         while (tick == waited_in) {
-            // tick_start(ticks_per_day) is midnight, so the wait at the last
-            // tick of the day ends at 0:00.
-            const std::int64_t wait_us = tick_start(tick + 1) - now;
-            const int wait_ms = static_cast<int>(
-                std::clamp<std::int64_t>((wait_us + 999) / 1000, 1, longest_clock_wait_ms));
-            wait_for_events(milliseconds(wait_ms));
-            now = local_microseconds_since_midnight();
-            tick = tick_at(now);
+            const std::int64_t now = real_us();
+            wait_for_events(now + clock_.real_us_to_next_tick(now));
+            act_on_requests();
+            wait_while_paused();
+            tick = tick_at(clock_.time_of_day_us(real_us()));
         }
     }
     readings_.record(tick);
     return hundredths_of_tick(tick);
 }
 
+void WindowHost::set_caption(std::string_view caption) {
+    caption_ = caption;
+    update_title();
+}
+
 void WindowHost::pump_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) handle(event);
+    after_wait();
 }
 
-void WindowHost::wait_for_events(milliseconds timeout) {
+void WindowHost::wait_for_events(std::optional<std::int64_t> deadline_us) {
+    const std::int64_t now = real_us();
+    if (beeper_.sounding()) deadline_us = std::min(deadline_us.value_or(now + beep_check_us), now + beep_check_us);
+    if (!note_.empty()) deadline_us = std::min(deadline_us.value_or(note_until_us_), note_until_us_);
+    const int timeout_ms =
+        deadline_us ? static_cast<int>(std::clamp<std::int64_t>((*deadline_us - now + 999) / 1000, 0, 1'000'000))
+                    : -1;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout.count())) != 0) {
+    if (x11_) {
+        // Sleeps in poll() on the X connection itself: SDL's own wait would
+        // sleep the same way, but a signal (Ctrl+C, SIGTERM) ends poll() at
+        // once, and so the wait, and a dead connection cannot spin inside SDL.
+        if (SDL_PollEvent(&event) != 0) {
+            handle(event);
+        } else if (!x11_->events_queued() && !X11Display::lost()) {
+            pollfd connection{x11_->connection_fd(), POLLIN, 0};
+            ::poll(&connection, 1, timeout_ms);
+        }
+    } else if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
         handle(event);
-        pump_events();
+    }
+    pump_events();
+}
+
+void WindowHost::after_wait() {
+    beeper_.idle();
+    if (!note_.empty() && real_us() >= note_until_us_) {
+        note_.clear();
+        update_title();
     }
 }
 
 void WindowHost::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: throw ProgramExit{0};
+        case SDL_SYSWMEVENT:
+            if (x11_ && event.syswm.msg != nullptr) x11_->notice(*event.syswm.msg);
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: throw ProgramExit{0};
                 case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: present(); break;
+                    if (window_surface_ != nullptr && !redraw_all_) SDL_UpdateWindowSurface(window_.get());
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: lay_out(); break;
                 default: break;
             }
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& keysym = event.key.keysym;
-            if (is_fullscreen_toggle(keysym.sym, keysym.mod)) {
-                if (event.key.repeat == 0) toggle_fullscreen();
+            const HostAction action = host_action_of(keysym.sym, keysym.scancode, keysym.mod);
+            if (action != HostAction::none) {
+                // A held key repeats; the host's actions happen once a press.
+                if (event.key.repeat == 0) act(action);
             } else if (auto key = key_without_text(keysym.sym, keysym.scancode, keysym.mod)) {
                 keys_.push_back(std::move(*key));
             }
@@ -340,45 +475,207 @@ void WindowHost::handle(const SDL_Event& event) {
     }
 }
 
-void WindowHost::present_if_stale() {
-    if (stale_) present();
-}
-
-void WindowHost::present() {
-    upload();
-    SDL_Renderer* renderer = renderer_.get();
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    const PixelRect shown = letterbox({width, height});
-    const SDL_Rect target{shown.x, shown.y, shown.width, shown.height};
-    SDL_RenderCopy(renderer, texture_.get(), nullptr, &target);
-    SDL_RenderPresent(renderer);
-    stale_ = false;
-    last_present_ = SteadyClock::now();
-}
-
-// Palette indices to the texture's 0xAARRGGBB.
-void WindowHost::upload() {
-    if (texture_current_) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < Surface::height; ++y) {
-        const Colour* from = latest_.row(y);
-        auto* to = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + y * pitch);
-        for (int x = 0; x < Surface::width; ++x) to[x] = 0xFF000000u | palette_rgb[from[x] & 15u];
+void WindowHost::act(HostAction action) {
+    switch (action) {
+        case HostAction::none: break;
+        case HostAction::fullscreen: toggle_fullscreen(); break;
+        case HostAction::save_screen: save_screen(); break;
+        case HostAction::pause:
+            // The menu has nothing to hold.
+            if (caption_.empty()) break;
+            if (clock_.paused()) {
+                clock_.resume(real_us());
+            } else {
+                clock_.pause(real_us());
+            }
+            update_title();
+            break;
+        case HostAction::back_to_menu:
+            if (!caption_.empty()) back_to_menu_ = true;
+            break;
     }
-    SDL_UnlockTexture(texture_.get());
-    texture_current_ = true;
+}
+
+void WindowHost::act_on_requests() {
+    if (X11Display::lost()) throw HostError("the display was lost");
+    if (back_to_menu_) {
+        back_to_menu_ = false;
+        keys_.clear();
+        clock_.resume(real_us());
+        update_title();
+        throw BackToMenu{};
+    }
+}
+
+void WindowHost::wait_while_paused() {
+    while (clock_.paused()) {
+        present_pending();
+        wait_for_events(std::nullopt);
+        act_on_requests();
+    }
+}
+
+Scaling WindowHost::scaling() const { return options_.scaling.value_or(fullscreen_ ? Scaling::sharp : Scaling::whole); }
+
+void WindowHost::lay_out() {
+    window_surface_ = SDL_GetWindowSurface(window_.get());
+    if (window_surface_ == nullptr) return;
+    const PixelRect picture = picture_rect({window_surface_->w, window_surface_->h}, scaling());
+    if (picture != picture_ || taps_x_.empty()) {
+        picture_ = picture;
+        const int factor = whole_factor({picture.width, picture.height});
+        taps_x_ = sample_taps(Surface::width, factor, picture.width);
+        taps_y_ = sample_taps(Surface::height, factor, picture.height);
+    }
+    redraw_all_ = true;
+    if (window_shown_) present_pending();
+}
+
+void WindowHost::present_pending() {
+    if (window_surface_ == nullptr) lay_out();
+    if (window_surface_ == nullptr) return;
+    if (!redraw_all_ && pending_.empty()) return;
+    if (!window_shown_) {
+        // The whole picture goes into the hidden window's surface first, so
+        // that it is sent the moment the window is mapped.
+        render_picture({0, 0, Surface::width, Surface::height}, true);
+        redraw_all_ = false;
+        pending_ = {};
+        window_shown_ = true;
+        SDL_ShowWindow(window_.get());
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_.get(), &width, &height);
+        if (width == window_surface_->w && height == window_surface_->h) {
+            SDL_UpdateWindowSurface(window_.get());
+        } else {
+            lay_out();  // a window manager gave it another size
+        }
+        last_present_us_ = real_us();
+        return;
+    }
+    const bool whole = redraw_all_;
+    const SDL_Rect covered = render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_.get());
+    } else if (covered.w > 0 && covered.h > 0) {
+        SDL_UpdateWindowSurfaceRects(window_.get(), &covered, 1);
+    }
+    redraw_all_ = false;
+    pending_ = {};
+    last_present_us_ = real_us();
+}
+
+// Converts the box of the screen (palette indices) into the window surface's
+// pixels through the sampling taps (the bars too, black, when whole_window),
+// and returns the window's rectangle that it changed.
+SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {
+    SDL_Surface* surface = window_surface_;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+    const SDL_PixelFormat* format = surface->format;
+    const int bytes = format->BytesPerPixel;
+    if (whole_window) SDL_FillRect(surface, nullptr, SDL_MapRGB(format, 0, 0, 0));
+    Uint32 palette[16];
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t rgb = palette_rgb[std::size_t(i)];
+        palette[i] = SDL_MapRGB(format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+    }
+    const auto blend = [&](std::uint32_t a, std::uint32_t b, int w) {
+        return std::uint32_t(blend_channel(int(a >> 16 & 255), int(b >> 16 & 255), w)) << 16 |
+               std::uint32_t(blend_channel(int(a >> 8 & 255), int(b >> 8 & 255), w)) << 8 |
+               std::uint32_t(blend_channel(int(a & 255), int(b & 255), w));
+    };
+
+    const TargetSpan across = target_span(taps_x_, box.left, box.right);
+    const TargetSpan down = target_span(taps_y_, box.top, box.bottom);
+    // Only what lies inside the window (the picture is cut when the window
+    // is smaller than 640 x 480).
+    const int left = std::max(across.begin, -picture_.x);
+    const int right = std::min(across.end, surface->w - picture_.x);
+    const int top = std::max(down.begin, -picture_.y);
+    const int bottom = std::min(down.end, surface->h - picture_.y);
+    for (int ty = top; ty < bottom; ++ty) {
+        const SampleTap& row = taps_y_[std::size_t(ty)];
+        const Colour* upper = shown_.row(row.first);
+        const Colour* lower = shown_.row(row.second);
+        auto* out = static_cast<unsigned char*>(surface->pixels) + std::ptrdiff_t(picture_.y + ty) * surface->pitch +
+                    std::ptrdiff_t(picture_.x) * bytes;
+        for (int tx = left; tx < right; ++tx) {
+            const SampleTap& column = taps_x_[std::size_t(tx)];
+            Uint32 pixel = 0;
+            if (row.second_weight == 0 && column.second_weight == 0) {
+                pixel = palette[upper[column.first] & 15u];
+            } else {
+                const std::uint32_t top_mix = blend(palette_rgb[upper[column.first] & 15u],
+                                                    palette_rgb[upper[column.second] & 15u], column.second_weight);
+                const std::uint32_t bottom_mix = blend(palette_rgb[lower[column.first] & 15u],
+                                                       palette_rgb[lower[column.second] & 15u], column.second_weight);
+                const std::uint32_t rgb = blend(top_mix, bottom_mix, row.second_weight);
+                pixel = SDL_MapRGB(format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+            }
+            std::memcpy(out + std::ptrdiff_t(tx) * bytes, &pixel, std::size_t(bytes));
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (left >= right || top >= bottom) return {};
+    return {picture_.x + left, picture_.y + top, right - left, bottom - top};
 }
 
 void WindowHost::toggle_fullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    present();
+    SDL_Window* window = window_.get();
+    const bool to_full = !fullscreen_;
+    if (x11_ && !x11_->window_manager_does_fullscreen()) {
+        // Nobody would answer a request for the full screen: cover the
+        // display with the window, and put it back where it was.
+        if (to_full) {
+            SDL_Rect bounds{};
+            const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+            if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+            SDL_Rect was{};
+            SDL_GetWindowPosition(window, &was.x, &was.y);
+            SDL_GetWindowSize(window, &was.w, &was.h);
+            restored_ = was;
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+            SDL_RaiseWindow(window);
+        } else if (restored_) {
+            SDL_SetWindowSize(window, restored_->w, restored_->h);
+            SDL_SetWindowPosition(window, restored_->x, restored_->y);
+            restored_.reset();
+        }
+    } else if (SDL_SetWindowFullscreen(window, to_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        return;  // the window stays as it was
+    }
+    fullscreen_ = to_full;
+    lay_out();
+}
+
+void WindowHost::save_screen() {
+    const std::vector<unsigned char> png = encode_png(shown_);
+    const std::filesystem::path folder = pictures_folder();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    int error = EEXIST;
+    std::filesystem::path path;
+    for (int attempt = 1; attempt <= 1000 && error == EEXIST; ++attempt) {
+        path = folder / picture_name(local, attempt);
+        error = write_new_file(path, png);
+    }
+    if (error == 0) {
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+        note_ = "schermata salvata in " + (absolute.empty() ? path : absolute).string();
+    } else {
+        note_ = "schermata non salvata in " + (folder.empty() ? std::string(".") : folder.string()) + ": " +
+                std::generic_category().message(error);
+    }
+    note_until_us_ = real_us() + note_us;
+    update_title();
+}
+
+void WindowHost::update_title() {
+    SDL_SetWindowTitle(window_.get(), window_title(caption_, {clock_.paused(), note_}).c_str());
 }
 
 }  // namespace

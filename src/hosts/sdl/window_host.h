@@ -6,18 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/window_geometry.h"
 #include "screen/host.h"
 
 namespace veludra {
 
-// How the screen fills a window or a full screen larger than 640 x 480.
-enum class Scaling {
-    whole,  // the largest whole factor that fits, black bars around it
-    sharp,  // the largest whole factor, then a smooth step to the largest size that fits
-};
-
 struct WindowOptions {
-    int scale = 0;  // whole-number scale of the 640 x 480 screen; 0 picks the largest that fits
+    // Whole-number scale of the 640 x 480 screen; 0 picks the largest that
+    // fits, and a larger one than fits is lowered to it with a note on
+    // standard error.
+    int scale = 0;
     bool fullscreen = false;
     std::optional<Scaling> scaling;  // unset: sharp in full screen, whole in a window
     float speed = 1;                 // the clock's pace: 2 halves every pause, 0.5 doubles it
@@ -28,7 +26,9 @@ struct WindowOptions {
 
 // Opens the window, runs program on its host and closes the window again;
 // returns the program's exit status (0 also when the pupil closes the window).
-// Throws HostError when no display can be opened.
+// Throws HostError when no display can be opened, and HostError("the display
+// was lost") when the X server goes away or another client destroys the
+// window.
 int run_in_window(const WindowOptions& options, const std::function<int(Host&)>& program);
 
 }  // namespace veludra

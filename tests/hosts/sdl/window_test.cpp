@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <regex>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,6 +52,16 @@ Image scaled(const Image& screen, int k) {
     return big;
 }
 
+// Where a picture lies in a window, and the window's size.
+struct PixelRectInWindow {
+    int window_width;
+    int window_height;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
 // A black window of the given size with the image at (left, top).
 Image placed(const Image& image, int width, int height, int left, int top) {
     Image window{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height), 0)};
@@ -58,6 +71,61 @@ Image placed(const Image& image, int width, int height, int left, int top) {
         }
     }
     return window;
+}
+
+// The screen as the sharp scaling shows it in a width x height picture,
+// worked out in floating point from its description: the screen enlarged k
+// times by repeating pixels (k the largest whole factor that fits), then
+// stretched to the picture's size by a linear filter sampling at pixel
+// centres. The window's integer filter may differ from it by rounding.
+Image sharply_scaled(const Image& screen, int width, int height) {
+    const int k = std::max(1, std::min(width / screen.width, height / screen.height));
+    struct Tap {
+        int first;
+        int second;
+        double weight;
+    };
+    const auto taps = [k](int source, int target) {
+        std::vector<Tap> result;
+        const double intermediate = double(source) * k;
+        for (int t = 0; t < target; ++t) {
+            const double u = std::clamp((t + 0.5) * intermediate / target - 0.5, 0.0, intermediate - 1);
+            const double below = std::floor(u);
+            const double above = std::min(below + 1, intermediate - 1);
+            result.push_back({int(below) / k, int(above) / k, u - below});
+        }
+        return result;
+    };
+    const std::vector<Tap> across = taps(screen.width, width);
+    const std::vector<Tap> down = taps(screen.height, height);
+    Image picture{width, height, {}};
+    for (const Tap& row : down) {
+        for (const Tap& column : across) {
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const auto channel = [&](int x, int y) { return double(screen.at(x, y) >> shift & 255); };
+                const double top = channel(column.first, row.first) * (1 - column.weight) +
+                                   channel(column.second, row.first) * column.weight;
+                const double bottom = channel(column.first, row.second) * (1 - column.weight) +
+                                      channel(column.second, row.second) * column.weight;
+                pixel |= std::uint32_t(std::lround(top * (1 - row.weight) + bottom * row.weight)) << shift;
+            }
+            picture.pixels.push_back(pixel);
+        }
+    }
+    return picture;
+}
+
+// The largest difference of any channel of any pixel (255 when the sizes differ).
+int largest_channel_difference(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return 255;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift = 0; shift <= 16; shift += 8) {
+            largest = std::max(largest, std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255)));
+        }
+    }
+    return largest;
 }
 
 class WindowTest : public ::testing::Test {
@@ -156,6 +224,49 @@ protected:
         ADD_FAILURE() << what << ": " << report.str();
     }
 
+    // Whether this veludra's --help names the option (the command line may
+    // gain it later than the window does).
+    bool knows_option(const std::string& option) {
+        Child help({VELUDRA_BINARY, "--help"}, {}, folder_ / "help.out", folder_ / "help.err", folder_.path());
+        help.wait();
+        return read_text(folder_ / "help.out").find(option) != std::string::npos;
+    }
+
+    // Starts openbox on the test's display and waits until it has taken
+    // charge of it.
+    void start_window_manager() {
+        const std::optional<fs::path> openbox = find_program("openbox");
+        if (!openbox) GTEST_SKIP() << "openbox is not installed";
+        window_manager_.emplace(std::vector<std::string>{openbox->string(), "--sm-disable"},
+                                Environment{{"DISPLAY", server_->display_name()}}, folder_ / "openbox.out",
+                                folder_ / "openbox.err", folder_.path());
+        ASSERT_TRUE(poll_until([&] { return client_->window_manager_running(); }))
+            << "openbox did not start: " << read_text(folder_ / "openbox.err");
+    }
+
+    void expect_title(const std::string& expected, const std::string& what) {
+        std::string title;
+        const bool same = poll_until([&] { return (title = client_->title(window_)) == expected; });
+        EXPECT_TRUE(same) << what << ": the title is \"" << title << "\", not \"" << expected << "\"";
+    }
+
+    // Waits until the window shows the sharp scaling of the screen, placed
+    // in a window of the given size.
+    void expect_window_shows_sharply(const Image& screen, const PixelRectInWindow& where, const std::string& what) {
+        const Image expected = placed(sharply_scaled(screen, where.width, where.height), where.window_width,
+                                      where.window_height, where.x, where.y);
+        std::optional<Image> shown;
+        int difference = 255;
+        poll_until([&] {
+            shown = client_->capture(window_);
+            difference = shown ? largest_channel_difference(*shown, expected) : 255;
+            return difference <= 2;
+        });
+        EXPECT_LE(difference, 2) << what << ": "
+                                 << (shown ? std::to_string(shown->width) + " x " + std::to_string(shown->height)
+                                           : std::string("no picture"));
+    }
+
     void expect_exit_status_zero() {
         const std::optional<int> status = veludra_->wait();
         ASSERT_TRUE(status.has_value()) << "veludra did not end";
@@ -167,6 +278,7 @@ protected:
     std::optional<fs::path> xdotool_program_;
     std::optional<Xvfb> server_;
     std::optional<XClient> client_;
+    std::optional<Child> window_manager_;
     std::optional<Child> veludra_;
     ::Window window_ = 0;
 };
@@ -281,36 +393,301 @@ TEST_F(WindowTest, ResizingKeepsTheScreenWholeBetweenBlackBars) {
     expect_window_shows(placed(scaled(menu, 2), 1280, 1000, 0, 20), "the menu in a 1280 x 1000 window");
 }
 
-// The test's display has no window manager, so the test plays its part in
-// the switch: it sees the window's request for the full screen on the root
-// window and gives it the screen's size, then its own size back. Were F11 or
-// Alt+Enter handed to the program, the menu would beep, and SDL's disk audio
-// driver would create its file.
-TEST_F(WindowTest, F11AndAltEnterSwitchTheFullScreenAndNeverReachTheProgram) {
+// Without a window manager nobody answers a request for the full screen, so
+// the window covers the display itself, and goes back where it was. On a
+// 1280 x 1024 display the sharp scaling's largest 4:3 picture is 1280 x 960,
+// twice the screen: whole blocks, nothing smoothed. Were F11 or Alt+Enter
+// handed to the program, the menu would beep, and SDL's disk audio driver
+// would create its file.
+TEST_F(WindowTest, F11AndAltEnterSwitchTheFullScreenWithoutAWindowManager) {
     const fs::path sound = folder_ / "sound.raw";
     start_display(1280, 1024);
-    client_->watch_window_manager_requests();
     ASSERT_NO_FATAL_FAILURE(start_veludra(
         {"--scale", "1"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound.string()}}));
     const Image menu = headless_screen("");
     expect_window_shows(menu, "the menu");
+    const std::optional<XClient::Geometry> before = client_->geometry(window_);
+    ASSERT_TRUE(before);
 
-    type({"F11"});
-    ASSERT_TRUE(poll_until([&] { return client_->fullscreen_requests(window_) == std::vector<int>{1}; }))
-        << "F11 did not ask for the full screen";
-    client_->place(window_, 0, 0, 1280, 1024);
-    expect_window_shows(placed(scaled(menu, 2), 1280, 1024, 0, 32), "the menu on the full screen");
-
-    type({"alt+Return"});
-    ASSERT_TRUE(poll_until([&] { return client_->fullscreen_requests(window_) == std::vector<int>{1, -1}; }))
-        << "Alt+Enter did not leave the full screen";
-    client_->place(window_, 320, 272, 640, 480);
-    expect_window_shows(menu, "the menu back in its window");
+    for (int round = 1; round <= 2; ++round) {
+        const std::string pass = round == 1 ? "" : " the second time";
+        type({"F11"});
+        expect_window_shows(placed(scaled(menu, 2), 1280, 1024, 0, 32), "the menu on the full screen" + pass);
+        EXPECT_EQ(client_->geometry(window_), (XClient::Geometry{0, 0, 1280, 1024}));
+        type({"alt+Return"});
+        expect_window_shows(menu, "the menu back in its window" + pass);
+        EXPECT_EQ(client_->geometry(window_), before);
+    }
 
     type({"Down"});
     expect_window_shows(headless_screen("down"), "the menu after F11, Alt+Enter and cursor down");
     EXPECT_FALSE(fs::exists(sound)) << "the program heard F11 or Alt+Enter and beeped";
 }
+
+// A 1024 x 768 projector: no whole factor above 1 fits, so the full screen
+// shows the sharp scaling, filling the display; with a window manager, which
+// makes the window full screen itself, and without one.
+class FullScreenAt1024x768 : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FullScreenAt1024x768, FillsTheDisplayWithTheSharpScaling) {
+    start_display(1024, 768);
+    if (GetParam()) {
+        ASSERT_NO_FATAL_FAILURE(start_window_manager());
+    }
+    ASSERT_NO_FATAL_FAILURE(start_veludra({}));
+    const Image menu = headless_screen("");
+    expect_window_shows(menu, "the menu in its window");
+    type({"F11"});
+    expect_window_shows_sharply(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
+    type({"F11"});
+    expect_window_shows(menu, "the menu back in its window");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, FullScreenAt1024x768, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("openbox") : std::string("none");
+                         });
+
+TEST_F(WindowTest, StartsOnTheFullScreenWhenAskedTo) {
+    start_display(1024, 768);
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--fullscreen"}));
+    const Image menu = headless_screen("");
+    expect_window_shows_sharply(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
+    type({"F11"});
+    expect_window_shows(menu, "the menu in a window");
+}
+
+// --scaling whole keeps the full screen's picture at whole factors: 640 x 480
+// in the middle of 1024 x 768.
+TEST_F(WindowTest, WholeScalingLeavesBarsOnTheFullScreen) {
+    start_display(1024, 768);
+    if (!knows_option("--scaling")) GTEST_SKIP() << "this veludra has no --scaling yet";
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--fullscreen", "--scaling", "whole"}));
+    const Image menu = headless_screen("");
+    expect_window_shows(placed(menu, 1024, 768, 192, 144), "the menu on the full screen at 1:1");
+}
+
+// In a window the sharp scaling, when asked for, fills the window's size.
+TEST_F(WindowTest, SharpScalingFillsAResizedWindow) {
+    start_display(1280, 1024);
+    if (!knows_option("--scaling")) GTEST_SKIP() << "this veludra has no --scaling yet";
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--scaling", "sharp"}));
+    const Image menu = headless_screen("");
+    expect_window_shows(menu, "the menu");
+    client_->place(window_, 0, 0, 1000, 700);
+    // 700 rows take 933 columns at 4:3, centred in 1000.
+    expect_window_shows_sharply(menu, {1000, 700, 33, 0, 933, 700}, "the menu in a 1000 x 700 window");
+}
+
+TEST_F(WindowTest, NeverAsksForLessThan640x480) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
+    EXPECT_EQ(client_->minimum_size(window_), (std::pair{640, 480}));
+}
+
+// A window manager keeps the window at its minimum size.
+TEST_F(WindowTest, AWindowManagerCannotMakeItSmallerThan640x480) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_window_manager());
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
+    const Image menu = headless_screen("");
+    expect_window_shows(menu, "the menu");
+    Child xdotool({xdotool_program_->string(), "windowsize", std::to_string(window_), "320", "240"},
+                  {{"DISPLAY", server_->display_name()}}, folder_ / "xdotool.out", folder_ / "xdotool.err");
+    ASSERT_EQ(xdotool.wait(), 0);
+    expect_window_shows(menu, "the menu after asking for 320 x 240");
+}
+
+// Forced smaller by a client with no window manager to stop it, the window
+// shows the screen at 1:1, centred and cut, never with rows dropped.
+TEST_F(WindowTest, AWindowForcedSmallerShowsTheScreenUnscaledAndCut) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
+    const Image menu = headless_screen("");
+    expect_window_shows(menu, "the menu");
+    client_->place(window_, 0, 0, 320, 240);
+    Image middle{320, 240, {}};
+    for (int y = 120; y < 360; ++y) {
+        for (int x = 160; x < 480; ++x) middle.pixels.push_back(menu.at(x, y));
+    }
+    expect_window_shows(middle, "the middle of the menu in a 320 x 240 window");
+}
+
+TEST_F(WindowTest, AScaleLargerThanTheDisplayIsLoweredWithANote) {
+    start_display(1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "16"}));
+    expect_window_shows(scaled(headless_screen(""), 2), "the menu at scale 2");
+    EXPECT_EQ(read_text(folder_ / "veludra.err"), "veludra: --scale 16 does not fit the display; using --scale 2\n");
+}
+
+TEST_F(WindowTest, TheTitleNamesTheLessonAndTheKeys) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
+    expect_title("Veludra: Esc fine, F11 schermo intero", "at the menu");
+    type({"Down", "Return"});
+    expect_title("Veludra: 1° criterio, Esc menu, Pause pausa, F11 schermo intero", "in the first criterion");
+    type({"Escape"});
+    expect_window_shows(headless_screen("down"), "the menu again");
+    expect_title("Veludra: Esc fine, F11 schermo intero", "back at the menu");
+}
+
+// The second item's construction starts with its blue base line and then
+// moves its angles for many seconds.
+bool shows_blue(XClient& client, ::Window window) {
+    const std::optional<Image> shown = client.capture(window);
+    return shown && std::find(shown->pixels.begin(), shown->pixels.end(), 0x0000AAu) != shown->pixels.end();
+}
+
+class PauseKey : public WindowTest, public ::testing::WithParamInterface<std::string> {};
+
+// Paused, the animation stands still for as long as the test watches it (a
+// second, in which it would move its angle a step at least), and goes on
+// when the key is pressed again.
+TEST_P(PauseKey, HoldsTheAnimationUntilPressedAgain) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
+    type({"Down", "Return", "space"});
+    ASSERT_TRUE(poll_until([&] { return shows_blue(*client_, window_); })) << "the construction did not start";
+    type({GetParam()});
+    expect_title("Veludra: 1° criterio in pausa, Pause riprende", "paused");
+    const std::optional<Image> held = client_->capture(window_);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(poll_until(
+        [&] {
+            const std::optional<Image> now = client_->capture(window_);
+            return now && pixels_differing(*now, *held) != 0;
+        },
+        1s))
+        << "the picture moved while paused";
+    type({GetParam()});
+    expect_title("Veludra: 1° criterio, Esc menu, Pause pausa, F11 schermo intero", "going on");
+    EXPECT_TRUE(poll_until([&] {
+        const std::optional<Image> now = client_->capture(window_);
+        return now && pixels_differing(*now, *held) != 0;
+    })) << "the construction did not go on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PauseKey, ::testing::Values("Pause", "ctrl+p"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param == "Pause" ? std::string("Pause") : std::string("CtrlP");
+                         });
+
+class BackToMenuKey : public WindowTest, public ::testing::WithParamInterface<std::string> {};
+
+// From the middle of an animation, with keys waiting that would otherwise
+// go on through the lesson (and beep at the menu), straight to the menu with
+// the lesson's item highlighted; the waiting keys are gone.
+TEST_P(BackToMenuKey, LeavesTheLessonAtOnceAndDropsTheWaitingKeys) {
+    const fs::path sound = folder_ / "sound.raw";
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra(
+        {"--scale", "1"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound.string()}}));
+    type({"Down", "Return", "space"});
+    ASSERT_TRUE(poll_until([&] { return shows_blue(*client_, window_); })) << "the construction did not start";
+    type({"x", "x", "x", GetParam()});
+    expect_window_shows(headless_screen("down"), "the menu with the first criterion highlighted");
+    expect_title("Veludra: Esc fine, F11 schermo intero", "back at the menu");
+    type({"Down"});
+    expect_window_shows(headless_screen("down down"), "the menu after cursor down");
+    EXPECT_FALSE(fs::exists(sound)) << "keys typed before leaving reached the menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BackToMenuKey, ::testing::Values("shift+Escape", "ctrl+Escape"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param == "shift+Escape" ? std::string("ShiftEsc") : std::string("CtrlEsc");
+                         });
+
+// The picture's name comes from the local time; the test takes every name of
+// the next minute first, so the program must pick the -2 name and leave the
+// others as they were.
+TEST_F(WindowTest, F12SavesTheScreenAsAPngWithoutOverwritingAnything) {
+    const fs::path pictures = folder_ / "Immagini";
+    fs::create_directory(pictures);
+    const fs::path sound = folder_ / "sound.raw";
+    std::vector<fs::path> taken;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now - 1; second < now + 60; ++second) {
+        std::tm local{};
+        ::localtime_r(&second, &local);
+        char name[64];
+        std::strftime(name, sizeof name, "veludra-%Y%m%d-%H%M%S.png", &local);
+        taken.push_back(pictures / name);
+        std::ofstream(taken.back()) << "old";
+    }
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}, {{"XDG_PICTURES_DIR", pictures.string()},
+                                                             {"SDL_AUDIODRIVER", "disk"},
+                                                             {"SDL_DISKAUDIOFILE", sound.string()}}));
+    const Image menu = headless_screen("");
+    expect_window_shows(menu, "the menu");
+    type({"F12"});
+
+    std::vector<fs::path> made;
+    ASSERT_TRUE(poll_until([&] {
+        made.clear();
+        for (const auto& entry : fs::directory_iterator(pictures)) {
+            if (std::find(taken.begin(), taken.end(), entry.path()) == taken.end()) made.push_back(entry.path());
+        }
+        return !made.empty();
+    })) << "no picture saved";
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(std::regex_match(made[0].filename().string(), std::regex(R"(veludra-\d{8}-\d{6}-2\.png)")))
+        << made[0];
+    for (const fs::path& old : taken) EXPECT_EQ(read_text(old), "old") << old;
+
+    const std::optional<DecodedPng> picture = decode_png(read_bytes(made[0]));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 640u);
+    ASSERT_EQ(picture->height, 480u);
+    ASSERT_EQ(picture->palette.size(), 16u);
+    Image saved{640, 480, {}};
+    for (const std::uint8_t index : picture->pixels) saved.pixels.push_back(picture->palette.at(index));
+    EXPECT_EQ(pixels_differing(saved, menu), 0u);
+
+    expect_title("Veludra: schermata salvata in " + made[0].string(), "after F12");
+    type({"Down"});
+    expect_window_shows(headless_screen("down"), "the menu after F12 and cursor down");
+    EXPECT_FALSE(fs::exists(sound)) << "the program heard F12 and beeped";
+}
+
+// Another client destroying the window, or the X server going away, at the
+// menu (waiting for an event) or in an animation (reading the clock): one
+// line of our own and status 1, without Xlib's report.
+struct LossCase {
+    bool kill_server;
+    bool animating;
+};
+
+class DisplayLost : public WindowTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(DisplayLost, EndsWithOneLineAndStatusOne) {
+    const LossCase& c = GetParam();
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
+    expect_window_shows(headless_screen(""), "the menu");
+    if (c.animating) {
+        type({"Down", "Return", "space"});
+        ASSERT_TRUE(poll_until([&] { return shows_blue(*client_, window_); })) << "the construction did not start";
+    }
+    if (c.kill_server) {
+        client_.reset();
+        server_->kill();
+    } else {
+        client_->destroy(window_);
+    }
+    const std::optional<int> status = veludra_->wait();
+    ASSERT_TRUE(status.has_value()) << "veludra did not end";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(read_text(folder_ / "veludra.err"), "veludra: the display was lost\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DisplayLost,
+                         ::testing::Values(LossCase{false, false}, LossCase{false, true}, LossCase{true, false},
+                                           LossCase{true, true}),
+                         [](const ::testing::TestParamInfo<LossCase>& info) {
+                             return std::string(info.param.kill_server ? "ServerKilled" : "WindowDestroyed") +
+                                    (info.param.animating ? "InAnAnimation" : "AtTheMenu");
+                         });
 
 // The host asks SDL for 16-bit mono samples at 44100 Hz, which the disk
 // driver writes as they are.

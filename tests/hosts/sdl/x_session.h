@@ -180,6 +180,15 @@ public:
 
     const std::string& display_name() const { return name_; }
 
+    // Ends the server as a crash would, for tests of a lost display.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int ignored = 0;
+        ::waitpid(pid_, &ignored, 0);
+        pid_ = -1;
+    }
+
 private:
     void stop() {
         if (pid_ <= 0) return;
@@ -228,34 +237,75 @@ public:
     Display* display() const { return display_; }
     Window root() const { return root_; }
 
-    // The viewable top-level window whose _NET_WM_PID is pid, if any.
-    std::optional<Window> window_of(pid_t pid) {
-        const Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", False);
-        Window root_return = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::optional<Window> found;
-        if (XQueryTree(display_, root_, &root_return, &parent, &children, &count) == 0) return found;
-        for (unsigned int i = 0; i < count && !found; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display_, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type,
-                                   &format, &items, &after, &data) == Success &&
-                data != nullptr) {
-                const bool same = items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
-                XFree(data);
-                XWindowAttributes attributes;
-                if (same && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable) {
-                    found = children[i];
-                }
-            }
+    // The viewable top-level window whose _NET_WM_PID is pid, if any: a
+    // child of the root, or of a window manager's frame around it.
+    std::optional<Window> window_of(pid_t pid) { return window_of(pid, root_, 2); }
+
+    // The window's title (_NET_WM_NAME, UTF-8), "" if it has none.
+    std::string title(Window window) {
+        const Atom name = XInternAtom(display_, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(display_, window, name, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            if (format == 8) title.assign(reinterpret_cast<char*>(data), items);
+            XFree(data);
         }
-        if (children != nullptr) XFree(children);
+        return title;
+    }
+
+    // The window's size and its place on the root window.
+    struct Geometry {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        friend bool operator==(const Geometry&, const Geometry&) = default;
+    };
+    std::optional<Geometry> geometry(Window window) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::nullopt;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child);
+        return Geometry{x, y, attributes.width, attributes.height};
+    }
+
+    // The smallest size the window asks a window manager for (WM_NORMAL_HINTS).
+    std::optional<std::pair<int, int>> minimum_size(Window window) {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0 || (hints.flags & PMinSize) == 0) {
+            return std::nullopt;
+        }
+        return std::pair{hints.min_width, hints.min_height};
+    }
+
+    // What another program could do to the window behind the program's back.
+    void destroy(Window window) {
+        XDestroyWindow(display_, window);
+        XSync(display_, False);
+    }
+
+    // Whether a window manager has announced itself on the root window.
+    bool window_manager_running() {
+        const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(display_, root_, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                              &items, &after, &data) == Success &&
+                           data != nullptr && items == 1;
+        if (data != nullptr) XFree(data);
         return found;
     }
 
@@ -335,6 +385,38 @@ public:
     }
 
 private:
+    std::optional<Window> window_of(pid_t pid, Window parent_window, int depth) {
+        const Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", False);
+        Window root_return = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::optional<Window> found;
+        if (XQueryTree(display_, parent_window, &root_return, &parent, &children, &count) == 0) return found;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display_, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &after, &data) == Success &&
+                data != nullptr) {
+                const bool same = items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+                XFree(data);
+                XWindowAttributes attributes;
+                if (same && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable) {
+                    found = children[i];
+                }
+            } else if (depth > 1) {
+                found = window_of(pid, children[i], depth - 1);
+            }
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
     Display* display_ = nullptr;
     Window root_ = 0;
     std::vector<int> requests_;

@@ -1,0 +1,26 @@
+// The window's title: what is shown and the keys that matter there, in
+// Italian like the lessons' own words, so that a teacher in front of a class
+// can read from the title bar how to pause, leave and fill the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veludra {
+
+struct TitleState {
+    bool paused = false;
+    // A passing message (where a picture was saved) shown instead of the
+    // keys; "" for none.
+    std::string_view note;
+};
+
+// caption: what the program shows ("" for the menu, "3° criterio" for a
+// lesson), as Host::set_caption received it.
+//   menu:    "Veludra: Esc fine, F11 schermo intero"
+//   lesson:  "Veludra: 3° criterio, Esc menu, Pause pausa, F11 schermo intero"
+//   paused:  "Veludra: 3° criterio in pausa, Pause riprende"
+//   a note:  "Veludra: 3° criterio, NOTE"
+std::string window_title(std::string_view caption, const TitleState& state);
+
+}  // namespace veludra

@@ -1,0 +1,102 @@
+#include "hosts/sdl/x11_display.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <csignal>
+
+namespace veludra {
+namespace {
+
+// Written from inside Xlib's calls, read by the host between them.
+volatile std::sig_atomic_t display_lost = 0;
+
+// Any X error means the window or the connection is gone: SDL expects none
+// outside the calls where it installs handlers of its own, and Xlib's default
+// would print the request and exit.
+int on_x_error(Display*, XErrorEvent*) {
+    display_lost = 1;
+    return 0;
+}
+
+// A broken connection. Xlib calls the exit handler next; since it returns,
+// Xlib marks the connection dead and its later calls return at once, so the
+// host can unwind and say so in its own words.
+int on_io_error(Display*) {
+    display_lost = 1;
+    return 0;
+}
+
+void on_io_error_exit(Display*, void*) { display_lost = 1; }
+
+}  // namespace
+
+std::optional<X11Display> X11Display::of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(info.info.x11.display, on_io_error_exit, nullptr);
+    // Raw X events come as SDL_SYSWMEVENT too, for notice().
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return X11Display(info.info.x11.display, info.info.x11.window);
+}
+
+bool X11Display::lost() { return display_lost != 0; }
+
+void X11Display::notice(const SDL_SysWMmsg& message) const {
+    if (message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent& event = message.msg.x11.event;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == window_) display_lost = 1;
+}
+
+bool X11Display::window_manager_does_fullscreen() const {
+    auto* display = static_cast<Display*>(display_);
+    const Window root = DefaultRootWindow(display);
+    const auto window_property = [&](Window of, Atom name, Atom type, long length,
+                                     unsigned long& items) -> unsigned char* {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, of, name, 0, length, False, type, &actual, &format, &items, &after,
+                               &data) != Success) {
+            return nullptr;
+        }
+        if (data != nullptr && (actual != type || format != 32 || items == 0)) {
+            XFree(data);
+            return nullptr;
+        }
+        return data;
+    };
+    // The check window names itself when the window manager is alive.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    unsigned long items = 0;
+    unsigned char* data = window_property(root, check, XA_WINDOW, 1, items);
+    if (data == nullptr) return false;
+    const Window wm_window = *reinterpret_cast<Window*>(data);
+    XFree(data);
+    data = window_property(wm_window, check, XA_WINDOW, 1, items);
+    if (data == nullptr) return false;
+    const bool alive = *reinterpret_cast<Window*>(data) == wm_window;
+    XFree(data);
+    if (!alive) return false;
+
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    data = window_property(root, supported, XA_ATOM, 4096, items);
+    if (data == nullptr) return false;
+    bool found = false;
+    const auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < items && !found; ++i) found = atoms[i] == fullscreen;
+    XFree(data);
+    return found;
+}
+
+bool X11Display::events_queued() const { return XEventsQueued(static_cast<Display*>(display_), QueuedAfterFlush) > 0; }
+
+int X11Display::connection_fd() const { return ConnectionNumber(static_cast<Display*>(display_)); }
+
+}  // namespace veludra

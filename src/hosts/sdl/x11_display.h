@@ -1,0 +1,43 @@
+// What the window needs of X11 beyond SDL: its own handlers for X errors and
+// a lost connection, so that either ends the program with one line of ours
+// instead of Xlib's dump and exit; whether a window manager that can make a
+// window full screen is running; and the connection's descriptor, so that an
+// idle wait can sleep in poll() and still wake for a signal.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+namespace veludra {
+
+class X11Display {
+public:
+    // The X11 side of window, or nothing when SDL drives another video
+    // system (Wayland, say). Installs the error handlers.
+    static std::optional<X11Display> of(SDL_Window* window);
+
+    // Set by the handlers: an X error (a request on a window that another
+    // client destroyed), the connection broken, or our window destroyed.
+    static bool lost();
+    // Counts an event SDL passed on as SDL_SYSWMEVENT: a DestroyNotify of
+    // our own window means another client destroyed it.
+    void notice(const SDL_SysWMmsg& message) const;
+
+    // Whether a running window manager says it can make a window full
+    // screen (_NET_SUPPORTING_WM_CHECK and _NET_WM_STATE_FULLSCREEN in
+    // _NET_SUPPORTED). Without one, asking for the full screen is a request
+    // that nobody answers.
+    bool window_manager_does_fullscreen() const;
+
+    // Sends what is buffered and tells whether events wait in Xlib's queue.
+    bool events_queued() const;
+    int connection_fd() const;
+
+private:
+    X11Display(void* display, unsigned long window) : display_(display), window_(window) {}
+    void* display_;
+    unsigned long window_;
+};
+
+}  // namespace veludra
