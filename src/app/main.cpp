@@ -2,6 +2,8 @@
 // window or headless, and turns the way it ended into the exit status:
 // 0 when it ended (or its script ran out), 1 when it could not run or write
 // its files, 2 for a command line that makes no sense.
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "hosts/headless/headless_run.h"
+#include "hosts/headless/key_script.h"
 #include "hosts/headless/output_files.h"
 #include "hosts/headless/png_writer.h"
 #include "hosts/headless/trace_recorder.h"
@@ -43,25 +46,52 @@ int run_scripted(const CommandLine& command) {
     const HeadlessRun run = run_headless(command.keys, run_program, trace_sink ? &*trace_sink : nullptr);
 
     if (screenshot) {
-        const std::vector<unsigned char> png = encode_png(run.surface);
+        const std::vector<unsigned char> png = encode_png(run.surface, command.image);
         screenshot->write(std::as_bytes(std::span(png)));
     }
     outputs.commit();
     return run.status;
 }
 
+// With --record, the key file is decided before the window opens (a name
+// that cannot be written is refused at once) and written after the window
+// has closed, however it was closed, so the session can be replayed with
+// --headless --keys-file.
 int run_windowed(const CommandLine& command) {
 #if VELUDRA_WINDOW
-    return run_in_window(command.window, [](Host& host) {
+    OutputFiles outputs;
+    OutputFile* record = command.record ? &outputs.add(*command.record, "--record") : nullptr;
+    std::vector<std::string> keys_read;
+    WindowOptions options = command.window;
+    if (record) options.keys_read = &keys_read;
+    const int status = run_in_window(options, [](Host& host) {
         Screen screen(host);
         return run_program(screen);
     });
+    if (record) {
+        record->write(key_file_text("keys read in a veludra window; replay with: veludra --headless --keys-file FILE",
+                                    keys_read));
+        outputs.commit();
+    }
+    return status;
 #else
     (void)command;
     throw HostError(
         "this veludra was built without its window (VELUDRA_WINDOW=OFF); "
         "run it with --headless --keys \"KEYS\"");
 #endif
+}
+
+// The help and the version go to the standard output; a write that fails
+// (a full disk, a closed pipe) is an error, not a silent success.
+void print(std::string_view text) {
+    errno = 0;
+    std::cout << text << std::flush;
+    if (!std::cout) {
+        const int error = errno;
+        throw HostError(std::string("cannot write to the standard output") +
+                        (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+    }
 }
 
 int run(std::span<const std::string_view> arguments) {
@@ -76,16 +106,20 @@ int run(std::span<const std::string_view> arguments) {
     try {
         switch (command.mode) {
             case RunMode::help:
-                std::cout << usage_text();
+                print(usage_text());
                 return 0;
             case RunMode::version:
-                std::cout << version_text();
+                print(version_text());
                 return 0;
             case RunMode::headless:
+                load_key_file(command);
                 return run_scripted(command);
             case RunMode::window:
                 return run_windowed(command);
         }
+    } catch (const UsageError& error) {
+        std::cerr << "veludra: " << error.what() << '\n';
+        return status_usage;
     } catch (const OutputClash& error) {
         std::cerr << "veludra: " << error.what() << '\n';
         return status_usage;

@@ -41,7 +41,7 @@ struct Outcome {
     std::string err;
 };
 
-enum class Stdout { captured, closed };
+enum class Stdout { captured, closed, full };
 
 // Run as root, a veludra that replaces /dev/stdout would break the machine's
 // own: the child gets a /dev of its own (a tmpfs with null and the stdout
@@ -73,9 +73,12 @@ protected:
     // Runs veludra with the arguments in `work`; its standard output and
     // error go to files of a separate folder, so `work` holds only what
     // veludra itself writes.
-    Outcome run(const std::vector<std::string>& arguments, Stdout stdout_is = Stdout::captured) {
+    Outcome run(const std::vector<std::string>& arguments, Stdout stdout_is = Stdout::captured,
+                const std::string& input = {}) {
         const fs::path out_path = captured / "stdout";
         const fs::path err_path = captured / "stderr";
+        const fs::path in_path = captured / "stdin";
+        std::ofstream(in_path, std::ios::binary) << input;
         std::vector<char*> argv;
         std::string binary = VELUDRA_BINARY;
         argv.push_back(binary.data());
@@ -87,7 +90,7 @@ protected:
         if (child == 0) {
             const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int no_input = ::open("/dev/null", O_RDONLY);
+            const int no_input = ::open(in_path.c_str(), O_RDONLY);
             if (out < 0 || err < 0 || no_input < 0 || ::chdir(work.path().c_str()) != 0) ::_exit(126);
             ::dup2(no_input, 0);
             ::dup2(out, 1);
@@ -95,6 +98,11 @@ protected:
             if (stdout_is == Stdout::closed) {
                 private_dev_if_root();
                 ::close(1);
+            }
+            if (stdout_is == Stdout::full) {
+                const int full = ::open("/dev/full", O_WRONLY);
+                if (full < 0) ::_exit(126);
+                ::dup2(full, 1);
             }
             ::execv(argv[0], argv.data());
             ::_exit(127);
@@ -429,13 +437,91 @@ TEST_F(VeludraBinary, HelpAndVersionGoToStandardOutput) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("usage: veludra")) << help.out;
-    EXPECT_NE(help.out.find("--headless --keys \"KEYS\""), std::string::npos);
+    EXPECT_NE(help.out.find("--headless (--keys \"KEYS\" | --keys-file FILE)"), std::string::npos);
     EXPECT_EQ(help.err, "");
+    EXPECT_EQ(run({"-h"}).out, help.out);
+    // The keys of the menu, of the lessons and the window's own.
+    for (const char* words : {"menu: cursor up and down", "Enter starts the lesson", "construction lessons:",
+                              "centre lessons:", "Esc goes back to the menu", "F11, Alt+Enter", "F12",
+                              "Pause, Ctrl+P", "Shift+Esc, Ctrl+Esc"}) {
+        EXPECT_NE(help.out.find(words), std::string::npos) << words;
+    }
+    // Every line fits a terminal of 80 columns.
+    for (const std::string& line : lines_of(help.out)) EXPECT_LE(line.size(), 80u) << line;
 
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "veludra " VELUDRA_VERSION "\n");
     EXPECT_EQ(version.err, "");
+}
+
+// What was found: the help written to a full device exited 0.
+TEST_F(VeludraBinary, HelpThatCannotBeWrittenExitsOne) {
+    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    for (const char* option : {"--help", "--version"}) {
+        const Outcome outcome = run({option}, Stdout::full);
+        EXPECT_EQ(outcome.status, 1) << option;
+        EXPECT_EQ(outcome.err, "veludra: cannot write to the standard output: No space left on device\n");
+    }
+}
+
+TEST_F(VeludraBinary, KeyFileGivesTheSameRunAsItsKeys) {
+    std::ofstream(work / "two-sides.keys") << "# the two sides and the included angle\n\nDown\nENTER # start\n  x\n";
+    const Outcome outcome = run({"--headless", "--keys-file", "two-sides.keys", "--trace", "t.trace"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read_file(work / "t.trace"), text_of(testing::run_scenario("down enter x").trace));
+
+    const Outcome piped = run({"--headless", "--keys-file", "-", "--trace", "/dev/stdout"}, Stdout::captured,
+                              "down\nenter\nx\n");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, text_of(testing::run_scenario("down enter x").trace));
+}
+
+TEST_F(VeludraBinary, KeyFileErrorsWriteNothing) {
+    std::ofstream(work / "bad.keys") << "down\n\nenter sideways\n";
+    const Outcome unknown = run({"--headless", "--keys-file", "bad.keys", "--screenshot", "x.png"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "veludra: --keys-file \"bad.keys\", line 3: unknown key \"sideways\" (see veludra --help)\n");
+
+    const Outcome missing = run({"--headless", "--keys-file", "missing.keys", "--screenshot", "x.png"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "veludra: cannot read \"missing.keys\": No such file or directory\n");
+
+    const Outcome itself = run({"--headless", "--keys-file", "bad.keys", "--trace", "./bad.keys"});
+    EXPECT_EQ(itself.status, 2);
+    EXPECT_EQ(itself.err, "veludra: --keys-file and --trace name the same file\n");
+    EXPECT_EQ(work.entries(), std::vector<std::string>{"bad.keys"});
+    EXPECT_EQ(read_file(work / "bad.keys"), "down\n\nenter sideways\n");
+}
+
+TEST_F(VeludraBinary, ScaledPaperScreenshotIsTheScreenInPaperColours) {
+    const Outcome outcome =
+        run({"--headless", "--keys", "down enter x", "--screenshot", "paper.png", "--scale", "3", "--paper"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string bytes = read_file(work / "paper.png");
+    const auto png = testing::decode_png(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(png.has_value());
+    ASSERT_EQ(png->width, 1920u);
+    ASSERT_EQ(png->height, 1440u);
+    ASSERT_EQ(png->palette.size(), 16u);
+    EXPECT_EQ(png->palette[0], 0xFFFFFFu);
+    EXPECT_EQ(png->palette[15], 0x000000u);
+    // Every screen pixel that is not background is a 3 x 3 square of its
+    // colour; thickening only ever adds ink on background.
+    const Surface screen = testing::run_scenario("down enter x").surface;
+    int mismatches = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const Colour colour = screen.at(x, y);
+            for (int dy = 0; dy < 3; ++dy) {
+                for (int dx = 0; dx < 3; ++dx) {
+                    const std::uint8_t got = png->pixels[std::size_t(y * 3 + dy) * 1920 + std::size_t(x * 3 + dx)];
+                    const bool right = colour != 0 ? got == colour : (got == 0 || dx == 0 || dy == 0);
+                    if (!right && ++mismatches <= 5) ADD_FAILURE() << "screen pixel " << x << ", " << y;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(VeludraBinary, WithoutTheWindowBuiltTheWindowRunPointsToHeadless) {

@@ -1,23 +1,161 @@
 #include "hosts/headless/key_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#include "hosts/headless/quoting.h"
+#include "screen/host.h"
 #include "screen/keys.h"
 
 namespace veludra {
+namespace {
+
+constexpr std::string_view blanks = " \t";
+
+std::string lower_ascii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// "72" as one byte, or nullopt.
+std::optional<char> byte_of(std::string_view digits) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.empty() || value > 255) {
+        return std::nullopt;
+    }
+    return static_cast<char>(value);
+}
+
+// key_name's spelling of keys without a name: "scan:N" (the character 0 and
+// scan code N) and "char:N:M..." (those bytes), in lower case.
+std::optional<std::string> key_from_code_form(std::string_view lower) {
+    std::string key;
+    std::string_view rest;
+    if (lower.starts_with("scan:")) {
+        key.push_back('\0');
+        rest = lower.substr(5);
+        if (rest.find(':') != std::string_view::npos) return std::nullopt;
+    } else if (lower.starts_with("char:")) {
+        rest = lower.substr(5);
+    } else {
+        return std::nullopt;
+    }
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const std::optional<char> byte = byte_of(rest.substr(0, colon));
+        if (!byte) return std::nullopt;
+        key.push_back(*byte);
+        if (colon == std::string_view::npos) return key;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+// Calls take(token) for each token of a line, up to a comment when comments
+// are on.
+enum class Comments { no, yes };
+
+template <typename Take>
+void for_each_token(std::string_view line, Comments comments, Take take) {
+    std::size_t start = line.find_first_not_of(blanks);
+    while (start != std::string_view::npos) {
+        std::size_t end = line.find_first_of(blanks, start);
+        if (end == std::string_view::npos) end = line.size();
+        const std::string_view token = line.substr(start, end - start);
+        if (comments == Comments::yes && token.starts_with('#')) return;
+        take(token);
+        start = line.find_first_not_of(blanks, end);
+    }
+}
+
+}  // namespace
+
+std::string key_from_token(std::string_view token) {
+    // Exactly as typed first: a single character keeps its case.
+    if (std::optional<std::string> key = key_from_name(token)) return *key;
+    const std::string lower = lower_ascii(token);
+    if (lower != token) {
+        // Lowering touches only ASCII letters, so a token that lowers to one
+        // character was one letter, which must keep its case: "X" is not "x".
+        if (std::optional<std::string> key = key_from_name(lower); key && lower.size() > 1) return *key;
+    }
+    if (std::optional<std::string> key = key_from_code_form(lower)) return *key;
+    throw UnknownKeyToken(std::string(token));
+}
 
 std::vector<std::string> parse_key_script(std::string_view script) {
-    constexpr std::string_view blanks = " \t";
     std::vector<std::string> keys;
-    std::size_t start = script.find_first_not_of(blanks);
-    while (start != std::string_view::npos) {
-        std::size_t end = script.find_first_of(blanks, start);
-        if (end == std::string_view::npos) end = script.size();
-        const std::string_view token = script.substr(start, end - start);
-        std::optional<std::string> key = key_from_name(token);
-        if (!key) throw UnknownKeyToken(std::string(token));
-        keys.push_back(std::move(*key));
-        start = script.find_first_not_of(blanks, end);
+    for_each_token(script, Comments::no, [&](std::string_view token) { keys.push_back(key_from_token(token)); });
+    return keys;
+}
+
+std::vector<std::string> parse_key_file(std::string_view text) {
+    std::vector<std::string> keys;
+    int line_number = 0;
+    while (!text.empty()) {
+        ++line_number;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        for_each_token(line, Comments::yes, [&](std::string_view token) {
+            try {
+                keys.push_back(key_from_token(token));
+            } catch (const UnknownKeyToken&) {
+                throw UnknownKeyToken(std::string(token), line_number);
+            }
+        });
     }
     return keys;
+}
+
+std::vector<std::string> read_key_file(const std::filesystem::path& name) {
+    const bool standard_input = name == "-";
+    const auto fail = [&](int error) -> std::vector<std::string> {
+        throw HostError("cannot read " + (standard_input ? std::string("the standard input") : in_quotes(name.string())) +
+                        ": " + std::strerror(error));
+    };
+    const int fd = standard_input ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            if (!standard_input) ::close(fd);
+            return fail(error);
+        }
+        if (got == 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (!standard_input) ::close(fd);
+    return parse_key_file(text);
+}
+
+std::string key_file_token(std::string_view key) {
+    if (key == "#") return "char:35";
+    return key_name(key);
+}
+
+std::string key_file_text(std::string_view what_line, const std::vector<std::string>& keys) {
+    std::string text = "# ";
+    text += what_line;
+    text += '\n';
+    for (const std::string& key : keys) {
+        text += key_file_token(key);
+        text += '\n';
+    }
+    return text;
 }
 
 }  // namespace veludra

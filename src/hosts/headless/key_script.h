@@ -1,6 +1,14 @@
-// A key script as --keys takes it: key names separated by blanks.
+// Key scripts: the tokens of --keys, and key files (--keys-file, --record),
+// which hold the same tokens on any number of lines with # comments.
+//
+// A token is a key's name in any case ("enter", "Enter", "F1"), one
+// printable character exactly as typed ("x" and "X" are two keys), or the
+// form key_name gives a key without a name ("scan:72", "char:35"). In a key
+// file, a token that begins with '#' starts a comment that runs to the end
+// of its line, so the '#' key itself is written "char:35" there.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,14 +18,35 @@
 namespace veludra {
 
 struct UnknownKeyToken : std::invalid_argument {
-    explicit UnknownKeyToken(std::string token_)
-        : std::invalid_argument("unknown key \"" + token_ + "\""), token(std::move(token_)) {}
+    UnknownKeyToken(std::string token_, int line_ = 0)
+        : std::invalid_argument("unknown key \"" + token_ + "\""), token(std::move(token_)), line(line_) {}
     std::string token;
+    int line;  // the line of a key file it stands on, from 1; 0 for --keys
 };
+
+// The key string a token names; throws UnknownKeyToken.
+std::string key_from_token(std::string_view token);
 
 // The key strings of a script such as "down down enter a esc", in order.
 // Tokens are separated by spaces or tabs; an empty script gives no keys.
 // Throws UnknownKeyToken for the first token that names no key.
 std::vector<std::string> parse_key_script(std::string_view script);
+
+// The keys of a key file's text: tokens separated by blanks and line ends
+// (LF or CR LF), '#' comments. Throws UnknownKeyToken with its line.
+std::vector<std::string> parse_key_file(std::string_view text);
+
+// Reads and parses a key file; "-" reads standard input to its end. Throws
+// HostError ("cannot read "NAME": REASON") when it cannot be read, and
+// UnknownKeyToken.
+std::vector<std::string> read_key_file(const std::filesystem::path& name);
+
+// The token by which a key file spells a key: key_name's, except that '#'
+// (which would start a comment) is "char:35".
+std::string key_file_token(std::string_view key);
+
+// A whole key file: a comment line that says what it is (what_line, without
+// its '#'), then one token per line. parse_key_file gives the keys back.
+std::string key_file_text(std::string_view what_line, const std::vector<std::string>& keys);
 
 }  // namespace veludra

@@ -12,6 +12,8 @@ const std::string up("\0H", 2);
 const std::string down("\0P", 2);
 const std::string enter = "\r";
 const std::string esc = "\x1b";
+const std::string f1("\0;", 2);
+const std::string f12("\0\x86", 2);
 
 struct ScriptCase {
     const char* name;
@@ -39,10 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"names", "down down enter", {down, down, enter}},
                       ScriptCase{"tab_and_padding", "  up\tesc  ", {up, esc}},
                       ScriptCase{"minus_two_ways", "a - minus", {"a", "-", "-"}},
-                      ScriptCase{"names_and_a_letter", "enter x esc", {enter, "x", esc}}),
+                      ScriptCase{"names_and_a_letter", "enter x esc", {enter, "x", esc}},
+                      ScriptCase{"names_in_any_case", "Enter ESC Up dOwN", {enter, esc, up, down}},
+                      ScriptCase{"function_keys_in_any_case", "F1 f1 F12", {f1, f1, f12}},
+                      ScriptCase{"letters_as_typed", "X x E e", {"X", "x", "E", "e"}},
+                      ScriptCase{"accented_letter_as_typed", "\xc3\xa8 \xc3\x89", {"\x8a", "\x90"}},
+                      ScriptCase{"code_forms", "scan:72 SCAN:80 char:35 char:0:72", {up, down, "#", up}},
+                      ScriptCase{"hash_is_a_key_here", "# x", {"#", "x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyScriptErrors, NameTheFirstUnknownToken) {
+    EXPECT_THROW(parse_key_script("Xx"), UnknownKeyToken);
     try {
         parse_key_script("down sideways enter bogus");
         FAIL() << "an unknown token must be refused";
@@ -55,6 +64,59 @@ TEST(KeyScriptErrors, NameTheFirstUnknownToken) {
 TEST(KeyScriptErrors, TwoCharactersAreNotOneKey) {
     EXPECT_THROW(parse_key_script("ab"), UnknownKeyToken);
     EXPECT_THROW(parse_key_script("enter,esc"), UnknownKeyToken);
+}
+
+TEST(KeyScriptErrors, CodeFormsMustBeWholeBytes) {
+    for (const char* token : {"scan:", "scan:256", "scan:1:2", "char:", "char:1:", "char:x", "scan:-1", "code:5"}) {
+        EXPECT_THROW(parse_key_script(token), UnknownKeyToken) << token;
+    }
+}
+
+struct KeyFileCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> keys;
+};
+
+class KeyFile : public ::testing::TestWithParam<KeyFileCase> {};
+
+TEST_P(KeyFile, GivesTheKeysOfEveryLine) { EXPECT_EQ(parse_key_file(GetParam().text), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KeyFile,
+    ::testing::Values(KeyFileCase{"empty", "", {}},
+                      KeyFileCase{"comments_and_blank_lines", "# keys\n\n  \ndown # the second\n\nenter\n", {down, enter}},
+                      KeyFileCase{"several_on_a_line", "down down\tenter x\n", {down, down, enter, "x"}},
+                      KeyFileCase{"no_last_line_end", "up\nesc", {up, esc}},
+                      KeyFileCase{"crlf_lines", "up\r\nEnter\r\n", {up, enter}},
+                      KeyFileCase{"comment_after_a_key", "x #y z\ny\n", {"x", "y"}},
+                      KeyFileCase{"hash_key_by_its_code", "char:35 # a hash\n", {"#"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyFileErrors, AHashInsideATokenIsNoComment) {
+    EXPECT_THROW(parse_key_file("x#y\n"), UnknownKeyToken);
+}
+
+TEST(KeyFileErrors, NameTheTokenAndItsLine) {
+    try {
+        parse_key_file("down\n# enter bogus\n\nenter  sideways\n");
+        FAIL() << "an unknown token must be refused";
+    } catch (const UnknownKeyToken& unknown) {
+        EXPECT_EQ(unknown.token, "sideways");
+        EXPECT_EQ(unknown.line, 4);
+    }
+}
+
+// What --record writes, --keys-file reads back: every key the window can
+// give, the '#' key and keys that have no name included.
+TEST(KeyFileText, ReadsBackAsTheSameKeys) {
+    const std::vector<std::string> keys{up, enter, "x", "X", "#", "-", " ", "\t", "\b", f12,
+                                        "\x8a", std::string("\0\x01", 2), "\x01", "\x7f"};
+    const std::string text = key_file_text("recorded", keys);
+    EXPECT_TRUE(text.starts_with("# recorded\n"));
+    EXPECT_NE(text.find("\nchar:35\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nup\nenter\nx\nX\n"), std::string::npos) << text;
+    EXPECT_EQ(parse_key_file(text), keys);
 }
 
 }  // namespace
