@@ -37,6 +37,8 @@ constexpr int status_usage = 2;
 // is written at the end; then all of them are committed together, whole or
 // not at all (see output_files.h).
 int run_scripted(const CommandLine& command) {
+    // FIXME: the GIF encoder lands next; until then --gif is refused.
+    if (command.gif) throw HostError("--gif: this veludra cannot write GIFs yet");
     OutputFiles outputs;
     OutputFile* screenshot = command.screenshot ? &outputs.add(*command.screenshot, "--screenshot") : nullptr;
     OutputFile* trace = command.trace ? &outputs.add(*command.trace, "--trace") : nullptr;
