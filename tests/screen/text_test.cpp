@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "screen/font.h"
@@ -142,6 +144,28 @@ TEST(Trace, WritesSinglesInTheirShortestForm) {
     EXPECT_EQ(trace_number(-301), "-301");
     EXPECT_EQ(trace_number(66.96429f), "66.96429");
     EXPECT_EQ(trace_text("a \"b\" \\ \x8a"), "\"a \\\"b\\\" \\\\ è\"");
+}
+
+// The trace's form is std::to_chars's (shortest digits, plain or scientific,
+// whichever is shorter), built by hand for libraries without it: compared
+// here with the real one over singles from every binade, both signs.
+TEST(Trace, WritesSinglesAsToCharsDoes) {
+    const auto expected = [](float value) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, result.ptr);
+    };
+    for (const float value : {1e5f, 300.f, 1e-5f, 123456789.f, 1e16f, 0.001f, 1.5e-45f,
+                              3.4028235e38f, -0.f, 0.f, 1.f, 1e6f, 1234567.f, 0.0001f}) {
+        EXPECT_EQ(trace_number(value), expected(value)) << expected(value);
+    }
+    // A stride that is prime to every power of two visits all exponents and
+    // varied mantissas.
+    for (std::uint64_t bits = 1; bits < 0x7F800000u; bits += 104729) {
+        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        ASSERT_EQ(trace_number(value), expected(value)) << expected(value);
+        ASSERT_EQ(trace_number(-value), expected(-value)) << expected(-value);
+    }
 }
 
 }  // namespace
