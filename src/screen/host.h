@@ -57,6 +57,11 @@ public:
     // What the program shows now, in a few words ("" for the menu): a window
     // puts it in its title. Hosts without a title ignore it.
     virtual void set_caption(std::string_view /*caption*/) {}
+
+    // Text just written from a row and column of the text cells, as UTF-8,
+    // for hosts that also hand the screen's words to a screen reader.
+    // Called for every print_text and print_number; others ignore it.
+    virtual void text_printed(int /*row*/, int /*column*/, std::string_view /*utf8*/) {}
 };
 
 }  // namespace veludra

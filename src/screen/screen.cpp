@@ -127,6 +127,7 @@ void Screen::print_text(std::string_view text, LineEnd end) {
         trace("print_text " + std::to_string(cursor_.row) + " " + std::to_string(cursor_.column) +
               " " + trace_text(cells));
     }
+    host_.text_printed(cursor_.row, cursor_.column, text);
     write_cells(cells);
     if (end == LineEnd::yes) end_line();
 }
@@ -144,6 +145,7 @@ void Screen::print_formatted_number(std::string_view text, NumberEnd end) {
         trace("print_number " + std::to_string(cursor_.row) + " " +
               std::to_string(cursor_.column) + " " + trace_text(text));
     }
+    host_.text_printed(cursor_.row, cursor_.column, text);
     write_cells(text);
     if (end == NumberEnd::line_end) {
         end_line();

@@ -109,6 +109,26 @@ TEST_F(ScreenTest, TextInColourZeroBlanksTheGraphicsUnderItsCells) {
     EXPECT_EQ(screen.surface().at(16, 32), 14);
 }
 
+// What a screen reader is given: each text and number where it starts, as
+// written (UTF-8, numbers with their sign and trailing space), in order.
+TEST(ScreenText, EveryTextAndNumberReachesTheHostWithItsCell) {
+    struct Recorder : TestHost {
+        void text_printed(int row, int column, std::string_view utf8) override {
+            texts.push_back(std::to_string(row) + "," + std::to_string(column) + " " +
+                            std::string(utf8));
+        }
+        std::vector<std::string> texts;
+    } host;
+    Screen screen(host);
+    screen.locate(3, 5);
+    screen.print_text("1° criterio", LineEnd::yes);
+    screen.print_number(-0.5f, NumberEnd::next_zone);
+    screen.print_number(std::int16_t{12}, NumberEnd::line_end);
+    screen.print_text("", LineEnd::no);
+    EXPECT_EQ(host.texts, (std::vector<std::string>{"3,5 1° criterio", "4,1 -.5 ", "4,15  12 ",
+                                                    "5,1 "}));
+}
+
 TEST_F(ScreenTest, NumbersMoveToTheNextPrintZone) {
     screen.locate(1, 1);
     screen.print_number(0.6741305f, NumberEnd::next_zone);  // " .6741305 " ends at column 10
