@@ -1,0 +1,194 @@
+// The glue between the page and the compiled program (veludra.js, from
+// src/hosts/web/web_host.cpp). The C++ decides everything; this script only
+// moves things between it and the browser, and owns:
+// - the canvas: the program's pixels put on it (one putImageData of the box
+//   drawn since the last time) and its place on the stage, as the program
+//   works it out from the stage's size;
+// - keys: every keydown handed to the program, preventDefault when it says;
+// - waiting: the promise the program sleeps on, kept until a key comes or
+//   its time is up;
+// - sound: the AudioContext (made on the first key, as browsers allow) and
+//   the beep's samples played through it;
+// - the words beside the canvas: the live region for screen readers, the
+//   title, the state line, the "start again" button;
+// - full screen, the saved picture, the service worker, and the messages
+//   shown when the browser cannot run the program.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const status = document.getElementById('status');
+  const spoken = document.getElementById('spoken');
+  const restart = document.getElementById('restart');
+  const fullscreenButton = document.getElementById('fullscreen');
+  const problem = document.getElementById('problem');
+  const context = canvas.getContext('2d', { alpha: false });
+
+  const hint = 'Frecce e Invio per scegliere, un tasto per andare avanti, Esc per tornare al menu.';
+  const states = [
+    hint,
+    'In pausa: premi Pausa o Ctrl+P per riprendere.',
+    'Il programma è terminato: premi un tasto o fai clic per ricominciare.',
+  ];
+
+  let running = false;   // the program's main has started
+  let image = null;      // an ImageData over the program's pixels
+  let wakeUp = null;     // resolves the promise the program sleeps on
+  let timer = 0;
+  let audio = null;
+  let beepBuffer = null;
+  let beepEnds = 0;
+
+  function showProblem(text) {
+    problem.textContent = text;
+    problem.hidden = false;
+    status.textContent = text;
+  }
+
+  function wake() {
+    if (wakeUp === null) return;
+    const resolve = wakeUp;
+    wakeUp = null;
+    clearTimeout(timer);
+    resolve();
+  }
+
+  function layout() {
+    if (!running) return;
+    const ratio = window.devicePixelRatio || 1;
+    Module._veludra_layout(Math.floor(stage.clientWidth * ratio),
+                           Math.floor(stage.clientHeight * ratio));
+  }
+
+  function startAudio() {
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    try {
+      if (audio === null) audio = new AudioContext();
+      if (audio.state === 'suspended') audio.resume().catch(() => {});
+    } catch (error) {
+      audio = null;  // no sound on this machine: the beep is silence
+    }
+  }
+
+  const page = {
+    present(heap, rgba, x, y, width, height) {
+      if (image === null) {
+        image = new ImageData(new Uint8ClampedArray(heap.buffer, rgba, 640 * 480 * 4), 640, 480);
+      }
+      context.putImageData(image, 0, 0, x, y, width, height);
+    },
+    wait(timeoutMs) {
+      return new Promise((resolve) => {
+        wakeUp = resolve;
+        if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
+      });
+    },
+    placeScreen(x, y, width, height) {
+      const ratio = window.devicePixelRatio || 1;
+      canvas.style.left = x / ratio + 'px';
+      canvas.style.top = y / ratio + 'px';
+      canvas.style.width = width / ratio + 'px';
+      canvas.style.height = height / ratio + 'px';
+    },
+    setTitle(title) { document.title = title; },
+    announce(text) { spoken.textContent = text; },
+    showState(state) {
+      status.textContent = states[state];
+      restart.hidden = state !== 2;
+    },
+    beep(heap, samples, count, sampleRate) {
+      if (audio === null || audio.state !== 'running') return;
+      // A beep while one still sounds is dropped, as in the window.
+      if (audio.currentTime < beepEnds) return;
+      if (beepBuffer === null) {
+        beepBuffer = audio.createBuffer(1, count, sampleRate);
+        const channel = beepBuffer.getChannelData(0);
+        const from = new Int16Array(heap.buffer, samples, count);
+        for (let i = 0; i < count; ++i) channel[i] = from[i] / 32768;
+      }
+      const source = audio.createBufferSource();
+      source.buffer = beepBuffer;
+      source.connect(audio.destination);
+      source.start();
+      beepEnds = audio.currentTime + beepBuffer.duration;
+    },
+    toggleFullscreen() {
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(() => {});
+      } else if (stage.requestFullscreen) {
+        stage.requestFullscreen().catch(() => {});
+      }
+    },
+    saveScreen() {
+      canvas.toBlob((blob) => {
+        if (blob === null) return;
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = 'veludra.png';
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+      }, 'image/png');
+    },
+  };
+
+  window.addEventListener('keydown', (event) => {
+    startAudio();
+    if (!running) return;
+    const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                  (event.metaKey ? 8 : 0) |
+                  (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0) |
+                  (event.repeat ? 32 : 0);
+    if (Module.ccall('veludra_key_down', 'number', ['string', 'number'], [event.key, flags])) {
+      event.preventDefault();
+    }
+    wake();
+  });
+
+  restart.addEventListener('click', () => {
+    startAudio();
+    if (!running) return;
+    Module._veludra_restart_request();
+    wake();
+  });
+
+  fullscreenButton.addEventListener('click', () => {
+    page.toggleFullscreen();
+    fullscreenButton.blur();  // Enter and Space belong to the program
+  });
+
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+
+  window.Module = {
+    page,
+    canvas,
+    arguments: [location.search],
+    onRuntimeInitialized() {
+      running = true;
+      status.textContent = hint;
+      layout();
+    },
+    onAbort() {
+      running = false;
+      showProblem('Il programma si è fermato per un errore: ricarica la pagina.');
+    },
+  };
+
+  if (typeof WebAssembly !== 'object') {
+    showProblem('Questo browser non esegue WebAssembly: per le lezioni serve un browser più recente.');
+    return;
+  }
+  // The page made to open from a file carries the program inline, after
+  // this script; the served page loads it, and keeps itself for offline use.
+  if (!document.documentElement.hasAttribute('data-single-file')) {
+    const script = document.createElement('script');
+    script.src = 'veludra.js';
+    script.onerror = () => showProblem('Il programma non si è potuto caricare: ricarica la pagina.');
+    document.body.appendChild(script);
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    }
+  }
+})();

@@ -1,0 +1,287 @@
+// The page host: the program in a browser tab, compiled with Emscripten. The
+// screen goes to a <canvas>, keys come from the page's keydown events, the
+// time from performance.now() at the PC timer's pace, the beep from Web
+// Audio. site/page.js is the thin JavaScript side of each of these.
+//
+// The program polls, as it does in the window: pause_seconds reads the clock
+// over and over, the menu and the key prompt call read_key over and over,
+// and Screen calls show() before each call. Built with ASYNCIFY, each wait
+// here (page_wait) unwinds the program's stack back to the browser, which
+// runs its event loop, paints and delivers keys, and rewinds it when a key
+// arrives or the time is up. So a second clock reading within one tick waits
+// for the next tick, a key poll that finds nothing waits up to a blink for a
+// key, and one that finds nothing twice with nothing drawn and no clock read
+// in between (the menu, a centre lesson waiting for its step) waits for a key
+// with no time limit: a waiting page costs no CPU. Pixels reach the canvas
+// only just before a wait, in one putImageData of the box drawn since the
+// last one, since the browser cannot paint before then anyway.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program.h"
+#include "hosts/common/keyboard.h"
+#include "hosts/common/square_wave.h"
+#include "hosts/common/tick_clock.h"
+#include "hosts/common/window_geometry.h"
+#include "hosts/web/page_rules.h"
+#include "screen/host.h"
+#include "screen/screen.h"
+
+// The page's side, in site/page.js (Module.page).
+EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int width, int height),
+      { Module.page.present(HEAPU8, rgba, x, y, width, height); });
+EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_ms); });
+EM_JS(void, page_set_title, (const char* utf8), { Module.page.setTitle(UTF8ToString(utf8)); });
+EM_JS(void, page_announce, (const char* utf8), { Module.page.announce(UTF8ToString(utf8)); });
+EM_JS(void, page_beep, (const std::int16_t* samples, int count, int sample_rate),
+      { Module.page.beep(HEAP16, samples, count, sample_rate); });
+EM_JS(void, page_show_state, (int state), { Module.page.showState(state); });
+EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
+EM_JS(void, page_save_screen, (), { Module.page.saveScreen(); });
+EM_JS(void, page_place_screen, (int x, int y, int width, int height),
+      { Module.page.placeScreen(x, y, width, height); });
+
+namespace veludra {
+namespace {
+
+// What the page shows beside the canvas; the numbers page.js knows.
+enum class PageState { running = 0, paused = 1, ended = 2 };
+
+// Half the key prompt's blink: its marker changes colour at every poll.
+constexpr int key_wait_ms = 250;
+constexpr int no_time_limit = -1;
+
+std::int64_t real_now_us() { return static_cast<std::int64_t>(emscripten_get_now() * 1000); }
+
+class WebHost final : public Host {
+public:
+    explicit WebHost(double speed)
+        : clock_(local_microseconds_since_midnight(), real_now_us(), speed),
+          beep_samples_(square_wave(Tone{})) {}
+
+    void show(const Surface& surface) override;
+    std::string take_key() override;
+    std::int32_t clock_hundredths() override;
+    void beep() override {
+        page_beep(beep_samples_.data(), static_cast<int>(beep_samples_.size()), Tone{}.sample_rate);
+    }
+    void set_caption(std::string_view caption) override {
+        const std::string title = caption.empty() ? "Veludra" : "Veludra: " + std::string(caption);
+        page_set_title(title.c_str());
+    }
+    void text_printed(int row, int column, std::string_view utf8) override {
+        spoken_.printed(row, column, utf8);
+    }
+
+    // A keydown from the page; true when the browser's own handling of it is
+    // to be prevented.
+    bool key_down(const KeyEvent& event, bool repeat);
+    // A click or tap on the page's "start again" message.
+    void restart_request() {
+        if (ended_) restart_ = true;
+    }
+    // After the program has ended: says so beside the canvas and waits for a
+    // key or a click to start it again.
+    void wait_for_restart();
+
+private:
+    // Hands the pixels drawn since the last time to the canvas, says the new
+    // words, then yields to the browser until an event or the timeout.
+    void wait(int timeout_ms);
+    // Throws BackToMenu when it was asked for; waits while paused.
+    void between_waits();
+    void set_paused(bool paused);
+
+    ProgramClock clock_;
+    TickReadings readings_;
+    std::vector<std::int16_t> beep_samples_;
+    SpokenText spoken_;
+    std::deque<std::string> keys_;
+
+    std::array<std::uint8_t, Surface::width * Surface::height * 4> rgba_{};
+    PixelBox unpresented_;
+
+    bool last_poll_empty_ = false;
+    bool active_since_last_poll_ = true;  // drawn or read the clock
+    bool back_to_menu_ = false;
+    bool ended_ = false;
+    bool restart_ = false;
+};
+
+void WebHost::show(const Surface& surface) {
+    const PixelBox box = surface.changed();
+    if (box.empty()) return;
+    active_since_last_poll_ = true;
+    for (int y = box.top; y < box.bottom; ++y) {
+        const Colour* from = surface.row(y);
+        std::uint8_t* to = &rgba_[std::size_t(y * Surface::width + box.left) * 4];
+        for (int x = box.left; x < box.right; ++x) {
+            const std::uint32_t rgb = palette_rgb[from[x] & 15u];
+            *to++ = std::uint8_t(rgb >> 16);
+            *to++ = std::uint8_t(rgb >> 8);
+            *to++ = std::uint8_t(rgb);
+            *to++ = 255;
+        }
+    }
+    unpresented_ = unpresented_.united(box);
+}
+
+void WebHost::wait(int timeout_ms) {
+    if (!unpresented_.empty()) {
+        page_present(rgba_.data(), unpresented_.left, unpresented_.top, unpresented_.width(),
+                     unpresented_.height());
+        unpresented_ = {};
+    }
+    if (const auto words = spoken_.take()) page_announce(words->c_str());
+    page_wait(timeout_ms);
+}
+
+void WebHost::between_waits() {
+    for (;;) {
+        if (back_to_menu_) {
+            back_to_menu_ = false;
+            keys_.clear();
+            set_paused(false);
+            throw BackToMenu{};
+        }
+        if (!clock_.paused()) return;
+        wait(no_time_limit);
+    }
+}
+
+void WebHost::set_paused(bool paused) {
+    if (paused == clock_.paused()) return;
+    if (paused) {
+        clock_.pause(real_now_us());
+    } else {
+        clock_.resume(real_now_us());
+    }
+    page_show_state(int(paused ? PageState::paused : PageState::running));
+}
+
+std::string WebHost::take_key() {
+    between_waits();
+    if (keys_.empty()) {
+        // Nothing drawn and no clock read since a poll that found nothing:
+        // nothing on the screen changes until a key comes.
+        wait(last_poll_empty_ && !active_since_last_poll_ ? no_time_limit : key_wait_ms);
+        between_waits();
+    }
+    active_since_last_poll_ = false;
+    last_poll_empty_ = keys_.empty();
+    if (keys_.empty()) return "";
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+std::int32_t WebHost::clock_hundredths() {
+    between_waits();
+    active_since_last_poll_ = true;
+    std::int64_t tick = tick_at(clock_.time_of_day_us(real_now_us()));
+    if (readings_.must_wait_for_next_tick(tick)) {
+        const std::int64_t waited_in = tick;
+        while (tick == waited_in) {
+            const std::int64_t wait_us = clock_.real_us_to_next_tick(real_now_us());
+            wait(static_cast<int>((wait_us + 999) / 1000));
+            between_waits();
+            tick = tick_at(clock_.time_of_day_us(real_now_us()));
+        }
+    }
+    readings_.record(tick);
+    return hundredths_of_tick(tick);
+}
+
+bool WebHost::key_down(const KeyEvent& event, bool repeat) {
+    const KeyOutcome outcome = translate_key(event);
+    if (ended_) {
+        // Any key the program would have read starts it again.
+        if (outcome.taken && !repeat) restart_ = true;
+        return outcome.taken;
+    }
+    switch (outcome.action) {
+        case HostAction::none:
+            for (const std::string& key : outcome.keys) keys_.push_back(key);
+            break;
+        case HostAction::fullscreen:
+            if (!repeat) page_toggle_fullscreen();
+            break;
+        case HostAction::save_screen:
+            if (!repeat) page_save_screen();
+            break;
+        case HostAction::pause:
+            if (!repeat) set_paused(!clock_.paused());
+            break;
+        case HostAction::back_to_menu:
+            back_to_menu_ = true;
+            break;
+    }
+    return outcome.taken;
+}
+
+void WebHost::wait_for_restart() {
+    ended_ = true;
+    restart_ = false;
+    keys_.clear();
+    back_to_menu_ = false;
+    set_paused(false);
+    page_show_state(int(PageState::ended));
+    while (!restart_) wait(no_time_limit);
+    ended_ = false;
+    keys_.clear();
+    set_caption("");
+    page_show_state(int(PageState::running));
+}
+
+WebHost* the_host = nullptr;
+
+}  // namespace
+}  // namespace veludra
+
+extern "C" {
+
+// Called by page.js for every keydown: the key's KeyboardEvent.key and its
+// flags (1 Shift, 2 Ctrl, 4 Alt, 8 Meta, 16 AltGr, 32 a repeat). Returns 1
+// when page.js is to call preventDefault.
+EMSCRIPTEN_KEEPALIVE int veludra_key_down(const char* key, int flags) {
+    using veludra::KeyEvent;
+    if (veludra::the_host == nullptr) return 0;
+    const KeyEvent event{key, {(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0}, (flags & 8) != 0,
+                         (flags & 16) != 0};
+    return veludra::the_host->key_down(event, (flags & 32) != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {
+    if (veludra::the_host != nullptr) veludra::the_host->restart_request();
+}
+
+// Where the 640 x 480 screen goes in a stage of this many device pixels:
+// the largest whole factor that fits, centred.
+EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
+    const veludra::PixelRect shown = veludra::letterbox({width_px, height_px});
+    page_place_screen(shown.x, shown.y, shown.width, shown.height);
+}
+
+}  // extern "C"
+
+// argv[1] is the page's query string ("?speed=8"). The program starts again
+// each time it ends, in the same page, so it never returns.
+int main(int argc, char** argv) {
+    using namespace veludra;
+    static WebHost host(speed_from_query(argc > 1 ? argv[1] : ""));
+    the_host = &host;
+    for (;;) {
+        {
+            Screen screen(host);
+            run_program(screen);
+        }
+        host.wait_for_restart();
+    }
+}

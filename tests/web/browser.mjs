@@ -1,0 +1,131 @@
+// What the browser test and the benchmark share: Debian's Chromium started
+// headless through playwright-core, a small static server for the site, the
+// headless runner's screenshots, and waiting until the canvas shows one.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { delimiter, extname, join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+import { readPng } from './png.mjs';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
+
+// Serves the folder on 127.0.0.1 at a free port until stop().
+export async function serve(folder) {
+  const root = resolve(folder);
+  const sockets = new Set();
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    let file = resolve(join(root, path));
+    if (file !== root && !file.startsWith(root + '/')) file = '';
+    if (file && existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
+    if (!file || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
+                              'Cache-Control': 'no-cache' });
+    response.end(readFileSync(file));
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    stop: () => new Promise((done) => {
+      server.close(done);
+      for (const socket of sockets) socket.destroy();
+    }),
+  };
+}
+
+function chromiumOnPath() {
+  for (const folder of (process.env.PATH || '').split(delimiter)) {
+    const candidate = join(folder, 'chromium');
+    if (folder && existsSync(candidate)) return candidate;
+  }
+  throw new Error('no chromium on PATH (Debian: apt-get install chromium)');
+}
+
+// A headless Chromium with a fresh profile of its own; close() removes it.
+export async function startBrowser(viewport = { width: 1280, height: 1024 }) {
+  const profile = mkdtempSync(join(tmpdir(), 'veludra-chromium-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumOnPath(), headless: true, args, viewport,
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// The headless runner's screen after the key script, as RGB.
+export function headlessScreen(veludra, keys) {
+  const folder = mkdtempSync(join(tmpdir(), 'veludra-expected-'));
+  try {
+    const file = join(folder, 'screen.png');
+    execFileSync(veludra, ['--headless', '--keys', keys, '--screenshot', file]);
+    return readPng(readFileSync(file));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The runner's key names as Playwright presses them.
+const keyNames = {
+  up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight', enter: 'Enter',
+  esc: 'Escape', space: ' ', tab: 'Tab', backspace: 'Backspace', minus: '-', home: 'Home',
+  end: 'End', pgup: 'PageUp', pgdn: 'PageDown', ins: 'Insert', del: 'Delete',
+};
+
+export async function pressKeys(page, keys) {
+  for (const token of keys.split(' ').filter(Boolean)) {
+    await page.keyboard.press(keyNames[token] || (/^f\d+$/.test(token) ? token.toUpperCase() : token));
+  }
+}
+
+// Pixels of the canvas that differ from the screen (RGB, 640 x 480).
+export async function differingPixels(page, screen) {
+  return page.evaluate((expected) => {
+    const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
+    const canvas = document.getElementById('screen');
+    const shown = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+    let differing = 0;
+    for (let p = 0; p < 640 * 480; ++p) {
+      if (shown[p * 4] !== bytes[p * 3] || shown[p * 4 + 1] !== bytes[p * 3 + 1] ||
+          shown[p * 4 + 2] !== bytes[p * 3 + 2]) {
+        ++differing;
+      }
+    }
+    return differing;
+  }, screen.rgb.toString('base64'));
+}
+
+// Polls the canvas until it shows the screen, pixel for pixel; throws with
+// the last count of differing pixels when it has not after limitMs.
+export async function waitForScreen(page, screen, what, limitMs = 60000) {
+  const started = Date.now();
+  let differing = -1;
+  for (;;) {
+    differing = await differingPixels(page, screen);
+    if (differing === 0) return Date.now() - started;
+    if (Date.now() - started > limitMs) {
+      throw new Error(`${what}: the canvas still differs from the headless screen in ` +
+                      `${differing} pixels after ${limitMs / 1000} s`);
+    }
+    await page.waitForTimeout(40);  // the polling interval, not a wait for an event
+  }
+}
