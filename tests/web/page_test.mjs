@@ -71,7 +71,14 @@ try {
       await openAtMenu();
       await pressKeys(page, screen.keys);
       await waitForScreen(page, expected, screen.name);
-      if (screen.picture && picture) await page.screenshot({ path: picture });
+      if (screen.picture && picture) {
+        // The README's picture: the screen at its own size, with the bar above.
+        await page.setViewportSize({ width: 720, height: 560 });
+        await page.waitForFunction(() => document.getElementById('screen').style.width === '640px');
+        await waitForScreen(page, expected, screen.name);
+        await page.screenshot({ path: picture });
+        await page.setViewportSize({ width: 1280, height: 1024 });
+      }
     });
   }
 
