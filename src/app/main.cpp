@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "hosts/headless/gif_writer.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/headless/key_script.h"
 #include "hosts/headless/output_files.h"
@@ -37,15 +38,21 @@ constexpr int status_usage = 2;
 // is written at the end; then all of them are committed together, whole or
 // not at all (see output_files.h).
 int run_scripted(const CommandLine& command) {
-    // FIXME: the GIF encoder lands next; until then --gif is refused.
-    if (command.gif) throw HostError("--gif: this veludra cannot write GIFs yet");
     OutputFiles outputs;
     OutputFile* screenshot = command.screenshot ? &outputs.add(*command.screenshot, "--screenshot") : nullptr;
     OutputFile* trace = command.trace ? &outputs.add(*command.trace, "--trace") : nullptr;
+    OutputFile* gif = command.gif ? &outputs.add(*command.gif, "--gif") : nullptr;
 
     std::optional<TraceFileSink> trace_sink;
     if (trace) trace_sink.emplace(*trace);
-    const HeadlessRun run = run_headless(command.keys, run_program, trace_sink ? &*trace_sink : nullptr);
+    // The GIF is encoded frame by frame as the program runs.
+    std::optional<GifWriter> gif_writer;
+    if (gif) {
+        gif_writer.emplace([gif](std::span<const std::byte> bytes) { gif->write(bytes); }, command.image,
+                           command.speed, command.gif_hold_s);
+    }
+    const HeadlessRun run = run_headless(command.keys, run_program, trace_sink ? &*trace_sink : nullptr,
+                                         gif_writer ? &*gif_writer : nullptr);
 
     if (screenshot) {
         const std::vector<unsigned char> png = encode_png(run.surface, command.image);

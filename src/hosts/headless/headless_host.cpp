@@ -8,9 +8,28 @@ HeadlessHost::HeadlessHost(std::vector<std::string> keys, std::int64_t start_tic
     : keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())),
       tick_(((start_tick % ticks_per_day) + ticks_per_day) % ticks_per_day) {}
 
+void HeadlessHost::show(const Surface& surface) {
+    surface_ = &surface;
+    drawn_ = drawn_.united(surface.changed());
+}
+
+void HeadlessHost::take_frame() {
+    if (frames_ == nullptr || surface_ == nullptr || drawn_.empty()) return;
+    frames_->frame(*surface_, drawn_, shown_ticks_);
+    drawn_ = {};
+}
+
+void HeadlessHost::finish_frames() {
+    if (frames_ == nullptr) return;
+    take_frame();
+    frames_->end(shown_ticks_);
+    frames_ = nullptr;
+}
+
 std::string HeadlessHost::take_key() {
     ticks_since_poll_ = 0;
     if (keys_.empty()) {
+        take_frame();
         keys_ran_out_ = true;
         throw ProgramExit{0};
     }
@@ -26,6 +45,9 @@ std::int32_t HeadlessHost::clock_hundredths() {
             "reading a key; stopped");
     }
     ++ticks_since_poll_;
+    take_frame();
+    if (!pause_starting_) ++shown_ticks_;
+    pause_starting_ = false;
     const std::int32_t now = hundredths_of_tick(tick_);
     tick_ = (tick_ + 1) % ticks_per_day;
     return now;

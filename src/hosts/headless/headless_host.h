@@ -2,6 +2,20 @@
 // from a virtual clock that moves on one tick at every reading, and nothing
 // is shown or sounded. The run stops at the first key poll that finds the
 // list empty, since the program is then waiting for a pupil who is not there.
+//
+// Frames: with a FrameSink, the host hands it the screen each time the
+// program waits (a clock reading, or the key poll that finds no key and ends
+// the run) with something drawn since the last frame, and once more when the
+// run ends. A key poll that finds its key is no wait: a key prompt's marker
+// is drawn and wiped at once, so it never blinks in the frames, and shows
+// only in a last frame where the run stops at a prompt.
+//
+// A frame's time is counted on a clock of its own, the pace a window shows:
+// the window answers the reading that starts a pause in the tick that ended
+// the pause before (see TickReadings), where this host's clock moves on at
+// every reading, so each pause would last a tick longer here. The run tells
+// the host where a pause starts (note_pause_start), and that reading moves
+// the shown clock on by nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/frame_sink.h"
 #include "screen/host.h"
 
 namespace veludra {
@@ -30,7 +45,8 @@ public:
     explicit HeadlessHost(std::vector<std::string> keys,
                           std::int64_t start_tick = default_start_tick);
 
-    void show(const Surface&) override {}
+    // Keeps what was drawn for the next frame.
+    void show(const Surface& surface) override;
 
     // The next scripted key. With none left, throws ProgramExit{0}.
     std::string take_key() override;
@@ -45,6 +61,16 @@ public:
     // The time of day of a tick, in hundredths: floor(tick * 8640000 / 1573040).
     static std::int32_t hundredths_of_tick(std::int64_t tick);
 
+    // Frames go to the sink from now on (none when null).
+    void set_frame_sink(FrameSink* sink) { frames_ = sink; }
+    // The next clock reading starts a pause: it takes no shown time.
+    void note_pause_start() { pause_starting_ = true; }
+    // Hands over the last frame, if anything was drawn after the one before,
+    // and ends the sink's run. For the run's end, however it came.
+    void finish_frames();
+    // Ticks of the shown clock since the start.
+    std::int64_t shown_ticks() const { return shown_ticks_; }
+
     int beeps() const { return beeps_; }
     std::size_t keys_left() const { return keys_.size(); }
     // True once a poll found the list empty (the run stopped for want of keys).
@@ -56,6 +82,14 @@ private:
     std::int64_t ticks_since_poll_ = 0;
     int beeps_ = 0;
     bool keys_ran_out_ = false;
+
+    void take_frame();
+
+    FrameSink* frames_ = nullptr;
+    const Surface* surface_ = nullptr;
+    PixelBox drawn_;  // since the last frame
+    std::int64_t shown_ticks_ = 0;
+    bool pause_starting_ = false;
 };
 
 }  // namespace veludra

@@ -7,15 +7,39 @@
 
 namespace veludra {
 
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace) {
+namespace {
+
+// Passes the trace on and tells the host where each pause starts: its
+// "pause_seconds" line comes just before the pause's first clock reading.
+class PauseWatcher final : public TraceSink {
+public:
+    PauseWatcher(HeadlessHost& host, TraceSink* next) : host_(host), next_(next) {}
+
+    void write(std::string_view line) override {
+        if (line.starts_with("pause_seconds ")) host_.note_pause_start();
+        if (next_ != nullptr) next_->write(line);
+    }
+
+private:
+    HeadlessHost& host_;
+    TraceSink* next_;
+};
+
+}  // namespace
+
+HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
+                         FrameSink* frames) {
     HeadlessHost host(std::move(keys));
-    Screen screen(host, trace);
+    PauseWatcher watcher(host, trace);
+    host.set_frame_sink(frames);
+    Screen screen(host, frames != nullptr ? &watcher : trace);
     HeadlessRun run;
     try {
         run.status = program(screen);
     } catch (const ProgramExit& exit) {
         run.status = exit.status;
     }
+    host.finish_frames();
     run.surface = screen.surface();
     run.program_ended = !host.keys_ran_out();
     return run;

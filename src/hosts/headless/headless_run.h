@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/frame_sink.h"
 #include "screen/screen.h"
 #include "screen/surface.h"
 #include "screen/trace.h"
@@ -33,7 +34,10 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
                          Tracing tracing = Tracing::on);
 
 // The same run, its trace written to `trace` as it goes (none when null);
-// run.trace stays empty.
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace);
+// run.trace stays empty. With `frames`, the screen goes to it each time the
+// program waits (see headless_host.h), and its end is called when the run
+// ends, also by the program's own end; a run that fails ends no sink.
+HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
+                         FrameSink* frames = nullptr);
 
 }  // namespace veludra

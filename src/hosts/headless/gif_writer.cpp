@@ -1,0 +1,151 @@
+#include "hosts/headless/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "hosts/headless/headless_host.h"
+#include "screen/host.h"
+
+namespace veludra {
+namespace {
+
+// A GIF's delay field holds at most 65535 hundredths.
+constexpr std::int64_t longest_delay = 65535;
+// Browsers show delays of 0 or 1 hundredth as 10.
+constexpr std::int64_t shortest_delay = 2;
+
+[[noreturn]] void gif_failed(int error) {
+    throw HostError(std::string("cannot encode the GIF: ") + GifErrorString(error));
+}
+
+}  // namespace
+
+GifWriter::GifWriter(ByteSink sink, const ImageStyle& style, double speed, double hold_s)
+    : sink_(std::move(sink)),
+      style_(style),
+      speed_(speed),
+      hold_hundredths_(std::llround(hold_s * 100)) {
+    int error = 0;
+    gif_ = EGifOpen(this, &GifWriter::write_bytes, &error);
+    if (gif_ == nullptr) gif_failed(error);
+    EGifSetGifVersion(gif_, true);
+
+    const Palette& palette = palette_of(style_.ink);
+    std::array<GifColorType, 16> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = {static_cast<GifByteType>(palette[i] >> 16), static_cast<GifByteType>(palette[i] >> 8),
+                      static_cast<GifByteType>(palette[i])};
+    }
+    ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
+    if (map == nullptr) gif_failed(E_GIF_ERR_NOT_ENOUGH_MEM);
+    // The screen descriptor keeps a copy of the map.
+    const int described = EGifPutScreenDesc(gif_, Surface::width * style_.scale, Surface::height * style_.scale,
+                                            4, 0, map);
+    GifFreeMapObject(map);
+    check(described);
+
+    // Loop for ever: the NETSCAPE2.0 application block, count 0.
+    static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType forever[] = {1, 0, 0};
+    check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
+    check(EGifPutExtensionBlock(gif_, sizeof netscape, netscape));
+    check(EGifPutExtensionBlock(gif_, sizeof forever, forever));
+    check(EGifPutExtensionTrailer(gif_));
+}
+
+GifWriter::~GifWriter() {
+    if (gif_ != nullptr) {
+        // An unfinished file: nothing more reaches the sink.
+        failed_ = true;
+        int error = 0;
+        EGifCloseFile(gif_, &error);
+    }
+}
+
+int GifWriter::write_bytes(GifFileType* gif, const unsigned char* bytes, int length) {
+    auto* self = static_cast<GifWriter*>(gif->UserData);
+    if (self->failed_) return 0;
+    try {
+        self->sink_(std::as_bytes(std::span(bytes, std::size_t(length))));
+    } catch (...) {
+        self->sink_error_ = std::current_exception();
+        self->failed_ = true;
+        return 0;
+    }
+    return length;
+}
+
+void GifWriter::check(int result) {
+    if (result == GIF_OK) return;
+    if (sink_error_) std::rethrow_exception(sink_error_);
+    gif_failed(gif_->Error);
+}
+
+std::int64_t GifWriter::hundredths_at(std::int64_t tick) const {
+    const double hundredths_per_tick = double(HeadlessHost::hundredths_per_day) / double(HeadlessHost::ticks_per_day);
+    return std::llround(double(tick) * hundredths_per_tick / speed_);
+}
+
+void GifWriter::put_image(int left, int top, IndexedImage& image, int delay_hundredths) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = delay_hundredths;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
+    check(EGifPutImageDesc(gif_, left, top, image.width, image.height, false, nullptr));
+    for (int y = 0; y < image.height; ++y) {
+        check(EGifPutLine(gif_, &image.pixels[std::size_t(y) * std::size_t(image.width)], image.width));
+    }
+    ++frames_written_;
+}
+
+void GifWriter::write_pending(std::int64_t delay_hundredths) {
+    const int left = pending_box_.left * style_.scale;
+    const int top = pending_box_.top * style_.scale;
+    // A delay longer than the field holds goes on in frames of one unchanged
+    // pixel.
+    put_image(left, top, pending_image_, int(std::min(delay_hundredths, longest_delay)));
+    for (std::int64_t rest = delay_hundredths - longest_delay; rest > 0; rest -= longest_delay) {
+        IndexedImage same{1, 1, {pending_image_.at(0, 0)}};
+        put_image(left, top, same, int(std::min(rest, longest_delay)));
+    }
+    pending_ = false;
+}
+
+void GifWriter::frame(const Surface& surface, const PixelBox& changed, std::int64_t tick) {
+    const PixelBox box = affected_box(changed, style_);
+    if (box.empty()) return;
+    if (pending_ && hundredths_at(tick) - hundredths_at(pending_tick_) < shortest_delay) {
+        // Too soon after the pending frame: it shows this screen instead, so
+        // the pending frame's start and the total stay as they were.
+        pending_box_ = pending_box_.united(box);
+        pending_image_ = render_image(surface, pending_box_, style_);
+        return;
+    }
+    if (pending_) write_pending(hundredths_at(tick) - hundredths_at(pending_tick_));
+    pending_ = true;
+    pending_box_ = box;
+    pending_image_ = render_image(surface, box, style_);
+    pending_tick_ = tick;
+}
+
+void GifWriter::end(std::int64_t tick) {
+    if (pending_) write_pending(hundredths_at(tick) - hundredths_at(pending_tick_) + hold_hundredths_);
+    int error = 0;
+    GifFileType* gif = gif_;
+    gif_ = nullptr;
+    if (EGifCloseFile(gif, &error) != GIF_OK) {
+        if (sink_error_) std::rethrow_exception(sink_error_);
+        gif_failed(error);
+    }
+    if (sink_error_) std::rethrow_exception(sink_error_);
+}
+
+}  // namespace veludra

@@ -1,0 +1,77 @@
+// The animated GIF of a headless run (--gif): the frames the host hands over
+// (see frame_sink.h), encoded with giflib as they come, so that memory stays
+// at one frame whatever the run's length.
+//
+// The file: a logical screen of 640 x 480 times the scale, the 16 colours
+// of the style's ink as its global palette, a NETSCAPE2.0 block that loops
+// it for ever, then one image per frame holding only the box that changed
+// (grown where paper's thick lines reach, see affected_box), drawn over the
+// frame before (disposal "do not dispose"), and the trailer.
+//
+// Delays: a frame's delay is the shown time until the next frame, in the
+// GIF's hundredths of a second, divided by the speed. Each frame's start is
+// rounded on the run's running total, never one delay alone, so the delays
+// add up to the run's duration to within a hundredth however many frames
+// there are. The last frame gets the time to the end plus the hold. Frames
+// less than 2 hundredths apart (at high speeds) are merged into one, since
+// browsers stretch such short delays to a tenth of a second and would slow
+// the animation down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <span>
+
+#include "hosts/headless/frame_sink.h"
+#include "hosts/headless/indexed_image.h"
+
+struct GifFileType;
+
+namespace veludra {
+
+class GifWriter final : public FrameSink {
+public:
+    // Receives the file's bytes in order; may throw (HostError), which then
+    // comes out of the frame or end call that wrote them.
+    using ByteSink = std::function<void(std::span<const std::byte>)>;
+
+    // speed: 0.25 to 8, the pace of the shown time; hold_s: 0 to 600.
+    // Throws HostError if giflib cannot start.
+    GifWriter(ByteSink sink, const ImageStyle& style, double speed, double hold_s);
+    ~GifWriter() override;
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+
+    void frame(const Surface& surface, const PixelBox& changed, std::int64_t tick) override;
+    // Writes the last frame and the trailer: the file is complete.
+    void end(std::int64_t tick) override;
+
+    // The shown time of a tick in the GIF's hundredths, rounded.
+    std::int64_t hundredths_at(std::int64_t tick) const;
+
+    int frames_written() const { return frames_written_; }
+
+private:
+    static int write_bytes(GifFileType* gif, const unsigned char* bytes, int length);
+    void check(int result);
+    void write_pending(std::int64_t delay_hundredths);
+    void put_image(int left, int top, IndexedImage& image, int delay_hundredths);
+
+    ByteSink sink_;
+    ImageStyle style_;
+    double speed_;
+    std::int64_t hold_hundredths_;
+    GifFileType* gif_ = nullptr;
+    std::exception_ptr sink_error_;
+    bool failed_ = false;
+
+    bool pending_ = false;  // a frame waits for its delay
+    PixelBox pending_box_;  // in source pixels
+    IndexedImage pending_image_;
+    std::int64_t pending_tick_ = 0;
+    int frames_written_ = 0;
+};
+
+}  // namespace veludra
