@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/headless/gif_test_support.h"
 #include "hosts/headless/png_test_support.h"
 #include "hosts/headless/temp_folder.h"
 #include "hosts/headless/tiny_file_system.h"
@@ -522,6 +523,52 @@ TEST_F(VeludraBinary, ScaledPaperScreenshotIsTheScreenInPaperColours) {
             }
         }
     }
+}
+
+std::vector<unsigned char> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST_F(VeludraBinary, GifEndsOnTheScreenshotsPicture) {
+    const Outcome outcome = run({"--headless", "--keys", "down enter x", "--gif", "two-sides.gif", "--gif-hold",
+                                 "1.5", "--screenshot", "two-sides.png"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const auto gif = testing::decode_gif(bytes_of(read_file(work / "two-sides.gif")));
+    ASSERT_TRUE(gif.has_value());
+    const auto png = testing::decode_png(bytes_of(read_file(work / "two-sides.png")));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_GT(gif->frames.size(), 50u);
+    EXPECT_GE(gif->frames.back().delay, 150);
+    testing::GifCompositor picture(*gif);
+    for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
+    EXPECT_EQ(picture.pixels(), png->pixels);
+}
+
+TEST_F(VeludraBinary, GifThatCannotBeWrittenLeavesNothing) {
+    const Outcome missing =
+        run({"--headless", "--keys", "down enter x", "--gif", "missing/a.gif", "--screenshot", "a.png"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "veludra: cannot write \"missing/a.gif\": No such file or directory\n");
+    EXPECT_TRUE(work.entries().empty());
+
+    std::ofstream(work / "old.gif") << "old\n";
+    const Outcome refused = run({"--headless", "--keys", "down nope", "--gif", "old.gif"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(read_file(work / "old.gif"), "old\n");
+
+    if (fs::is_character_file("/dev/full")) {
+        // A GIF's name must end in .gif: a link gives the full device one.
+        fs::create_symlink("/dev/full", work / "full.gif");
+        const Outcome full = run({"--headless", "--keys", "down enter x", "--gif", "full.gif", "--screenshot", "a.png"});
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, "veludra: cannot write \"full.gif\": No space left on device\n");
+        EXPECT_TRUE(fs::is_symlink(work / "full.gif"));
+        fs::remove(work / "full.gif");
+        const Outcome to_full_device =
+            run({"--headless", "--keys", "down enter x", "--screenshot", "a.png", "--trace", "/dev/full", "--gif",
+                 "b.gif"});
+        EXPECT_EQ(to_full_device.status, 1);
+    }
+    EXPECT_EQ(work.entries(), std::vector<std::string>{"old.gif"});
 }
 
 TEST_F(VeludraBinary, WithoutTheWindowBuiltTheWindowRunPointsToHeadless) {

@@ -74,5 +74,63 @@ TEST(HeadlessRun, PausesAcrossMidnight) {
     EXPECT_LE(after, 60);
 }
 
+struct Frame {
+    PixelBox changed;
+    std::int64_t tick;
+    Colour corner;  // the pixel at (0, 0) then
+    friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+class FrameList final : public FrameSink {
+public:
+    void frame(const Surface& surface, const PixelBox& changed, std::int64_t tick) override {
+        frames.push_back({changed, tick, surface.at(0, 0)});
+    }
+    void end(std::int64_t tick) override { ends.push_back(tick); }
+    std::vector<Frame> frames;
+    std::vector<std::int64_t> ends;
+};
+
+// Draws, pauses a tick, draws, pauses twice for 0.2 s (four ticks each at
+// any hour) with nothing drawn between, draws, reads the key that waits,
+// draws again and waits for a key that never comes.
+int draw_and_pause(Screen& screen) {
+    screen.set_window(0, 0, 639, 479);
+    screen.plot_point({0, 479}, 1);        // pixel (0, 0)
+    screen.pause_seconds(0.05f);
+    screen.plot_point({10, 469}, 2);       // pixel (10, 10)
+    screen.pause_seconds(0.2f);
+    screen.pause_seconds(0.2f);
+    screen.plot_point({20, 459}, 3);       // pixel (20, 20)
+    while (screen.read_key().empty()) {}
+    screen.plot_point({0, 479}, 4);
+    while (screen.read_key().empty()) {}
+    return 0;
+}
+
+// Frames come where the program waits with something new drawn, timed at a
+// window's pace: a pause lasts the ticks after its first reading.
+TEST(HeadlessFrames, AreTakenAtWaitsAtTheWindowsPace) {
+    FrameList frames;
+    const HeadlessRun run = run_headless({"x"}, draw_and_pause, nullptr, &frames);
+    EXPECT_FALSE(run.program_ended);
+    const std::vector<Frame> expected{
+        {{0, 0, 640, 480}, 0, 1},  // the first frame holds the whole screen
+        {{10, 10, 11, 11}, 1, 1},
+        // No frame at the second 0.2 s pause: nothing new. The key found at
+        // once is no wait, so the last frame holds both points, at 1 + 4 + 4.
+        {{0, 0, 21, 21}, 9, 4},
+    };
+    EXPECT_EQ(frames.frames, expected);
+    EXPECT_EQ(frames.ends, std::vector<std::int64_t>{9});
+}
+
+TEST(HeadlessFrames, NoneWithoutASinkAndTheSameRun) {
+    FrameList frames;
+    const HeadlessRun with = run_headless({"x"}, draw_and_pause, nullptr, &frames);
+    const HeadlessRun without = run_headless({"x"}, draw_and_pause, nullptr, nullptr);
+    EXPECT_EQ(with.surface, without.surface);
+}
+
 }  // namespace
 }  // namespace veludra

@@ -1,0 +1,217 @@
+// The GIF of whole lessons, made as --gif makes it: decoded with giflib and
+// compared, frame by frame, with the screen the headless run showed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "hosts/headless/gif_test_support.h"
+#include "hosts/headless/gif_writer.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_run.h"
+#include "hosts/headless/key_script.h"
+#include "hosts/headless/trace_recorder.h"
+
+namespace veludra {
+namespace {
+
+// Keeps the whole screen at every frame and hands the frame on to the GIF.
+class RecordingSink final : public FrameSink {
+public:
+    explicit RecordingSink(FrameSink& next) : next_(next) {}
+    void frame(const Surface& surface, const PixelBox& changed, std::int64_t tick) override {
+        screens.push_back(std::make_unique<Surface>(surface));
+        ticks.push_back(tick);
+        next_.frame(surface, changed, tick);
+    }
+    void end(std::int64_t tick) override {
+        end_tick = tick;
+        next_.end(tick);
+    }
+    std::vector<std::unique_ptr<Surface>> screens;
+    std::vector<std::int64_t> ticks;
+    std::int64_t end_tick = -1;
+
+private:
+    FrameSink& next_;
+};
+
+struct GifRun {
+    HeadlessRun run;
+    std::vector<std::string> trace;
+    std::optional<testing::DecodedGif> gif;
+    std::vector<std::unique_ptr<Surface>> screens;  // at each frame
+};
+
+GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double speed = 1, double hold_s = 3) {
+    std::vector<unsigned char> bytes;
+    GifWriter writer(
+        [&](std::span<const std::byte> data) {
+            const auto* first = reinterpret_cast<const unsigned char*>(data.data());
+            bytes.insert(bytes.end(), first, first + data.size());
+        },
+        style, speed, hold_s);
+    RecordingSink recording(writer);
+    TraceRecorder trace;
+    GifRun result;
+    result.run = run_headless(parse_key_script(keys), run_program, &trace, &recording);
+    result.trace = trace.take_lines();
+    result.gif = testing::decode_gif(bytes);
+    result.screens = std::move(recording.screens);
+    return result;
+}
+
+// The run's duration at a window's pace, from its trace alone: each
+// pause_seconds D waits until the clock's hundredths have advanced by
+// round(100 D), reading the clock of a tick once at its start and then at
+// every tick. The headless clock starts at 08:00 and moves on at every
+// reading; a window answers the reading that starts a pause in the tick
+// that ended the pause before, so a pause lasts its readings after the
+// first. Returns the hundredths those ticks last.
+double shown_hundredths(const std::vector<std::string>& trace) {
+    std::int64_t tick = HeadlessHost::default_start_tick;
+    const auto hundredths = [](std::int64_t t) { return t * 8640000 / 1573040; };
+    std::int64_t shown_ticks = 0;
+    for (const std::string& line : trace) {
+        if (!line.starts_with("pause_seconds ")) continue;
+        const float d = std::stof(line.substr(14));
+        const long wanted = std::lround(double(d) * 100);
+        const std::int64_t start = hundredths(tick++);
+        for (;;) {
+            ++shown_ticks;
+            if (hundredths(tick++) - start >= wanted) break;
+        }
+    }
+    return double(shown_ticks) * 8640000.0 / 1573040.0;
+}
+
+std::vector<std::uint32_t> standard_palette() {
+    return {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+}
+
+// The two-sides construction and its second step (keys down enter x).
+class TwoSidesGif : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { plain = new GifRun(make_gif("down enter x")); }
+    static void TearDownTestSuite() {
+        delete plain;
+        plain = nullptr;
+    }
+    static GifRun* plain;
+};
+GifRun* TwoSidesGif::plain = nullptr;
+
+TEST_F(TwoSidesGif, DecodesWithTheSixteenColoursAndLoops) {
+    ASSERT_TRUE(plain->gif.has_value()) << "giflib cannot read it";
+    EXPECT_EQ(plain->gif->width, 640);
+    EXPECT_EQ(plain->gif->height, 480);
+    EXPECT_EQ(plain->gif->palette, standard_palette());
+    EXPECT_TRUE(plain->gif->loops_for_ever);
+    EXPECT_GT(plain->gif->frames.size(), 50u);
+}
+
+TEST_F(TwoSidesGif, EveryFrameIsTheScreenAtThatMoment) {
+    ASSERT_TRUE(plain->gif.has_value());
+    const auto& frames = plain->gif->frames;
+    ASSERT_EQ(frames.size(), plain->screens.size());
+    testing::GifCompositor picture(*plain->gif);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_TRUE(picture.draw(frames[i])) << "frame " << i << " outside the screen";
+        ASSERT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), plain->screens[i]->pixels().begin()))
+            << "frame " << i;
+        // Only what changed: after the first, no frame is the whole screen.
+        if (i > 0) {
+            EXPECT_LT(frames[i].width * frames[i].height, 640 * 480) << "frame " << i;
+        }
+    }
+    // And the last is the screenshot of the same keys.
+    EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), plain->run.surface.pixels().begin()));
+}
+
+TEST_F(TwoSidesGif, DelaysAddUpToTheRunsDurationAndTheHold) {
+    ASSERT_TRUE(plain->gif.has_value());
+    const double duration = shown_hundredths(plain->trace);
+    EXPECT_GT(duration, 1000);  // the construction's pauses take seconds
+    EXPECT_NEAR(plain->gif->total_delay() - 300, duration, 1.0);
+}
+
+// The key prompt's marker is drawn and wiped at once when its key is there,
+// so it shows only in the last frame, where the run stops at a prompt.
+TEST_F(TwoSidesGif, ThePromptsMarkerShowsOnlyInTheLastFrame) {
+    // Row 30, column 56: pixels 440..447 across, 464..479 down.
+    const auto marker_lit = [](const Surface& screen) {
+        for (int y = 464; y < 480; ++y) {
+            for (int x = 440; x < 448; ++x) {
+                if (screen.at(x, y) != 0) return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_FALSE(plain->screens.empty());
+    for (std::size_t i = 0; i + 1 < plain->screens.size(); ++i) EXPECT_FALSE(marker_lit(*plain->screens[i])) << i;
+    EXPECT_TRUE(marker_lit(*plain->screens.back()));
+}
+
+TEST(GifSpeed, TwoHalvesTheDurationAndChangesNothingTheProgramSees) {
+    const GifRun fast = make_gif("down enter x", {}, 2, 0);
+    const GifRun slow = make_gif("down enter x", {}, 1, 0);
+    ASSERT_TRUE(fast.gif.has_value());
+    ASSERT_TRUE(slow.gif.has_value());
+    EXPECT_NEAR(fast.gif->total_delay(), shown_hundredths(fast.trace) / 2, 1.0);
+    EXPECT_NEAR(fast.gif->total_delay() * 2, slow.gif->total_delay(), 2.0);
+    EXPECT_EQ(fast.trace, slow.trace);
+    EXPECT_EQ(fast.run.surface, slow.run.surface);
+}
+
+TEST(GifScale, ThreeTriplesTheSidesOfTheScreenAndOfEveryFrame) {
+    const GifRun plain = make_gif("down enter x");
+    const GifRun big = make_gif("down enter x", {3, Ink::screen});
+    ASSERT_TRUE(plain.gif.has_value());
+    ASSERT_TRUE(big.gif.has_value());
+    EXPECT_EQ(big.gif->width, 1920);
+    EXPECT_EQ(big.gif->height, 1440);
+    ASSERT_EQ(big.gif->frames.size(), plain.gif->frames.size());
+    for (std::size_t i = 0; i < big.gif->frames.size(); ++i) {
+        const auto& a = plain.gif->frames[i];
+        const auto& b = big.gif->frames[i];
+        EXPECT_EQ(b.left, 3 * a.left);
+        EXPECT_EQ(b.top, 3 * a.top);
+        EXPECT_EQ(b.width, 3 * a.width);
+        EXPECT_EQ(b.height, 3 * a.height);
+        EXPECT_EQ(b.delay, a.delay);
+    }
+    testing::GifCompositor picture(*big.gif);
+    for (const auto& frame : big.gif->frames) ASSERT_TRUE(picture.draw(frame));
+    EXPECT_EQ(picture.pixels(), render_image(big.run.surface, {3, Ink::screen}).pixels);
+}
+
+TEST(GifPaper, MapsThePaletteAndEndsOnThePaperPicture) {
+    const GifRun paper = make_gif("down enter x", {2, Ink::paper});
+    ASSERT_TRUE(paper.gif.has_value());
+    ASSERT_EQ(paper.gif->palette.size(), 16u);
+    EXPECT_EQ(paper.gif->palette[0], 0xFFFFFFu);
+    EXPECT_EQ(paper.gif->palette[15], 0x000000u);
+    testing::GifCompositor picture(*paper.gif);
+    for (std::size_t i = 0; i < paper.gif->frames.size(); ++i) {
+        ASSERT_TRUE(picture.draw(paper.gif->frames[i]));
+        ASSERT_EQ(picture.pixels(), render_image(*paper.screens[i], {2, Ink::paper}).pixels) << "frame " << i;
+    }
+}
+
+// A run that ends by the program's own end (Esc at the menu) still ends the
+// GIF, with the screen it left.
+TEST(GifEnd, TheProgramsOwnEndGivesTheLastFrame) {
+    const GifRun esc = make_gif("enter esc esc");
+    ASSERT_TRUE(esc.gif.has_value());
+    EXPECT_TRUE(esc.run.program_ended);
+    testing::GifCompositor picture(*esc.gif);
+    for (const auto& frame : esc.gif->frames) ASSERT_TRUE(picture.draw(frame));
+    EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), esc.run.surface.pixels().begin()));
+}
+
+}  // namespace
+}  // namespace veludra

@@ -1,0 +1,178 @@
+#include "hosts/headless/gif_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "gif_test_support.h"
+#include "screen/host.h"
+
+namespace veludra {
+namespace {
+
+using testing::decode_gif;
+using testing::DecodedGif;
+
+// The 16 standard colours, written out here rather than taken from the code
+// under test.
+const std::vector<std::uint32_t> standard_palette{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// 8640000 hundredths a day over 1573040 ticks.
+double hundredths_of(std::int64_t ticks) { return double(ticks) * 8640000.0 / 1573040.0; }
+
+struct Recorded {
+    std::vector<unsigned char> bytes;
+    GifWriter::ByteSink sink() {
+        return [this](std::span<const std::byte> data) {
+            const auto* first = reinterpret_cast<const unsigned char*>(data.data());
+            bytes.insert(bytes.end(), first, first + data.size());
+        };
+    }
+};
+
+TEST(GifWriter, FileHasTheScreenThePaletteALoopAndOnlyTheChangedBoxes) {
+    Recorded out;
+    Surface surface;
+    {
+        GifWriter gif(out.sink(), {}, 1, 3);
+        gif.frame(surface, {0, 0, 640, 480}, 0);
+        surface.set(10, 20, 4);
+        surface.set(12, 21, 14);
+        gif.frame(surface, {10, 20, 13, 22}, 1);
+        surface.set(639, 479, 15);
+        gif.frame(surface, {639, 479, 640, 480}, 5);
+        gif.end(9);
+    }
+    const auto gif = decode_gif(out.bytes);
+    ASSERT_TRUE(gif.has_value()) << "giflib cannot read it";
+    EXPECT_EQ(gif->width, 640);
+    EXPECT_EQ(gif->height, 480);
+    EXPECT_EQ(gif->palette, standard_palette);
+    EXPECT_TRUE(gif->loops_for_ever);
+    ASSERT_EQ(gif->frames.size(), 3u);
+    const testing::GifFrame& small = gif->frames[1];
+    EXPECT_EQ(small.left, 10);
+    EXPECT_EQ(small.top, 20);
+    EXPECT_EQ(small.width, 3);
+    EXPECT_EQ(small.height, 2);
+    EXPECT_EQ(small.pixels, (std::vector<std::uint8_t>{4, 0, 0, 0, 0, 14}));
+    for (const testing::GifFrame& frame : gif->frames) {
+        EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
+        EXPECT_FALSE(frame.transparent);
+        EXPECT_FALSE(frame.local_palette);
+    }
+    // Each frame's start rounded on the running total: 0, 5.49 -> 5, 27.46
+    // -> 27, and the end 49.43 -> 49, plus 300 of hold.
+    EXPECT_EQ(gif->frames[0].delay, 5);
+    EXPECT_EQ(gif->frames[1].delay, 27 - 5);
+    EXPECT_EQ(gif->frames[2].delay, 49 - 27 + 300);
+    testing::GifCompositor picture(*gif);
+    for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
+    EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), surface.pixels().begin()));
+}
+
+// One frame a tick for a long run: rounding each delay alone (5 or 6) would
+// drift by hundreds of hundredths; the running total stays within one.
+TEST(GifWriter, DelaysAddUpToTheShownTimeAtAnySpeed) {
+    for (const double speed : {0.25, 0.5, 1.0, 2.0, 3.0, 8.0}) {
+        SCOPED_TRACE(speed);
+        Recorded out;
+        Surface surface;
+        const std::int64_t frames = 2000;
+        {
+            GifWriter gif(out.sink(), {}, speed, 0);
+            for (std::int64_t tick = 0; tick < frames; ++tick) {
+                surface.set(int(tick % 640), int(tick / 640), Colour(1 + tick % 15));
+                gif.frame(surface, {int(tick % 640), int(tick / 640), int(tick % 640) + 1, int(tick / 640) + 1}, tick);
+            }
+            gif.end(frames);
+        }
+        const auto gif = decode_gif(out.bytes);
+        ASSERT_TRUE(gif.has_value());
+        EXPECT_NEAR(gif->total_delay(), hundredths_of(frames) / speed, 1.0);
+        // Never a delay that browsers would stretch: frames closer than 2
+        // hundredths are merged, and the last picture is still the screen.
+        // (The last frame's delay is what is left of the run, plus a hold.)
+        for (std::size_t i = 0; i + 1 < gif->frames.size(); ++i) EXPECT_GE(gif->frames[i].delay, 2);
+        if (speed <= 2) {
+            EXPECT_EQ(gif->frames.size(), std::size_t(frames));
+        }
+        testing::GifCompositor picture(*gif);
+        for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
+        EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), surface.pixels().begin()));
+    }
+}
+
+TEST(GifWriter, DelayLongerThanItsFieldGoesOnInFramesThatChangeNothing) {
+    Recorded out;
+    Surface surface;
+    surface.set(0, 0, 9);
+    {
+        GifWriter gif(out.sink(), {}, 1, 600);
+        gif.frame(surface, {0, 0, 640, 480}, 0);
+        gif.end(20000);
+    }
+    auto gif = decode_gif(out.bytes);
+    ASSERT_TRUE(gif.has_value());
+    // 20000 ticks are 109851 hundredths, and 60000 of hold.
+    const int total = int(std::lround(hundredths_of(20000))) + 60000;
+    ASSERT_EQ(gif->frames.size(), 3u);
+    EXPECT_EQ(gif->frames[0].delay, 65535);
+    EXPECT_EQ(gif->frames[1].delay, 65535);
+    EXPECT_EQ(gif->frames[2].delay, total - 2 * 65535);
+    EXPECT_EQ(gif->frames[2].width, 1);
+    EXPECT_EQ(gif->frames[2].pixels, std::vector<std::uint8_t>{9});
+}
+
+TEST(GifWriter, ScaleAndPaperShowInTheScreenThePaletteAndTheBoxes) {
+    Recorded out;
+    Surface surface;
+    {
+        GifWriter gif(out.sink(), {3, Ink::paper}, 1, 3);
+        gif.frame(surface, {0, 0, 640, 480}, 0);
+        for (int y = 100; y < 110; ++y) surface.set(50, y, 2);
+        gif.frame(surface, {50, 100, 51, 110}, 1);
+        gif.end(2);
+    }
+    const auto gif = decode_gif(out.bytes);
+    ASSERT_TRUE(gif.has_value());
+    EXPECT_EQ(gif->width, 1920);
+    EXPECT_EQ(gif->height, 1440);
+    EXPECT_EQ(gif->palette, std::vector<std::uint32_t>(palette_of(Ink::paper).begin(), palette_of(Ink::paper).end()));
+    ASSERT_EQ(gif->frames.size(), 2u);
+    // The line's box, grown by the two pixels that its thickening reaches.
+    EXPECT_EQ(gif->frames[1].left, 150);
+    EXPECT_EQ(gif->frames[1].top, 300);
+    EXPECT_EQ(gif->frames[1].width, 9);
+    EXPECT_EQ(gif->frames[1].height, 36);
+    testing::GifCompositor picture(*gif);
+    for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
+    EXPECT_EQ(picture.pixels(), render_image(surface, {3, Ink::paper}).pixels);
+}
+
+TEST(GifWriter, ASinkThatFailsStopsTheFileWithItsError) {
+    int calls = 0;
+    Surface surface;
+    try {
+        GifWriter gif(
+            [&](std::span<const std::byte>) {
+                if (++calls > 30) throw HostError("cannot write \"x.gif\": No space left on device");
+            },
+            {}, 1, 3);
+        for (std::int64_t tick = 0; tick < 100; ++tick) {
+            surface.fill(Colour(tick % 16));
+            gif.frame(surface, {0, 0, 640, 480}, tick);
+        }
+        gif.end(100);
+        FAIL() << "the sink's error was lost";
+    } catch (const HostError& error) {
+        EXPECT_STREQ(error.what(), "cannot write \"x.gif\": No space left on device");
+    }
+}
+
+}  // namespace
+}  // namespace veludra
