@@ -113,6 +113,7 @@ struct Seen {
     std::optional<fs::path> trace;
     std::optional<fs::path> gif;
     std::optional<double> gif_hold_s;
+    std::optional<double> gif_key_s;
 };
 
 void refuse_in_headless(bool given, std::string_view option) {
@@ -130,6 +131,7 @@ CommandLine window_command(const Seen& seen) {
     refuse_in_window(seen.trace.has_value(), "--trace");
     refuse_in_window(seen.gif.has_value(), "--gif");
     refuse_in_window(seen.gif_hold_s.has_value(), "--gif-hold");
+    refuse_in_window(seen.gif_key_s.has_value(), "--gif-key-time");
     refuse_in_window(seen.paper, "--paper");
     CommandLine command;
     command.mode = RunMode::window;
@@ -154,6 +156,7 @@ CommandLine headless_command(const Seen& seen) {
     if (seen.scale && !picture) throw UsageError("--scale with --headless is for --screenshot and --gif");
     if (seen.paper && !picture) throw UsageError("--paper is for --screenshot and --gif");
     if (seen.gif_hold_s && !seen.gif) throw UsageError("--gif-hold is for --gif");
+    if (seen.gif_key_s && !seen.gif) throw UsageError("--gif-key-time is for --gif");
 
     const std::pair<const char*, const std::optional<fs::path>*> outputs[] = {
         {"--screenshot", &seen.screenshot}, {"--trace", &seen.trace}, {"--gif", &seen.gif}};
@@ -187,6 +190,7 @@ CommandLine headless_command(const Seen& seen) {
     command.image.ink = seen.paper ? Ink::paper : Ink::screen;
     command.speed = seen.speed.value_or(1);
     command.gif_hold_s = seen.gif_hold_s.value_or(3);
+    command.gif_key_s = seen.gif_key_s.value_or(0);
     return command;
 }
 
@@ -246,6 +250,10 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             set_once(seen.gif_hold_s, argument,
                      parse_decimal(argument, reader.take_value(argument, "a number of seconds"), 0,
                                    max_gif_hold_s, "0 to 600 (seconds)"));
+        } else if (argument == "--gif-key-time") {
+            set_once(seen.gif_key_s, argument,
+                     parse_decimal(argument, reader.take_value(argument, "a number of seconds"), 0, max_gif_key_s,
+                                   "0 to 60 (seconds)"));
         } else if (argument.starts_with("-") && argument != "-") {
             throw UsageError("unknown option " + in_quotes(argument) + " (see veludra --help)");
         } else {
@@ -291,7 +299,8 @@ std::string usage_text() {
            "               [--record FILE]\n"
            "       veludra --headless (--keys \"KEYS\" | --keys-file FILE)\n"
            "               [--screenshot FILE.png] [--gif FILE.gif] [--gif-hold SECONDS]\n"
-           "               [--scale N] [--paper] [--speed F] [--trace FILE]\n"
+           "               [--gif-key-time SECONDS] [--scale N] [--paper] [--speed F]\n"
+           "               [--trace FILE]\n"
            "       veludra --help | --version\n"
            "\n"
            "Without --headless, veludra opens its window: six lessons on triangles,\n"
@@ -322,6 +331,9 @@ std::string usage_text() {
            "  --screenshot FILE.png  write the final screen as an indexed PNG\n"
            "  --gif FILE.gif         write the run as an animated GIF that loops\n"
            "  --gif-hold SECONDS     show the GIF's last frame this long (default 3)\n"
+           "  --gif-key-time SECONDS  show the screen this long at each key the program\n"
+           "                         reads, as a pupil would look before pressing it\n"
+           "                         (default 0: keys take no time)\n"
            "  --scale N              the screenshot's and the GIF's pixel size, 1 to " +
            std::to_string(max_export_scale) +
            "\n"

@@ -34,6 +34,7 @@ struct CommandLine {
     ImageStyle image;         // --scale and --paper, for the screenshot and the GIF
     double speed = 1;         // the GIF's pace; the program's own ticks never change
     double gif_hold_s = 3;    // how long the GIF shows its last frame
+    double gif_key_s = 0;     // how long the GIF shows the screen at each key read
 };
 
 // A command line that makes no sense; what() is the one-line reason.
@@ -45,6 +46,7 @@ inline constexpr int max_scale = 16;  // the window's; exports stop at max_expor
 inline constexpr double min_speed = 0.25;
 inline constexpr double max_speed = 8;
 inline constexpr double max_gif_hold_s = 600;
+inline constexpr double max_gif_key_s = 60;
 
 // The arguments after the program's name. --help (or -h) and --version
 // stand alone. Throws UsageError.

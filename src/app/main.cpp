@@ -3,6 +3,7 @@
 // 0 when it ended (or its script ran out), 1 when it could not run or write
 // its files, 2 for a command line that makes no sense.
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "hosts/headless/gif_writer.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/headless/key_script.h"
 #include "hosts/headless/output_files.h"
@@ -31,6 +33,11 @@ namespace {
 
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
+
+// Whole ticks of the 18.2 Hz clock, the nearest.
+std::int64_t ticks_of_seconds(double seconds) {
+    return std::llround(seconds * double(HeadlessHost::ticks_per_day) / (24 * 60 * 60));
+}
 
 // Every output is decided and opened before the script runs (a name that
 // cannot be written, or two names for one file, is refused with nothing
@@ -52,7 +59,7 @@ int run_scripted(const CommandLine& command) {
                            command.speed, command.gif_hold_s);
     }
     const HeadlessRun run = run_headless(command.keys, run_program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer ? &*gif_writer : nullptr);
+                                         gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s));
 
     if (screenshot) {
         const std::vector<unsigned char> png = encode_png(run.surface, command.image);

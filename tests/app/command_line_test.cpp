@@ -91,6 +91,8 @@ TEST(HeadlessOptionsFromTheCommandLine, TakeTheExportsStyleAndPace) {
     EXPECT_EQ(plain.image, (ImageStyle{1, Ink::screen}));
     EXPECT_EQ(plain.speed, 1.0);
     EXPECT_EQ(plain.gif_hold_s, 3.0);
+    EXPECT_EQ(plain.gif_key_s, 0.0);
+    EXPECT_EQ(parse({"--headless", "--keys", "", "--gif", "a.gif", "--gif-key-time", "0.75"}).gif_key_s, 0.75);
     EXPECT_FALSE(plain.keys_file.has_value());
 
     const CommandLine styled = parse({"--headless", "--keys-file", "-", "--gif", "b.GIF", "--screenshot",

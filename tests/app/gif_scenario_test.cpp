@@ -46,7 +46,8 @@ struct GifRun {
     std::vector<std::unique_ptr<Surface>> screens;  // at each frame
 };
 
-GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double speed = 1, double hold_s = 3) {
+GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double speed = 1, double hold_s = 3,
+               std::int64_t key_ticks = 0) {
     std::vector<unsigned char> bytes;
     GifWriter writer(
         [&](std::span<const std::byte> data) {
@@ -57,7 +58,7 @@ GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double spee
     RecordingSink recording(writer);
     TraceRecorder trace;
     GifRun result;
-    result.run = run_headless(parse_key_script(keys), run_program, &trace, &recording);
+    result.run = run_headless(parse_key_script(keys), run_program, &trace, &recording, key_ticks);
     result.trace = trace.take_lines();
     result.gif = testing::decode_gif(bytes);
     result.screens = std::move(recording.screens);
@@ -199,6 +200,29 @@ TEST(GifPaper, MapsThePaletteAndEndsOnThePaperPicture) {
     for (std::size_t i = 0; i < paper.gif->frames.size(); ++i) {
         ASSERT_TRUE(picture.draw(paper.gif->frames[i]));
         ASSERT_EQ(picture.pixels(), render_image(*paper.screens[i], {2, Ink::paper}).pixels) << "frame " << i;
+    }
+}
+
+// The centroid lesson moves only at its keys: without a time for them its
+// GIF is one picture, with one it shows every step.
+TEST(GifKeyTime, GivesTheKeyDrivenLessonsAFrameAtEveryStep) {
+    const std::string keys = "down down down down enter x x x x x - x x";
+    const GifRun still = make_gif(keys);
+    const GifRun moving = make_gif(keys, {}, 1, 3, 9);
+    ASSERT_TRUE(still.gif.has_value());
+    ASSERT_TRUE(moving.gif.has_value());
+    EXPECT_EQ(still.gif->frames.size(), 1u);
+    // The menu at each of its five keys, then the lesson at each of its
+    // eight, and the screen where the keys ran out.
+    const std::size_t keys_read = 13;
+    EXPECT_EQ(moving.gif->frames.size(), keys_read + 1);
+    // Nine ticks a key, and nothing else takes time in these lessons.
+    EXPECT_NEAR(moving.gif->total_delay() - 300, double(keys_read * 9) * 8640000.0 / 1573040.0, 1.0);
+    EXPECT_EQ(moving.run.surface, still.run.surface);
+    testing::GifCompositor picture(*moving.gif);
+    for (std::size_t i = 0; i < moving.gif->frames.size(); ++i) {
+        ASSERT_TRUE(picture.draw(moving.gif->frames[i]));
+        ASSERT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), moving.screens[i]->pixels().begin()));
     }
 }
 

@@ -33,6 +33,10 @@ std::string HeadlessHost::take_key() {
         keys_ran_out_ = true;
         throw ProgramExit{0};
     }
+    if (key_wait_ticks_ > 0) {
+        take_frame();
+        shown_ticks_ += key_wait_ticks_;
+    }
     std::string key = std::move(keys_.front());
     keys_.pop_front();
     return key;

@@ -8,7 +8,11 @@
 // the run) with something drawn since the last frame, and once more when the
 // run ends. A key poll that finds its key is no wait: a key prompt's marker
 // is drawn and wiped at once, so it never blinks in the frames, and shows
-// only in a last frame where the run stops at a prompt.
+// only in a last frame where the run stops at a prompt. A key read can be
+// given a time of its own (set_key_wait_ticks), as if the pupil had looked
+// at the screen that long before pressing it; it is then a wait, with a
+// frame of its own, and a prompt's marker shows lit for that time, steady:
+// it is wiped before the next wait, so it never blinks in the frames.
 //
 // A frame's time is counted on a clock of its own, the pace a window shows:
 // the window answers the reading that starts a pause in the tick that ended
@@ -63,6 +67,8 @@ public:
 
     // Frames go to the sink from now on (none when null).
     void set_frame_sink(FrameSink* sink) { frames_ = sink; }
+    // Each key read shows the screen this long first (0, the default: none).
+    void set_key_wait_ticks(std::int64_t ticks) { key_wait_ticks_ = ticks; }
     // The next clock reading starts a pause: it takes no shown time.
     void note_pause_start() { pause_starting_ = true; }
     // Hands over the last frame, if anything was drawn after the one before,
@@ -89,6 +95,7 @@ private:
     const Surface* surface_ = nullptr;
     PixelBox drawn_;  // since the last frame
     std::int64_t shown_ticks_ = 0;
+    std::int64_t key_wait_ticks_ = 0;
     bool pause_starting_ = false;
 };
 

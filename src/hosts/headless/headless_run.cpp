@@ -28,10 +28,11 @@ private:
 }  // namespace
 
 HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
-                         FrameSink* frames) {
+                         FrameSink* frames, std::int64_t key_wait_ticks) {
     HeadlessHost host(std::move(keys));
     PauseWatcher watcher(host, trace);
     host.set_frame_sink(frames);
+    host.set_key_wait_ticks(key_wait_ticks);
     Screen screen(host, frames != nullptr ? &watcher : trace);
     HeadlessRun run;
     try {

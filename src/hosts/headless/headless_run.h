@@ -37,7 +37,8 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
 // run.trace stays empty. With `frames`, the screen goes to it each time the
 // program waits (see headless_host.h), and its end is called when the run
 // ends, also by the program's own end; a run that fails ends no sink.
+// key_wait_ticks: the shown time of each key read (see headless_host.h).
 HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
-                         FrameSink* frames = nullptr);
+                         FrameSink* frames = nullptr, std::int64_t key_wait_ticks = 0);
 
 }  // namespace veludra

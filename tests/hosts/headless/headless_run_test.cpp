@@ -125,6 +125,21 @@ TEST(HeadlessFrames, AreTakenAtWaitsAtTheWindowsPace) {
     EXPECT_EQ(frames.ends, std::vector<std::int64_t>{9});
 }
 
+// With a time for each key read, the key found at once is a wait too: the
+// screen before it is a frame, and the key's ticks pass.
+TEST(HeadlessFrames, AKeyReadTakesItsTimeWhenGivenOne) {
+    FrameList frames;
+    run_headless({"x"}, draw_and_pause, nullptr, &frames, 18);
+    const std::vector<Frame> expected{
+        {{0, 0, 640, 480}, 0, 1},
+        {{10, 10, 11, 11}, 1, 1},
+        {{20, 20, 21, 21}, 9, 1},   // the screen as the key is read
+        {{0, 0, 1, 1}, 9 + 18, 4},  // after it, at the poll that finds none
+    };
+    EXPECT_EQ(frames.frames, expected);
+    EXPECT_EQ(frames.ends, std::vector<std::int64_t>{27});
+}
+
 TEST(HeadlessFrames, NoneWithoutASinkAndTheSameRun) {
     FrameList frames;
     const HeadlessRun with = run_headless({"x"}, draw_and_pause, nullptr, &frames);
