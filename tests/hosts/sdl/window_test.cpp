@@ -738,6 +738,36 @@ TEST_F(WindowTest, AKeyThatMeansNothingAtTheMenuBeepsASquareWave) {
 
 // No Xvfb needed: with nowhere to show the window, veludra says so, points to
 // the headless run, and fails.
+// A session recorded in the window (--record) and replayed headless from its
+// key file gives the very screen the window showed; the file is written when
+// the window is closed.
+TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreen) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--speed", "8", "--record", "class.keys"}));
+    expect_window_shows(headless_screen(""), "the menu");
+    type({"Down", "Down", "Up", "Return", "space"});
+    // At speed 8 the construction is built in a few seconds.
+    expect_window_shows(headless_screen("down down up enter x"), "the two-sides construction");
+    const std::optional<Image> shown = client_->capture(window_);
+    ASSERT_TRUE(shown.has_value());
+    client_->ask_to_close(window_);
+    expect_exit_status_zero();
+
+    const std::string keys = read_text(folder_ / "class.keys");
+    EXPECT_TRUE(keys.starts_with("# ")) << keys;
+    EXPECT_TRUE(keys.ends_with("\ndown\ndown\nup\nenter\nspace\n")) << keys;
+    Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "class.keys", "--screenshot", "replay.png"}, {},
+                 folder_ / "replay.out", folder_ / "replay.err", folder_.path());
+    ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
+    const std::optional<DecodedPng> decoded = decode_png(read_bytes(folder_ / "replay.png"));
+    ASSERT_TRUE(decoded.has_value());
+    Image replayed;
+    replayed.width = int(decoded->width);
+    replayed.height = int(decoded->height);
+    for (const std::uint8_t index : decoded->pixels) replayed.pixels.push_back(decoded->palette.at(index));
+    EXPECT_EQ(pixels_differing(*shown, replayed), 0);
+}
+
 TEST(WindowWithoutDisplay, SaysSoAndEndsWithANonZeroStatus) {
     TempFolder folder;
     Child veludra({VELUDRA_BINARY},
