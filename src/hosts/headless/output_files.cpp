@@ -379,6 +379,7 @@ OutputFiles::OutputFiles(std::chrono::milliseconds reader_wait) : reader_wait_(r
 OutputFiles::~OutputFiles() = default;
 
 OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
+    if (committed_ || failed_) throw std::logic_error("an output added after the commit");
     std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(option)));
     for (const auto& other : files_) {
         if (other->identity_ != file->identity_) continue;
