@@ -65,6 +65,7 @@ export async function startBrowser(viewport = { width: 1280, height: 1024 }) {
   });
   return {
     context,
+    profile,
     close: async () => {
       await context.close();
       rmSync(profile, { recursive: true, force: true });

@@ -8,13 +8,13 @@
 //
 // usage: node page_test.mjs VELUDRA SITE [--picture FILE.png]
 //   VELUDRA  the native program (build/veludra), for the expected screens
-//   SITE     the built site (build-web/site)
+//   SITE     the built site (build-web/site; veludra-single.html beside it)
 // The page runs at ?speed=8, so the constructions take seconds; the screen at
 // each key prompt is the same at any speed.
 import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
-import { headlessScreen, pressKeys, serve, startBrowser, waitForScreen } from './browser.mjs';
+import { differingPixels, headlessScreen, pressKeys, serve, startBrowser, waitForScreen } from './browser.mjs';
 
 const [veludra, site, ...rest] = process.argv.slice(2);
 if (!veludra || !site) {
@@ -116,6 +116,36 @@ try {
     await page.waitForFunction(() => document.title === 'Veludra');
   });
 
+  await check('Ctrl+P holds the lesson; keys typed meanwhile wait for the resume', async () => {
+    await openAtMenu();
+    const start = headlessScreen(veludra, `${toMenu(4)}enter`);
+    await pressKeys(page, `${toMenu(4)}enter`);
+    await waitForScreen(page, start, 'the centroid lesson');
+    await page.keyboard.press('Control+p');
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('pausa'));
+    await pressKeys(page, 'x x');
+    // Unpaused, a step starts drawing as soon as its key is handled.
+    assert.equal(await differingPixels(page, start), 0, 'a step was taken while paused');
+    await page.keyboard.press('Control+p');
+    await page.waitForFunction(() => !document.getElementById('status').textContent.includes('pausa'));
+    await waitForScreen(page, headlessScreen(veludra, `${toMenu(4)}enter x x`), 'two steps after the pause');
+  });
+
+  await check('F11 and the button show the screen on the whole display, scaled by whole factors', async () => {
+    await openAtMenu();
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+    // 1280 x 1024 with no bar above: factor 2, centred, 32 px bars above and below.
+    await page.waitForFunction(() => document.getElementById('screen').style.top === '32px');
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await waitForScreen(page, menu, 'the menu after full screen and back');
+  });
+
   await check('Esc at the menu ends the program; a key starts it again', async () => {
     await openAtMenu();
     await pressKeys(page, 'esc');
@@ -143,7 +173,7 @@ try {
   });
 
   await check('the single-file page opens from a file', async () => {
-    await openAtMenu(pathToFileURL(join(site, 'veludra-single.html')).href + '?speed=8');
+    await openAtMenu(pathToFileURL(join(site, '..', 'veludra-single.html')).href + '?speed=8');
     await pressKeys(page, `${toMenu(5)}enter x`);
     await waitForScreen(page, headlessScreen(veludra, `${toMenu(5)}enter x`), 'a lesson from a file');
   });

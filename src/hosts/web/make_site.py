@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Assembles the site folder around the compiled program: copies the page's
 files and the program's icons beside veludra.js and veludra.wasm, writes the service
-worker's file list and version, and makes veludra-single.html, the page with
-its style, glue and program inline, which opens straight from a file."""
+worker's file list and version; and makes veludra-single.html beside the
+site, the page with its style, glue and program inline, which opens straight
+from a file (it holds the whole program again, so it is kept out of the
+folder that goes on a server)."""
 
 import argparse
 import hashlib
@@ -36,6 +38,7 @@ def main():
     parser.add_argument("--source", type=Path, required=True)
     parser.add_argument("--site", type=Path, required=True)
     parser.add_argument("--single-script", type=Path, required=True)
+    parser.add_argument("--single-page", type=Path, required=True)
     parser.add_argument("--icons", type=Path, required=True, help="the hicolor folder")
     parser.add_argument("--app-id", required=True)
     options = parser.parse_args()
@@ -60,10 +63,10 @@ def main():
                                 (options.source / "page.css").read_text(),
                                 (options.source / "page.js").read_text(),
                                 options.single_script.read_text())
-    (site / "veludra-single.html").write_text(single)
+    options.single_page.write_text(single)
 
     # Whatever an older build left that this one did not write.
-    made = set(cached[1:]) | {"service-worker.js", "veludra-single.html"}
+    made = set(cached[1:]) | {"service-worker.js"}
     for stale in site.iterdir():
         if stale.name not in made and stale.is_file():
             stale.unlink()
