@@ -25,18 +25,21 @@ std::string repeated(const std::string& token, int times) {
 struct GifCase {
     const char* name;
     std::string keys;
+    std::int64_t key_ticks = 0;  // --gif-key-time, in ticks
 };
 
 // Each lesson's first build: entered, its data shown, one key, up to the
-// next prompt (the centre lessons step 20 times); and the tour of tour_bench.
+// next prompt (the centre lessons step 20 times, each key shown 5 ticks, as
+// scripts/make-pictures's --gif-key-time 0.3 does); and the tour of
+// tour_bench.
 const std::vector<GifCase>& cases() {
     static const std::vector<GifCase> all{
         {"three_sides", "enter x"},
         {"two_sides_and_angle", "down enter x"},
         {"side_and_two_angles", "down down enter x"},
         {"three_angles", "down down down enter x"},
-        {"centroid", "down down down down enter " + repeated("x", 20)},
-        {"orthocentre", "down down down down down enter " + repeated("x", 20)},
+        {"centroid", "down down down down enter " + repeated("x", 20), 5},
+        {"orthocentre", "down down down down down enter " + repeated("x", 20), 5},
         {"tour",
          "enter x x esc down enter x x esc down enter x x esc down enter x x x x x esc esc "
          "down enter x x - x x esc down enter x x - x x esc down enter"},
@@ -53,7 +56,7 @@ void lesson_gif(benchmark::State& state, const GifCase& gif_case, int scale) {
         file.reserve(1 << 20);
         GifWriter writer([&](std::span<const std::byte> data) { file.insert(file.end(), data.begin(), data.end()); },
                          {scale, Ink::screen}, 1, 3);
-        const HeadlessRun run = run_headless(keys, run_program, nullptr, &writer);
+        const HeadlessRun run = run_headless(keys, run_program, nullptr, &writer, gif_case.key_ticks);
         benchmark::DoNotOptimize(file.data());
         bytes = file.size();
         frames = writer.frames_written();

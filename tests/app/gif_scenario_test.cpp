@@ -169,6 +169,8 @@ TEST(GifSpeed, TwoHalvesTheDurationAndChangesNothingTheProgramSees) {
 }
 
 TEST(GifScale, ThreeTriplesTheSidesOfTheScreenAndOfEveryFrame) {
+    // Without paper's thickening a screen pixel is a 3 x 3 square, so every
+    // frame's box of changed pixels is three times as large.
     const GifRun plain = make_gif("down enter x");
     const GifRun big = make_gif("down enter x", {3, Ink::screen});
     ASSERT_TRUE(plain.gif.has_value());
@@ -179,11 +181,17 @@ TEST(GifScale, ThreeTriplesTheSidesOfTheScreenAndOfEveryFrame) {
     for (std::size_t i = 0; i < big.gif->frames.size(); ++i) {
         const auto& a = plain.gif->frames[i];
         const auto& b = big.gif->frames[i];
+        EXPECT_EQ(b.delay, a.delay);
+        if (b.width * b.height == 1) {
+            // A frame that changes nothing, there for its delay: one pixel
+            // at any scale.
+            EXPECT_EQ(a.width * a.height, 1);
+            continue;
+        }
         EXPECT_EQ(b.left, 3 * a.left);
         EXPECT_EQ(b.top, 3 * a.top);
         EXPECT_EQ(b.width, 3 * a.width);
         EXPECT_EQ(b.height, 3 * a.height);
-        EXPECT_EQ(b.delay, a.delay);
     }
     testing::GifCompositor picture(*big.gif);
     for (const auto& frame : big.gif->frames) ASSERT_TRUE(picture.draw(frame));

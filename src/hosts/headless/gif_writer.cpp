@@ -90,12 +90,12 @@ std::int64_t GifWriter::hundredths_at(std::int64_t tick) const {
     return std::llround(double(tick) * hundredths_per_tick / speed_);
 }
 
-void GifWriter::put_image(int left, int top, IndexedImage& image, int delay_hundredths) {
+void GifWriter::put_image(int left, int top, IndexedImage& image, int delay_hundredths, int transparent) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = delay_hundredths;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = transparent;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
@@ -106,15 +106,93 @@ void GifWriter::put_image(int left, int top, IndexedImage& image, int delay_hund
     ++frames_written_;
 }
 
+void GifWriter::keep_source(const Surface& surface, const PixelBox& box) {
+    for (int y = box.top; y < box.bottom; ++y) {
+        std::copy(surface.row(y) + box.left, surface.row(y) + box.right, pending_source_.row(y) + box.left);
+    }
+}
+
 void GifWriter::write_pending(std::int64_t delay_hundredths) {
-    const int left = pending_box_.left * style_.scale;
-    const int top = pending_box_.top * style_.scale;
-    // A delay longer than the field holds goes on in frames of one unchanged
-    // pixel.
-    put_image(left, top, pending_image_, int(std::min(delay_hundredths, longest_delay)));
+    int left = pending_box_.left * style_.scale;
+    int top = pending_box_.top * style_.scale;
+    IndexedImage image = std::move(pending_image_);
+    int transparent = NO_TRANSPARENT_COLOR;
+    if (!first_) {
+        // What the frames so far show there, against what this one brings.
+        const IndexedImage before = render_image(shown_, pending_box_, style_);
+        int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+        unsigned used = 0;                 // colours of the pixels that change
+        std::array<long, 16> staying{};    // colours of those that stay
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint8_t now = image.at(x, y);
+                if (now == before.at(x, y)) {
+                    ++staying[now];
+                    continue;
+                }
+                used |= 1u << now;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+        if (x1 < 0) {
+            // Nothing changes: one pixel as it was carries the delay.
+            x0 = x1 = 0;
+            y0 = y1 = 0;
+        }
+        // The transparent colour: of those the changing pixels leave free,
+        // the one most of the staying pixels have already, so that making
+        // the others transparent only lengthens runs that are there.
+        int unused = 16;
+        for (int colour = 0; colour < 16; ++colour) {
+            if ((used & (1u << colour)) == 0 && (unused == 16 || staying[colour] > staying[unused])) unused = colour;
+        }
+        IndexedImage plain{x1 - x0 + 1, y1 - y0 + 1, {}};
+        plain.pixels.reserve(std::size_t(plain.width) * std::size_t(plain.height));
+        IndexedImage marked = plain;
+        long plain_runs = 0;
+        long marked_runs = 0;
+        for (int y = 0; y < plain.height; ++y) {
+            for (int x = 0; x < plain.width; ++x) {
+                const std::uint8_t now = image.at(x0 + x, y0 + y);
+                const bool same = now == before.at(x0 + x, y0 + y);
+                const std::uint8_t mark = same && unused < 16 ? std::uint8_t(unused) : now;
+                plain_runs += !plain.pixels.empty() && plain.pixels.back() != now;
+                marked_runs += !marked.pixels.empty() && marked.pixels.back() != mark;
+                plain.pixels.push_back(now);
+                marked.pixels.push_back(mark);
+            }
+        }
+        // Transparency helps where the staying pixels are of many colours
+        // (a figure redrawn in a large box) and hurts where they are the
+        // background that the changing ones also paint (an erased piece):
+        // fewer runs of one colour is what giflib's compression likes, so
+        // the frame takes the form with fewer.
+        IndexedImage cut;
+        if (unused < 16 && used != 0 && marked_runs < plain_runs) {
+            cut = std::move(marked);
+            transparent = unused;
+        } else {
+            cut = std::move(plain);
+        }
+        image = std::move(cut);
+        left += x0;
+        top += y0;
+    }
+    for (int y = pending_box_.top; y < pending_box_.bottom; ++y) {
+        std::copy(pending_source_.row(y) + pending_box_.left, pending_source_.row(y) + pending_box_.right,
+                  shown_.row(y) + pending_box_.left);
+    }
+    first_ = false;
+    // A delay longer than the field holds goes on in frames of one pixel
+    // that changes nothing.
+    put_image(left, top, image, int(std::min(delay_hundredths, longest_delay)), transparent);
     for (std::int64_t rest = delay_hundredths - longest_delay; rest > 0; rest -= longest_delay) {
-        IndexedImage same{1, 1, {pending_image_.at(0, 0)}};
-        put_image(left, top, same, int(std::min(rest, longest_delay)));
+        IndexedImage same{1, 1, {render_image(shown_, {left / style_.scale, top / style_.scale, left / style_.scale + 1,
+                                                       top / style_.scale + 1}, style_).at(left % style_.scale, top % style_.scale)}};
+        put_image(left, top, same, int(std::min(rest, longest_delay)), NO_TRANSPARENT_COLOR);
     }
     pending_ = false;
 }
@@ -127,12 +205,14 @@ void GifWriter::frame(const Surface& surface, const PixelBox& changed, std::int6
         // the pending frame's start and the total stay as they were.
         pending_box_ = pending_box_.united(box);
         pending_image_ = render_image(surface, pending_box_, style_);
+        keep_source(surface, pending_box_);
         return;
     }
     if (pending_) write_pending(hundredths_at(tick) - hundredths_at(pending_tick_));
     pending_ = true;
     pending_box_ = box;
     pending_image_ = render_image(surface, box, style_);
+    keep_source(surface, box);
     pending_tick_ = tick;
 }
 

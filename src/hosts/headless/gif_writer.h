@@ -4,9 +4,16 @@
 //
 // The file: a logical screen of 640 x 480 times the scale, the 16 colours
 // of the style's ink as its global palette, a NETSCAPE2.0 block that loops
-// it for ever, then one image per frame holding only the box that changed
-// (grown where paper's thick lines reach, see affected_box), drawn over the
-// frame before (disposal "do not dispose"), and the trailer.
+// it for ever, then one image per frame drawn over the frame before
+// (disposal "do not dispose"), and the trailer. A frame holds only the
+// pixels that differ from the picture the frame before left: the box the
+// screen says changed (grown where paper's thick lines reach, see
+// affected_box) is cut down to the pixels whose colour did change, and
+// within it a pixel that stays as it was is written in a colour the frame's
+// new pixels do not use, made transparent for the frame, so that long runs
+// of it cost giflib's compression almost nothing. (The screen's box grows
+// with every drawing, also one that leaves a pixel as it was, such as a
+// line drawn again over itself.)
 //
 // Delays: a frame's delay is the shown time until the next frame, in the
 // GIF's hundredths of a second, divided by the speed. Each frame's start is
@@ -57,7 +64,8 @@ private:
     static int write_bytes(GifFileType* gif, const unsigned char* bytes, int length);
     void check(int result);
     void write_pending(std::int64_t delay_hundredths);
-    void put_image(int left, int top, IndexedImage& image, int delay_hundredths);
+    void put_image(int left, int top, IndexedImage& image, int delay_hundredths, int transparent);
+    void keep_source(const Surface& surface, const PixelBox& box);
 
     ByteSink sink_;
     ImageStyle style_;
@@ -69,7 +77,10 @@ private:
 
     bool pending_ = false;  // a frame waits for its delay
     PixelBox pending_box_;  // in source pixels
-    IndexedImage pending_image_;
+    IndexedImage pending_image_;  // pending_box_ rendered
+    Surface pending_source_;      // the screen over pending_box_
+    Surface shown_;               // the screen the frames written so far show
+    bool first_ = true;           // no frame written yet
     std::int64_t pending_tick_ = 0;
     int frames_written_ = 0;
 };

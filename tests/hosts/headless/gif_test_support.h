@@ -18,7 +18,7 @@ struct GifFrame {
     int height = 0;
     int delay = -1;     // hundredths; -1 without a graphics control block
     int disposal = -1;
-    bool transparent = false;
+    int transparent = -1;  // the frame's transparent index, -1 for none
     bool local_palette = false;
     std::vector<std::uint8_t> pixels;  // width * height, row after row
 };
@@ -100,7 +100,7 @@ inline std::optional<DecodedGif> decode_gif(const std::vector<unsigned char>& by
         if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
             frame.delay = control.DelayTime;
             frame.disposal = control.DisposalMode;
-            frame.transparent = control.TransparentColor != NO_TRANSPARENT_COLOR;
+            frame.transparent = control.TransparentColor;
         }
         frame.pixels.assign(image.RasterBits, image.RasterBits + std::size_t(frame.width) * std::size_t(frame.height));
         decoded.frames.push_back(std::move(frame));
@@ -110,7 +110,8 @@ inline std::optional<DecodedGif> decode_gif(const std::vector<unsigned char>& by
 }
 
 // The picture after each frame, drawn over the one before ("do not
-// dispose"), starting from a screen of colour 0.
+// dispose"; a transparent pixel leaves what was there), starting from a
+// screen of colour 0.
 class GifCompositor {
 public:
     explicit GifCompositor(const DecodedGif& gif)
@@ -123,8 +124,11 @@ public:
             return false;
         }
         for (int y = 0; y < frame.height; ++y) {
-            std::memcpy(&pixels_[std::size_t(frame.top + y) * std::size_t(width_) + std::size_t(frame.left)],
-                        &frame.pixels[std::size_t(y) * std::size_t(frame.width)], std::size_t(frame.width));
+            for (int x = 0; x < frame.width; ++x) {
+                const std::uint8_t index = frame.pixels[std::size_t(y) * std::size_t(frame.width) + std::size_t(x)];
+                if (index == frame.transparent) continue;
+                pixels_[std::size_t(frame.top + y) * std::size_t(width_) + std::size_t(frame.left + x)] = index;
+            }
         }
         return true;
     }

@@ -34,7 +34,7 @@ struct Recorded {
     }
 };
 
-TEST(GifWriter, FileHasTheScreenThePaletteALoopAndOnlyTheChangedBoxes) {
+TEST(GifWriter, FileHasTheScreenThePaletteALoopAndOnlyTheChangedPixels) {
     Recorded out;
     Surface surface;
     {
@@ -54,15 +54,24 @@ TEST(GifWriter, FileHasTheScreenThePaletteALoopAndOnlyTheChangedBoxes) {
     EXPECT_EQ(gif->palette, standard_palette);
     EXPECT_TRUE(gif->loops_for_ever);
     ASSERT_EQ(gif->frames.size(), 3u);
+    // The first frame is the whole screen as it is; the others only the box
+    // of the pixels that change.
+    EXPECT_EQ(gif->frames[0].width, 640);
+    EXPECT_EQ(gif->frames[0].transparent, -1);
     const testing::GifFrame& small = gif->frames[1];
     EXPECT_EQ(small.left, 10);
     EXPECT_EQ(small.top, 20);
     EXPECT_EQ(small.width, 3);
     EXPECT_EQ(small.height, 2);
+    EXPECT_EQ(small.transparent, -1);  // transparency would shorten no run here
     EXPECT_EQ(small.pixels, (std::vector<std::uint8_t>{4, 0, 0, 0, 0, 14}));
+    const testing::GifFrame& corner = gif->frames[2];
+    EXPECT_EQ(corner.left, 639);
+    EXPECT_EQ(corner.top, 479);
+    EXPECT_EQ(corner.width, 1);
+    EXPECT_EQ(corner.height, 1);
     for (const testing::GifFrame& frame : gif->frames) {
         EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
-        EXPECT_FALSE(frame.transparent);
         EXPECT_FALSE(frame.local_palette);
     }
     // Each frame's start rounded on the running total: 0, 5.49 -> 5, 27.46
@@ -128,6 +137,59 @@ TEST(GifWriter, DelayLongerThanItsFieldGoesOnInFramesThatChangeNothing) {
     EXPECT_EQ(gif->frames[2].pixels, std::vector<std::uint8_t>{9});
 }
 
+// Where the pixels that stay are of many colours, they are written in one
+// transparent colour that the changing pixels do not use.
+TEST(GifWriter, StayingPixelsOfManyColoursBecomeTransparent) {
+    Recorded out;
+    Surface surface;
+    for (int x = 0; x < 100; ++x) surface.set(x, 50, Colour(1 + x % 8));
+    {
+        GifWriter gif(out.sink(), {}, 1, 0);
+        gif.frame(surface, {0, 0, 640, 480}, 0);
+        surface.set(0, 50, 12);
+        surface.set(99, 50, 12);
+        gif.frame(surface, {0, 50, 100, 51}, 1);
+        gif.end(2);
+    }
+    const auto gif = decode_gif(out.bytes);
+    ASSERT_TRUE(gif.has_value());
+    ASSERT_EQ(gif->frames.size(), 2u);
+    const testing::GifFrame& ends = gif->frames[1];
+    EXPECT_EQ(ends.width, 100);
+    EXPECT_EQ(ends.height, 1);
+    ASSERT_GE(ends.transparent, 0);
+    EXPECT_NE(ends.transparent, 12);
+    EXPECT_EQ(ends.pixels.front(), 12);
+    EXPECT_EQ(ends.pixels.back(), 12);
+    for (std::size_t x = 1; x + 1 < ends.pixels.size(); ++x) EXPECT_EQ(ends.pixels[x], ends.transparent) << x;
+    testing::GifCompositor picture(*gif);
+    for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
+    EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), surface.pixels().begin()));
+}
+
+// The screen's box grows with every drawing, also one that changes no
+// pixel: such a frame is one pixel as it was, only there for its delay.
+TEST(GifWriter, AFrameThatChangesNothingIsOnePixel) {
+    Recorded out;
+    Surface surface;
+    surface.set(5, 5, 3);
+    {
+        GifWriter gif(out.sink(), {}, 1, 0);
+        gif.frame(surface, {0, 0, 640, 480}, 0);
+        surface.set(5, 5, 3);
+        gif.frame(surface, {0, 0, 100, 100}, 10);
+        gif.end(20);
+    }
+    const auto gif = decode_gif(out.bytes);
+    ASSERT_TRUE(gif.has_value());
+    ASSERT_EQ(gif->frames.size(), 2u);
+    EXPECT_EQ(gif->frames[1].width * gif->frames[1].height, 1);
+    EXPECT_EQ(gif->total_delay(), std::lround(hundredths_of(20)));
+    testing::GifCompositor picture(*gif);
+    for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
+    EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), surface.pixels().begin()));
+}
+
 TEST(GifWriter, ScaleAndPaperShowInTheScreenThePaletteAndTheBoxes) {
     Recorded out;
     Surface surface;
@@ -144,11 +206,12 @@ TEST(GifWriter, ScaleAndPaperShowInTheScreenThePaletteAndTheBoxes) {
     EXPECT_EQ(gif->height, 1440);
     EXPECT_EQ(gif->palette, std::vector<std::uint32_t>(palette_of(Ink::paper).begin(), palette_of(Ink::paper).end()));
     ASSERT_EQ(gif->frames.size(), 2u);
-    // The line's box, grown by the two pixels that its thickening reaches.
+    // The line, three output pixels wide and thirty high, and the column
+    // its thickening inks on its right.
     EXPECT_EQ(gif->frames[1].left, 150);
     EXPECT_EQ(gif->frames[1].top, 300);
-    EXPECT_EQ(gif->frames[1].width, 9);
-    EXPECT_EQ(gif->frames[1].height, 36);
+    EXPECT_EQ(gif->frames[1].width, 4);
+    EXPECT_EQ(gif->frames[1].height, 30);
     testing::GifCompositor picture(*gif);
     for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
     EXPECT_EQ(picture.pixels(), render_image(surface, {3, Ink::paper}).pixels);
