@@ -124,17 +124,19 @@ void GifWriter::write_pending(std::int64_t delay_hundredths) {
         unsigned used = 0;                 // colours of the pixels that change
         std::array<long, 16> staying{};    // colours of those that stay
         for (int y = 0; y < image.height; ++y) {
+            const std::uint8_t* now_row = &image.pixels[std::size_t(y) * std::size_t(image.width)];
+            const std::uint8_t* before_row = &before.pixels[std::size_t(y) * std::size_t(image.width)];
             for (int x = 0; x < image.width; ++x) {
-                const std::uint8_t now = image.at(x, y);
-                if (now == before.at(x, y)) {
+                const std::uint8_t now = now_row[x];
+                if (now == before_row[x]) {
                     ++staying[now];
                     continue;
                 }
                 used |= 1u << now;
                 x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
                 x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
+                if (y0 > y) y0 = y;
+                y1 = y;
             }
         }
         if (x1 < 0) {
@@ -150,19 +152,26 @@ void GifWriter::write_pending(std::int64_t delay_hundredths) {
             if ((used & (1u << colour)) == 0 && (unused == 16 || staying[colour] > staying[unused])) unused = colour;
         }
         IndexedImage plain{x1 - x0 + 1, y1 - y0 + 1, {}};
-        plain.pixels.reserve(std::size_t(plain.width) * std::size_t(plain.height));
+        plain.pixels.resize(std::size_t(plain.width) * std::size_t(plain.height));
         IndexedImage marked = plain;
+        const std::uint8_t mark_colour = unused < 16 ? std::uint8_t(unused) : 0;
         long plain_runs = 0;
         long marked_runs = 0;
-        for (int y = 0; y < plain.height; ++y) {
-            for (int x = 0; x < plain.width; ++x) {
-                const std::uint8_t now = image.at(x0 + x, y0 + y);
-                const bool same = now == before.at(x0 + x, y0 + y);
-                const std::uint8_t mark = same && unused < 16 ? std::uint8_t(unused) : now;
-                plain_runs += !plain.pixels.empty() && plain.pixels.back() != now;
-                marked_runs += !marked.pixels.empty() && marked.pixels.back() != mark;
-                plain.pixels.push_back(now);
-                marked.pixels.push_back(mark);
+        std::uint8_t last_plain = image.at(x0, y0);
+        std::uint8_t last_marked = last_plain;
+        std::size_t out = 0;
+        for (int y = y0; y <= y1; ++y) {
+            const std::uint8_t* now_row = &image.pixels[std::size_t(y) * std::size_t(image.width)];
+            const std::uint8_t* before_row = &before.pixels[std::size_t(y) * std::size_t(image.width)];
+            for (int x = x0; x <= x1; ++x, ++out) {
+                const std::uint8_t now = now_row[x];
+                const std::uint8_t mark = now == before_row[x] && unused < 16 ? mark_colour : now;
+                plain_runs += now != last_plain;
+                marked_runs += mark != last_marked;
+                last_plain = now;
+                last_marked = mark;
+                plain.pixels[out] = now;
+                marked.pixels[out] = mark;
             }
         }
         // Transparency helps where the staying pixels are of many colours

@@ -68,8 +68,12 @@ IndexedImage render_image(const Surface& surface, const PixelBox& box_, const Im
         std::uint8_t* out_row = &image.pixels[std::size_t((y - box.top) * scale) * std::size_t(image.width)];
         const Colour* in_row = surface.row(y);
         // One output row of this source row, then copies of it.
-        for (int x = box.left; x < box.right; ++x) {
-            std::memset(out_row + (x - box.left) * scale, in_row[x], std::size_t(scale));
+        if (scale == 1) {
+            std::memcpy(out_row, in_row + box.left, std::size_t(box.width()));
+        } else {
+            for (int x = box.left; x < box.right; ++x) {
+                std::memset(out_row + (x - box.left) * scale, in_row[x], std::size_t(scale));
+            }
         }
         if (thicken) {
             for (int x = box.left; x < box.right; ++x) {
