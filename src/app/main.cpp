@@ -72,7 +72,8 @@ int run_scripted(const CommandLine& command) {
 // With --record, the key file is decided before the window opens (a name
 // that cannot be written is refused at once) and written after the window
 // has closed, however it was closed, so the session can be replayed with
-// --headless --keys-file.
+// --headless --keys-file. A display lost in the middle of a lesson still
+// leaves the keys read until then.
 int run_windowed(const CommandLine& command) {
 #if VELUDRA_WINDOW
     OutputFiles outputs;
@@ -80,15 +81,28 @@ int run_windowed(const CommandLine& command) {
     std::vector<std::string> keys_read;
     WindowOptions options = command.window;
     if (record) options.keys_read = &keys_read;
-    const int status = run_in_window(options, [](Host& host) {
-        Screen screen(host);
-        return run_program(screen);
-    });
-    if (record) {
+    const auto write_record = [&] {
         record->write(key_file_text("keys read in a veludra window; replay with: veludra --headless --keys-file FILE",
                                     keys_read));
         outputs.commit();
+    };
+    int status = 0;
+    try {
+        status = run_in_window(options, [](Host& host) {
+            Screen screen(host);
+            return run_program(screen);
+        });
+    } catch (const HostError&) {
+        if (record && !keys_read.empty()) {
+            try {
+                write_record();
+            } catch (const HostError&) {
+                // The display's failure is the one to report.
+            }
+        }
+        throw;
     }
+    if (record) write_record();
     return status;
 #else
     (void)command;

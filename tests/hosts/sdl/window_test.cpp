@@ -768,6 +768,23 @@ TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreen) {
     EXPECT_EQ(pixels_differing(*shown, replayed), 0);
 }
 
+// A display lost in the middle of a lesson still leaves the keys read until
+// then in the record.
+TEST_F(WindowTest, ARecordSurvivesTheDisplayLost) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--record", "lost.keys"}));
+    expect_window_shows(headless_screen(""), "the menu");
+    type({"Down", "Return", "space"});
+    ASSERT_TRUE(poll_until([&] { return shows_blue(*client_, window_); })) << "the construction did not start";
+    client_.reset();
+    server_->kill();
+    const std::optional<int> status = veludra_->wait();
+    ASSERT_TRUE(status.has_value()) << "veludra did not end";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(read_text(folder_ / "veludra.err"), "veludra: the display was lost\n");
+    EXPECT_TRUE(read_text(folder_ / "lost.keys").ends_with("\ndown\nenter\nspace\n"));
+}
+
 TEST(WindowWithoutDisplay, SaysSoAndEndsWithANonZeroStatus) {
     TempFolder folder;
     Child veludra({VELUDRA_BINARY},
