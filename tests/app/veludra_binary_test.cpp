@@ -571,6 +571,23 @@ TEST_F(VeludraBinary, GifThatCannotBeWrittenLeavesNothing) {
     EXPECT_EQ(work.entries(), std::vector<std::string>{"old.gif"});
 }
 
+// The GIF streams to its temporary as the program runs: a file system too
+// small for it fails the run and leaves neither it nor the screenshot, and
+// an old GIF there stays as it was.
+TEST_F(VeludraBinary, FullFileSystemUnderTheGifLeavesNothing) {
+    const testing::TinyFileSystem tiny(32);
+    if (!tiny.mounted()) GTEST_SKIP() << tiny.why();
+    std::ofstream(tiny.folder() / "old.gif") << "old\n";
+    const fs::path gif = tiny.folder() / "old.gif";
+    const Outcome outcome =
+        run({"--headless", "--keys", "enter x", "--screenshot", "ok.png", "--gif", gif.string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"" + gif.string() + "\": No space left on device\n");
+    EXPECT_EQ(read_file(gif), "old\n");
+    EXPECT_EQ(tiny.folder().entries(), std::vector<std::string>{"old.gif"});
+    EXPECT_TRUE(work.entries().empty());
+}
+
 TEST_F(VeludraBinary, WithoutTheWindowBuiltTheWindowRunPointsToHeadless) {
     if (VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has the window; a test cannot open it";
     const Outcome outcome = run({});
