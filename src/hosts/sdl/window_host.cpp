@@ -23,6 +23,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
+#include <png.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -39,6 +41,7 @@
 #include <system_error>
 #include <vector>
 
+#include "hosts/common/icon.h"
 #include "hosts/common/picture_names.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/tick_clock.h"
@@ -226,6 +229,39 @@ private:
     std::vector<std::int16_t> samples_;
 };
 
+// The icon as installed beside the program (cmake --install puts it in
+// <prefix>/share/icons/hicolor/64x64/apps/), read as 0xAARRGGBB pixels; else
+// the same icon drawn here, for a program run from its build folder.
+struct Icon {
+    int size_px = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+Icon window_icon() {
+    constexpr int size_px = 64;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed = program.parent_path().parent_path() / "share/icons/hicolor" /
+                                                "64x64/apps/io.github.veludra.Veludra.png";
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_file(&image, installed.c_str()) != 0) {
+            if (image.width == size_px && image.height == size_px) {
+                // BGRA bytes are 0xAARRGGBB words on a little-endian machine;
+                // ask libpng for the order that gives those words anywhere.
+                image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+                Icon icon{size_px, std::vector<std::uint32_t>(std::size_t(size_px) * size_px)};
+                if (png_image_finish_read(&image, nullptr, icon.pixels.data(), size_px * 4, nullptr) != 0) {
+                    return icon;
+                }
+            }
+            png_image_free(&image);
+        }
+    }
+    return {size_px, draw_icon(size_px)};
+}
+
 class WindowHost final : public Host {
 public:
     explicit WindowHost(const WindowOptions& options);
@@ -318,6 +354,12 @@ WindowHost::WindowHost(const WindowOptions& options)
     // Below 640 x 480 every letter would lose rows of pixels.
     SDL_SetWindowMinimumSize(window_.get(), Surface::width, Surface::height);
     x11_ = X11Display::of(window_.get());
+    Icon icon = window_icon();
+    if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.size_px, icon.size_px, 32,
+                                                                  icon.size_px * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_.get(), picture);
+        SDL_FreeSurface(picture);
+    }
 
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {

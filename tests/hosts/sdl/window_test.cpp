@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/icon.h"
 #include "hosts/headless/png_test_support.h"
 #include "hosts/headless/temp_folder.h"
 #include "x_session.h"
@@ -688,6 +689,47 @@ INSTANTIATE_TEST_SUITE_P(Ways, DisplayLost,
                              return std::string(info.param.kill_server ? "ServerKilled" : "WindowDestroyed") +
                                     (info.param.animating ? "InAnAnimation" : "AtTheMenu");
                          });
+
+// Run from its build folder, veludra has no installed icon beside it and
+// draws its own; installed, it shows the installed one (here a test pattern,
+// so that the two cannot be mistaken for each other).
+TEST_F(WindowTest, TheIconIsTheInstalledOneWhenThereIsOneElseItsOwn) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
+    auto icon = client_->icon(window_);
+    ASSERT_TRUE(icon) << "the window has no icon";
+    EXPECT_EQ(icon->first, 64);
+    EXPECT_TRUE(icon->second == draw_icon(64)) << "not the icon the program draws";
+    type({"Escape"});
+    expect_exit_status_zero();
+
+    const fs::path prefix = folder_ / "prefix";
+    fs::create_directories(prefix / "bin");
+    const fs::path icons = prefix / "share/icons/hicolor/64x64/apps";
+    fs::create_directories(icons);
+    fs::copy_file(VELUDRA_BINARY, prefix / "bin/veludra");
+    std::vector<std::uint32_t> pattern(64 * 64);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = 0xFF000000u | std::uint32_t(i * 2654435761u >> 8);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 64;
+    image.height = 64;
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words on this little-endian machine
+    ASSERT_NE(png_image_write_to_file(&image, (icons / "io.github.veludra.Veludra.png").c_str(), 0, pattern.data(),
+                                      64 * 4, nullptr),
+              0);
+
+    std::vector<std::string> arguments{(prefix / "bin/veludra").string(), "--scale", "1"};
+    veludra_.emplace(arguments, window_environment(), folder_ / "veludra.out", folder_ / "veludra.err",
+                     folder_.path());
+    std::optional<::Window> found;
+    ASSERT_TRUE(poll_until([&] { return (found = client_->window_of(veludra_->pid())).has_value(); }));
+    window_ = *found;
+    icon = client_->icon(window_);
+    ASSERT_TRUE(icon) << "the installed program's window has no icon";
+    EXPECT_EQ(icon->first, 64);
+    EXPECT_TRUE(icon->second == pattern) << "not the installed icon";
+}
 
 // The host asks SDL for 16-bit mono samples at 44100 Hz, which the disk
 // driver writes as they are.

@@ -260,6 +260,31 @@ public:
         return title;
     }
 
+    // The window's icon (_NET_WM_ICON): its first image as 0xAARRGGBB.
+    std::optional<std::pair<int, std::vector<std::uint32_t>>> icon(Window window) {
+        const Atom name = XInternAtom(display_, "_NET_WM_ICON", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::optional<std::pair<int, std::vector<std::uint32_t>>> icon;
+        if (XGetWindowProperty(display_, window, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data) != Success ||
+            data == nullptr) {
+            return icon;
+        }
+        // Format 32 properties come as longs, whatever their size.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        if (format == 32 && items >= 2 && values[0] == values[1] && items >= 2 + values[0] * values[1]) {
+            std::vector<std::uint32_t> pixels;
+            for (unsigned long i = 0; i < values[0] * values[1]; ++i) pixels.push_back(std::uint32_t(values[2 + i]));
+            icon.emplace(int(values[0]), std::move(pixels));
+        }
+        XFree(data);
+        return icon;
+    }
+
     // The window's size and its place on the root window.
     struct Geometry {
         int x = 0;
