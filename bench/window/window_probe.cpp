@@ -1,71 +1,193 @@
-// Measures the window as a pupil meets it: how long from starting veludra
-// until its window shows the menu (the headless run's screenshot, pixel for
-// pixel), how much of one core it takes while it waits at the menu and at a
-// lesson's key prompt, and how much memory it holds.
+// Measures the window as a pupil meets it, beside the plainest SDL2 window
+// (blank_window, the floor) in the same run on the same display:
+//   - from start to the visible menu, and from the moment the window is
+//     mapped (the MapNotify the probe sees on the root window) to its first
+//     complete frame: the menu's yellow title for veludra, blue for the
+//     blank window (one frame is sent in one request, so its first pixel
+//     means all of it), checked whole afterwards;
+//   - wakeups a second (context switches of all threads) and CPU share of
+//     one core while waiting at the menu, at a key prompt (its marker
+//     blinks) and while the three-sides construction animates;
+//   - resident memory.
 //
-//   window_probe VELUDRA MENU.PNG [RUNS] [WAIT_SECONDS]
+//   window_probe VELUDRA BLANK_WINDOW MENU.PNG [RUNS] [WAIT_SECONDS]
 //
 // Runs on the display in DISPLAY (the bench script starts a private Xvfb).
+#include <poll.h>
+
 #include "x_probe.h"
 
 using namespace probe;
 
+namespace {
+
+struct Started {
+    pid_t pid = 0;
+    Window window = 0;
+    double to_map_ms = 0;
+    double map_to_frame_ms = 0;
+};
+
+bool has_pid(Display* display, Window window, pid_t pid) {
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) != Success ||
+        data == nullptr) {
+        return false;
+    }
+    const bool same = items == 1 && pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
+    XFree(data);
+    return same;
+}
+
+// Whether any pixel of the rectangle has the colour.
+bool region_has(Display* display, Window window, int x, int y, int width, int height, std::uint32_t colour) {
+    XImage* image = XGetImage(display, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool found = false;
+    for (int row = 0; row < height && !found; ++row) {
+        for (int column = 0; column < width && !found; ++column) {
+            found = (XGetPixel(image, column, row) & 0xFFFFFF) == colour;
+        }
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+// Starts a program, waits for its window's MapNotify, then for the colour
+// to appear in the rectangle.
+Started start_and_watch(Display* display, const std::vector<std::string>& arguments, int x, int y, int width,
+                        int height, std::uint32_t colour) {
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent ignored;
+        XNextEvent(display, &ignored);
+    }
+    Started started;
+    const auto launched = Clock::now();
+    started.pid = ::fork();
+    if (started.pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    const auto deadline = launched + 20s;
+    std::optional<Clock::time_point> mapped;
+    while (!mapped) {
+        if (Clock::now() > deadline) fail("the window never mapped");
+        if (XPending(display) == 0) {
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&connection, 1, 100);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && has_pid(display, event.xmap.window, started.pid)) {
+            mapped = Clock::now();
+            started.window = event.xmap.window;
+        }
+    }
+    while (!region_has(display, started.window, x, y, width, height, colour)) {
+        if (Clock::now() > deadline) fail("the first frame never came");
+    }
+    const auto frame = Clock::now();
+    XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+    started.to_map_ms = std::chrono::duration<double, std::milli>(*mapped - launched).count();
+    started.map_to_frame_ms = std::chrono::duration<double, std::milli>(frame - *mapped).count();
+    return started;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void print_cost(const char* what, const IdleCost& cost) {
+    std::printf("  %-36s %7.1f wakeups/s, %6.3f %% of one core\n", what, cost.wakeups_per_s, cost.cpu_percent);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 3) fail("usage: window_probe VELUDRA MENU.PNG [RUNS] [WAIT_SECONDS]");
-    const char* veludra = argv[1];
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    const std::chrono::seconds wait_span{argc > 4 ? std::max(1, std::atoi(argv[4])) : 10};
+    if (argc < 4) fail("usage: window_probe VELUDRA BLANK_WINDOW MENU.PNG [RUNS] [WAIT_SECONDS]");
+    const std::string veludra = argv[1];
+    const std::string blank = argv[2];
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+    const std::chrono::seconds wait_span{argc > 5 ? std::max(1, std::atoi(argv[5])) : 10};
     int width = 0, height = 0;
-    const std::vector<std::uint32_t> menu = read_png_rgb(argv[2], width, height);
+    const std::vector<std::uint32_t> menu = read_png_rgb(argv[3], width, height);
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) fail("cannot open the display in DISPLAY");
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
-    std::vector<double> startup_ms;
+    // The blank window: first frame, then its cost at rest.
+    std::vector<double> blank_frame_ms;
+    IdleCost blank_rest;
     for (int run = 0; run < runs; ++run) {
-        const auto started = Clock::now();
-        const pid_t pid = start(veludra);
-        std::optional<Window> window;
-        const auto deadline = started + 20s;
-        bool visible = false;
-        while (!visible && Clock::now() < deadline) {
-            if (!window) window = window_of(display, pid);
-            visible = window && shows(display, *window, menu, width, height);
-            if (!visible) std::this_thread::sleep_for(500us);
+        const Started started = start_and_watch(display, {blank}, 0, 0, 16, 16, 0x0000AA);
+        blank_frame_ms.push_back(started.map_to_frame_ms);
+        if (run == runs - 1) {
+            std::this_thread::sleep_for(1s);
+            blank_rest = cost_over(started.pid, wait_span);
         }
-        if (!visible) fail("the menu never showed");
-        startup_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        ask_to_close(display, started.window);
+        if (finish(started.pid) != 0) fail("the blank window did not end with status 0");
+    }
+
+    // veludra: the menu's title "Veludra" in yellow at row 5, column 22.
+    std::vector<double> start_ms, frame_ms;
+    for (int run = 0; run < runs; ++run) {
+        const auto launched = Clock::now();
+        const Started started = start_and_watch(display, {veludra, "--scale", "1"}, 21 * 8, 4 * 16, 7 * 8, 16,
+                                                0xFFFF55);
+        if (!shows(display, started.window, menu, width, height)) fail("the first frame was not the whole menu");
+        start_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
+        frame_ms.push_back(started.map_to_frame_ms);
         const bool last = run == runs - 1;
         if (!last) {
-            ask_to_close(display, *window);
-            if (finish(pid) != 0) fail("closing the window did not end veludra with status 0");
+            ask_to_close(display, started.window);
+            if (finish(started.pid) != 0) fail("closing the window did not end veludra with status 0");
             continue;
         }
+        XSetInputFocus(display, started.window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        // Past the first poll's blink-long wait.
+        std::this_thread::sleep_for(1s);
+        const IdleCost at_menu = cost_over(started.pid, wait_span);
+        const std::string rss = status_field(started.pid, "VmRSS");
+        const std::string threads = status_field(started.pid, "Threads");
+        // The three-sides lesson's first screen waits at a key prompt; any
+        // key then starts its construction, 35 s of 0.05 s pauses.
+        type("Return");
+        std::this_thread::sleep_for(1s);
+        const IdleCost at_prompt = cost_over(started.pid, wait_span);
+        type("x");
+        std::this_thread::sleep_for(2s);
+        const IdleCost animating = cost_over(started.pid, wait_span);
+        const std::string peak = status_field(started.pid, "VmHWM");
+        ask_to_close(display, started.window);
+        const int status = finish(started.pid);
 
-        XSetInputFocus(display, *window, RevertToParent, CurrentTime);
-        const double menu_cpu = cpu_share_over(pid, wait_span);
-        const std::string rss = status_field(pid, "VmRSS");
-        const std::string peak = status_field(pid, "VmHWM");
-        const std::string threads = status_field(pid, "Threads");
-        // The second item's first screen waits at the key prompt, whose
-        // marker blinks.
-        type("Down Return");
-        std::this_thread::sleep_for(500ms);
-        const double prompt_cpu = cpu_share_over(pid, wait_span);
-        const std::string prompt_rss = status_field(pid, "VmRSS");
-        ask_to_close(display, *window);
-        const int status = finish(pid);
-
-        std::sort(startup_ms.begin(), startup_ms.end());
-        std::printf("start to visible menu: median %.1f ms, best %.1f ms, worst %.1f ms (%d runs)\n",
-                    startup_ms[startup_ms.size() / 2], startup_ms.front(), startup_ms.back(), runs);
-        std::printf("CPU waiting at the menu: %.3f %% of one core over %lld s\n", menu_cpu,
-                    static_cast<long long>(wait_span.count()));
-        std::printf("CPU waiting at a key prompt: %.3f %% of one core over %lld s\n", prompt_cpu,
-                    static_cast<long long>(wait_span.count()));
-        std::printf("resident at the menu: %s (peak %s), threads %s; at the prompt: %s\n", rss.c_str(),
-                    peak.c_str(), threads.c_str(), prompt_rss.c_str());
+        std::printf("first complete frame after the window is mapped (median of %d runs):\n", runs);
+        std::printf("  %-36s %7.2f ms\n", "blank SDL window", median(blank_frame_ms));
+        std::printf("  %-36s %7.2f ms\n", "veludra's menu", median(frame_ms));
+        std::printf("start to visible menu: median %.1f ms, best %.1f ms, worst %.1f ms\n", median(start_ms),
+                    *std::min_element(start_ms.begin(), start_ms.end()),
+                    *std::max_element(start_ms.begin(), start_ms.end()));
+        std::printf("cost over %lld s:\n", static_cast<long long>(wait_span.count()));
+        print_cost("blank SDL window, at rest", blank_rest);
+        print_cost("veludra, waiting at the menu", at_menu);
+        print_cost("veludra, at a key prompt (blinking)", at_prompt);
+        print_cost("veludra, animating a construction", animating);
+        std::printf("resident at the menu: %s, threads %s; peak %s\n", rss.c_str(), threads.c_str(), peak.c_str());
         std::printf("exit status after closing the window: %d\n", status);
     }
     XCloseDisplay(display);

@@ -174,4 +174,42 @@ inline int finish(pid_t pid) {
     return -1;
 }
 
+// How often the process's threads have gone to sleep and woken again: the
+// sum of their context switches.
+inline std::int64_t wakeups(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::int64_t total = 0;
+    if (DIR* folder = ::opendir(tasks.c_str())) {
+        while (dirent* entry = ::readdir(folder)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream status(tasks + "/" + entry->d_name + "/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                    total += std::stoll(line.substr(line.find(':') + 1));
+                }
+            }
+        }
+        ::closedir(folder);
+    }
+    return total;
+}
+
+// Wakeups a second and CPU share of one core (in %) over a span.
+struct IdleCost {
+    double wakeups_per_s = 0;
+    double cpu_percent = 0;
+};
+
+inline IdleCost cost_over(pid_t pid, std::chrono::seconds span) {
+    const std::int64_t cpu_before = cpu_ns(pid);
+    const std::int64_t wakeups_before = wakeups(pid);
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(span);
+    const std::int64_t cpu_after = cpu_ns(pid);
+    const std::int64_t wakeups_after = wakeups(pid);
+    const double wall_s = std::chrono::duration<double>(Clock::now() - from).count();
+    return {double(wakeups_after - wakeups_before) / wall_s, 100.0 * double(cpu_after - cpu_before) / (wall_s * 1e9)};
+}
+
 }  // namespace probe

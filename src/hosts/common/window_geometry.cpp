@@ -79,15 +79,13 @@ std::vector<SampleTap> sample_taps(int source_length, int factor, int target_len
 
 TargetSpan target_span(const std::vector<SampleTap>& taps, int first, int last) {
     if (first >= last) return {};
-    // first and second never decrease along the target, so the span is one run.
-    int begin = 0;
-    const int count = static_cast<int>(taps.size());
-    while (begin < count && std::max(taps[std::size_t(begin)].first, taps[std::size_t(begin)].second) < first) {
-        ++begin;
-    }
-    int end = begin;
-    while (end < count && std::min(taps[std::size_t(end)].first, taps[std::size_t(end)].second) < last) ++end;
-    return {begin, end};
+    // Both taps of a pixel never decrease along the target (and second is
+    // never below first), so the pixels that read the span are one run.
+    const auto begin = std::partition_point(taps.begin(), taps.end(),
+                                            [first](const SampleTap& tap) { return tap.second < first; });
+    const auto end =
+        std::partition_point(begin, taps.end(), [last](const SampleTap& tap) { return tap.first < last; });
+    return {int(begin - taps.begin()), int(end - taps.begin())};
 }
 
 }  // namespace veludra

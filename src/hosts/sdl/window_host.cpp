@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -278,6 +279,7 @@ public:
 private:
     // Handles the events already waiting, without blocking.
     void pump_events();
+    bool events_may_wait() const;
     // Waits for events until the deadline (real microseconds; none: no
     // timeout), ending sooner while a beep sounds or a note is on the title.
     void wait_for_events(std::optional<std::int64_t> deadline_us);
@@ -307,7 +309,14 @@ private:
     bool back_to_menu_ = false;
 
     Surface shown_;                 // the screen as last shown; its changed box is unused
-    PixelBox pending_;              // drawn but not presented yet
+    // What changed but is not presented yet: each row's run of changed
+    // pixels, and the box around them all.
+    struct RowSpan {
+        int left = 0;
+        int right = 0;
+    };
+    std::array<RowSpan, Surface::height> dirty_rows_{};
+    PixelBox pending_;
     bool redraw_all_ = true;        // the window surface needs the whole picture and its bars
     bool window_shown_ = false;
     SDL_Surface* window_surface_ = nullptr;  // owned by the window
@@ -383,10 +392,22 @@ WindowHost::~WindowHost() {
 void WindowHost::show(const Surface& surface) {
     const PixelBox box = surface.changed();
     if (!box.empty()) {
+        // Within the box, each row's changed run: a line across the box
+        // changes a few pixels of each row, and only those are converted.
         for (int y = box.top; y < box.bottom; ++y) {
-            std::copy(surface.row(y) + box.left, surface.row(y) + box.right, shown_.row(y) + box.left);
+            const Colour* from = surface.row(y);
+            Colour* to = shown_.row(y);
+            int left = box.left;
+            int right = box.right;
+            while (left < right && from[left] == to[left]) ++left;
+            while (right > left && from[right - 1] == to[right - 1]) --right;
+            if (left == right) continue;
+            std::copy(from + left, from + right, to + left);
+            RowSpan& dirty = dirty_rows_[std::size_t(y)];
+            dirty = dirty.left == dirty.right ? RowSpan{left, right}
+                                              : RowSpan{std::min(dirty.left, left), std::max(dirty.right, right)};
+            pending_ = pending_.united({left, y, right, y + 1});
         }
-        pending_ = pending_.united(box);
         idle_since_poll_ = false;
     }
     if ((!pending_.empty() || redraw_all_) && real_us() - last_present_us_ >= frame_interval_us_) {
@@ -420,7 +441,8 @@ std::string WindowHost::take_key() {
 }
 
 std::int32_t WindowHost::clock_hundredths() {
-    pump_events();
+    // No events are read here unless the reading waits: at most two
+    // readings a tick go by without a wait, and every wait reads them.
     act_on_requests();
     wait_while_paused();
     idle_since_poll_ = false;
@@ -446,9 +468,22 @@ void WindowHost::set_caption(std::string_view caption) {
 }
 
 void WindowHost::pump_events() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) handle(event);
+    if (events_may_wait()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) handle(event);
+    }
     after_wait();
+}
+
+// SDL reads the connection several times whenever it is asked for events;
+// an animation asks many times a tick, mostly for nothing. So SDL is asked
+// only when it has events of its own queued (ones it sends itself, a window
+// resized by the program), Xlib has some, or the connection has bytes.
+bool WindowHost::events_may_wait() const {
+    if (!x11_) return true;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11_->events_already_queued()) return true;
+    pollfd connection{x11_->connection_fd(), POLLIN, 0};
+    return ::poll(&connection, 1, 0) != 0;
 }
 
 void WindowHost::wait_for_events(std::optional<std::int64_t> deadline_us) {
@@ -463,11 +498,13 @@ void WindowHost::wait_for_events(std::optional<std::int64_t> deadline_us) {
         // Sleeps in poll() on the X connection itself: SDL's own wait would
         // sleep the same way, but a signal (Ctrl+C, SIGTERM) ends poll() at
         // once, and so the wait, and a dead connection cannot spin inside SDL.
-        if (SDL_PollEvent(&event) != 0) {
-            handle(event);
-        } else if (!x11_->events_queued() && !X11Display::lost()) {
+        // Whatever is buffered goes out first, then the wait.
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) != SDL_TRUE && !x11_->flush_and_check_queue() &&
+            !X11Display::lost()) {
             pollfd connection{x11_->connection_fd(), POLLIN, 0};
-            ::poll(&connection, 1, timeout_ms);
+            // Ended by a signal (Ctrl+C, SIGTERM): SDL turns it into its
+            // quit event when asked for events.
+            if (::poll(&connection, 1, timeout_ms) < 0) SDL_PumpEvents();
         }
     } else if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
         handle(event);
@@ -636,13 +673,54 @@ SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {
     const int right = std::min(across.end, surface->w - picture_.x);
     const int top = std::max(down.begin, -picture_.y);
     const int bottom = std::min(down.end, surface->h - picture_.y);
+    const auto out_row = [&](int ty) {
+        return static_cast<unsigned char*>(surface->pixels) + std::ptrdiff_t(picture_.y + ty) * surface->pitch +
+               std::ptrdiff_t(picture_.x) * bytes;
+    };
+    // The target columns of each source row's changed run.
+    const auto columns = [&](int source_row) -> TargetSpan {
+        if (whole_window) return {left, right};
+        const RowSpan& dirty = dirty_rows_[std::size_t(source_row)];
+        if (dirty.left == dirty.right) return {};
+        const TargetSpan span = target_span(taps_x_, dirty.left, dirty.right);
+        return {std::max(span.begin, left), std::min(span.end, right)};
+    };
     for (int ty = top; ty < bottom; ++ty) {
         const SampleTap& row = taps_y_[std::size_t(ty)];
+        unsigned char* out = out_row(ty);
+        TargetSpan span = columns(row.first);
+        if (row.second_weight != 0) {
+            const TargetSpan also = columns(row.second);
+            if (also.begin < also.end) {
+                span = span.begin < span.end ? TargetSpan{std::min(span.begin, also.begin), std::max(span.end, also.end)}
+                                             : also;
+            }
+        }
+        if (span.begin >= span.end) continue;
+        // A row that reads the same source row as the one above it (the
+        // whole factor's repeats) is a copy of it.
+        if (ty > top && row.second_weight == 0 && taps_y_[std::size_t(ty - 1)] == row) {
+            std::memcpy(out + std::ptrdiff_t(span.begin) * bytes, out_row(ty - 1) + std::ptrdiff_t(span.begin) * bytes,
+                        std::size_t(span.end - span.begin) * std::size_t(bytes));
+            continue;
+        }
         const Colour* upper = shown_.row(row.first);
         const Colour* lower = shown_.row(row.second);
-        auto* out = static_cast<unsigned char*>(surface->pixels) + std::ptrdiff_t(picture_.y + ty) * surface->pitch +
-                    std::ptrdiff_t(picture_.x) * bytes;
-        for (int tx = left; tx < right; ++tx) {
+        if (bytes == 4 && row.second_weight == 0) {
+            auto* pixels = reinterpret_cast<Uint32*>(out);
+            for (int tx = span.begin; tx < span.end; ++tx) {
+                const SampleTap& column = taps_x_[std::size_t(tx)];
+                if (column.second_weight == 0) {
+                    pixels[tx] = palette[upper[column.first] & 15u];
+                } else {
+                    const std::uint32_t rgb = blend(palette_rgb[upper[column.first] & 15u],
+                                                    palette_rgb[upper[column.second] & 15u], column.second_weight);
+                    pixels[tx] = SDL_MapRGB(format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+                }
+            }
+            continue;
+        }
+        for (int tx = span.begin; tx < span.end; ++tx) {
             const SampleTap& column = taps_x_[std::size_t(tx)];
             Uint32 pixel = 0;
             if (row.second_weight == 0 && column.second_weight == 0) {
@@ -659,6 +737,7 @@ SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    for (int y = box.top; y < box.bottom; ++y) dirty_rows_[std::size_t(y)] = {};
     if (left >= right || top >= bottom) return {};
     return {picture_.x + left, picture_.y + top, right - left, bottom - top};
 }

@@ -95,7 +95,14 @@ bool X11Display::window_manager_does_fullscreen() const {
     return found;
 }
 
-bool X11Display::events_queued() const { return XEventsQueued(static_cast<Display*>(display_), QueuedAfterFlush) > 0; }
+bool X11Display::flush_and_check_queue() const {
+    XFlush(static_cast<Display*>(display_));
+    return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
+}
+
+bool X11Display::events_already_queued() const {
+    return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
+}
 
 int X11Display::connection_fd() const { return ConnectionNumber(static_cast<Display*>(display_)); }
 

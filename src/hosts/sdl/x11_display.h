@@ -30,8 +30,11 @@ public:
     // that nobody answers.
     bool window_manager_does_fullscreen() const;
 
-    // Sends what is buffered and tells whether events wait in Xlib's queue.
-    bool events_queued() const;
+    // Sends what is buffered and tells whether events wait in Xlib's queue
+    // (what waits on the connection, a poll() of it sees).
+    bool flush_and_check_queue() const;
+    // Whether events wait in Xlib's queue already, without any I/O.
+    bool events_already_queued() const;
     int connection_fd() const;
 
 private:
