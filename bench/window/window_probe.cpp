@@ -2,9 +2,10 @@
 // (blank_window, the floor) in the same run on the same display:
 //   - from start to the visible menu, and from the moment the window is
 //     mapped (the MapNotify the probe sees on the root window) to its first
-//     complete frame: the menu's yellow title for veludra, blue for the
-//     blank window (one frame is sent in one request, so its first pixel
-//     means all of it), checked whole afterwards;
+//     complete frame: blue in the bottom corner for the blank window, the
+//     menu's last item for veludra (both send a whole frame in one
+//     shared-memory request, so that means all of it; veludra's is then
+//     compared with the menu whole);
 //   - wakeups a second (context switches of all threads) and CPU share of
 //     one core while waiting at the menu, at a key prompt (its marker
 //     blinks) and while the three-sides construction animates;
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     std::vector<double> blank_frame_ms;
     IdleCost blank_rest;
     for (int run = 0; run < runs; ++run) {
-        const Started started = start_and_watch(display, {blank}, 0, 0, 16, 16, 0x0000AA);
+        const Started started = start_and_watch(display, {blank}, 624, 464, 16, 16, 0x0000AA);
         blank_frame_ms.push_back(started.map_to_frame_ms);
         if (run == runs - 1) {
             std::this_thread::sleep_for(1s);
@@ -146,8 +147,10 @@ int main(int argc, char** argv) {
     std::vector<double> start_ms, frame_ms;
     for (int run = 0; run < runs; ++run) {
         const auto launched = Clock::now();
-        const Started started = start_and_watch(display, {veludra, "--scale", "1"}, 21 * 8, 4 * 16, 7 * 8, 16,
-                                                0xFFFF55);
+        Started started = start_and_watch(display, {veludra, "--scale", "1"}, 14 * 8, 19 * 16, 30 * 8, 16,
+                                          0xFFFFFF);
+        // The whole first frame goes out in one shared-memory request, so
+        // its last item seen means all of it: checked, not timed.
         if (!shows(display, started.window, menu, width, height)) fail("the first frame was not the whole menu");
         start_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
         frame_ms.push_back(started.map_to_frame_ms);

@@ -293,6 +293,8 @@ private:
 
     void present_pending();
     SDL_Rect render_picture(PixelBox box, bool whole_window);
+    // Sends a rectangle of the window surface to the display.
+    void send(const SDL_Rect& rect);
     void lay_out();
     Scaling scaling() const;
     void toggle_fullscreen();
@@ -530,7 +532,7 @@ void WindowHost::handle(const SDL_Event& event) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: throw ProgramExit{0};
                 case SDL_WINDOWEVENT_EXPOSED:
-                    if (window_surface_ != nullptr && !redraw_all_) SDL_UpdateWindowSurface(window_.get());
+                    if (window_surface_ != nullptr && !redraw_all_) send({0, 0, window_surface_->w, window_surface_->h});
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: lay_out(); break;
                 default: break;
@@ -626,7 +628,7 @@ void WindowHost::present_pending() {
         int height = 0;
         SDL_GetWindowSize(window_.get(), &width, &height);
         if (width == window_surface_->w && height == window_surface_->h) {
-            SDL_UpdateWindowSurface(window_.get());
+            send({0, 0, width, height});
         } else {
             lay_out();  // a window manager gave it another size
         }
@@ -636,9 +638,9 @@ void WindowHost::present_pending() {
     const bool whole = redraw_all_;
     const SDL_Rect covered = render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
     if (whole) {
-        SDL_UpdateWindowSurface(window_.get());
+        send({0, 0, window_surface_->w, window_surface_->h});
     } else if (covered.w > 0 && covered.h > 0) {
-        SDL_UpdateWindowSurfaceRects(window_.get(), &covered, 1);
+        send(covered);
     }
     redraw_all_ = false;
     pending_ = {};
@@ -740,6 +742,16 @@ SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {
     for (int y = box.top; y < box.bottom; ++y) dirty_rows_[std::size_t(y)] = {};
     if (left >= right || top >= bottom) return {};
     return {picture_.x + left, picture_.y + top, right - left, bottom - top};
+}
+
+// A small rectangle (an animation's step) goes through a plain PutImage,
+// which needs no reply; a large one (the first frame, a resize) through
+// SDL's shared-memory update, which copies nothing through the connection.
+void WindowHost::send(const SDL_Rect& rect) {
+    const long long area = static_cast<long long>(rect.w) * rect.h;
+    const long long window_area = static_cast<long long>(window_surface_->w) * window_surface_->h;
+    if (x11_ && area * 4 <= window_area && x11_->put(*window_surface_, rect)) return;
+    SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1);
 }
 
 void WindowHost::toggle_fullscreen() {

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <csignal>
 
@@ -42,6 +43,34 @@ std::optional<X11Display> X11Display::of(SDL_Window* window) {
     // Raw X events come as SDL_SYSWMEVENT too, for notice().
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return X11Display(info.info.x11.display, info.info.x11.window);
+}
+
+X11Display::X11Display(void* display, unsigned long window) : display_(display), window_(window) {
+    auto* x = static_cast<Display*>(display);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, window, &attributes) != 0) {
+        visual_ = attributes.visual;
+        depth_ = attributes.depth;
+        gc_ = XCreateGC(x, window, 0, nullptr);
+    }
+}
+
+bool X11Display::put(const SDL_Surface& surface, const SDL_Rect& rect) const {
+    if (gc_ == nullptr || display_lost != 0) return false;
+    auto* display = static_cast<Display*>(display_);
+    XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
+                                 static_cast<char*>(surface.pixels), unsigned(surface.w), unsigned(surface.h), 32,
+                                 surface.pitch);
+    if (image == nullptr) return false;
+    const bool fits = image->bits_per_pixel == surface.format->BitsPerPixel;
+    if (fits) {
+        XPutImage(display, window_, static_cast<GC>(gc_), image, rect.x, rect.y, rect.x, rect.y, unsigned(rect.w),
+                  unsigned(rect.h));
+        XFlush(display);
+    }
+    image->data = nullptr;  // SDL's pixels, not the image's to free
+    XDestroyImage(image);
+    return fits;
 }
 
 bool X11Display::lost() { return display_lost != 0; }

@@ -37,10 +37,20 @@ public:
     bool events_already_queued() const;
     int connection_fd() const;
 
+    // Sends a rectangle of the window surface's pixels (laid out as the
+    // window's visual wants them, as SDL's window surface is) to the window
+    // with a plain PutImage: Xlib has copied the pixels out when it returns,
+    // so no round trip is needed, where SDL's own update waits for the
+    // server's reply every time. False when that is not possible here.
+    bool put(const SDL_Surface& surface, const SDL_Rect& rect) const;
+
 private:
-    X11Display(void* display, unsigned long window) : display_(display), window_(window) {}
+    X11Display(void* display, unsigned long window);
     void* display_;
     unsigned long window_;
+    void* gc_ = nullptr;
+    void* visual_ = nullptr;
+    int depth_ = 0;
 };
 
 }  // namespace veludra
