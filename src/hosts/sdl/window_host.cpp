@@ -504,9 +504,15 @@ void WindowHost::wait_for_events(std::optional<std::int64_t> deadline_us) {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) != SDL_TRUE && !x11_->flush_and_check_queue() &&
             !X11Display::lost()) {
             pollfd connection{x11_->connection_fd(), POLLIN, 0};
+            const int ready = ::poll(&connection, 1, timeout_ms);
             // Ended by a signal (Ctrl+C, SIGTERM): SDL turns it into its
             // quit event when asked for events.
-            if (::poll(&connection, 1, timeout_ms) < 0) SDL_PumpEvents();
+            if (ready < 0) SDL_PumpEvents();
+            // The time ran out with nothing come: nothing to ask SDL for.
+            if (ready == 0) {
+                after_wait();
+                return;
+            }
         }
     } else if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
         handle(event);

@@ -66,7 +66,6 @@ bool X11Display::put(const SDL_Surface& surface, const SDL_Rect& rect) const {
     if (fits) {
         XPutImage(display, window_, static_cast<GC>(gc_), image, rect.x, rect.y, rect.x, rect.y, unsigned(rect.w),
                   unsigned(rect.h));
-        XFlush(display);
     }
     image->data = nullptr;  // SDL's pixels, not the image's to free
     XDestroyImage(image);

@@ -41,7 +41,8 @@ public:
     // window's visual wants them, as SDL's window surface is) to the window
     // with a plain PutImage: Xlib has copied the pixels out when it returns,
     // so no round trip is needed, where SDL's own update waits for the
-    // server's reply every time. False when that is not possible here.
+    // server's reply every time. It goes out with the next flush (every wait
+    // flushes first). False when that is not possible here.
     bool put(const SDL_Surface& surface, const SDL_Rect& rect) const;
 
 private:
