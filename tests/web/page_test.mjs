@@ -100,9 +100,11 @@ try {
     assert.equal(lines.length, 8, lines.join(' | '));
     assert.equal(lines[0], 'Veludra');
     assert.equal(lines[7], 'Costruzione - Dati i 3 lati');
+    // Any other key beeps (Web Audio, started by the first key) and changes nothing.
+    await pressKeys(page, 'x space');
     await pressKeys(page, 'down down');
-    await waitForScreen(page, headlessScreen(veludra, 'down down'), 'the menu after Down Down');
-    assert.equal(await page.evaluate(() => window.scrollY), 0, 'a cursor key scrolled the page');
+    await waitForScreen(page, headlessScreen(veludra, 'x space down down'), 'the menu after Down Down');
+    assert.equal(await page.evaluate(() => window.scrollY), 0, 'a key scrolled the page');
     await pressKeys(page, 'enter');
     await page.waitForFunction(() => document.title.startsWith('Veludra: '));
   });

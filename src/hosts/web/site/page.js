@@ -25,7 +25,7 @@
   const problem = document.getElementById('problem');
   const context = canvas.getContext('2d', { alpha: false });
 
-  const hint = 'Frecce e Invio per scegliere, un tasto per andare avanti, Esc per tornare al menu.';
+  const hint = 'Frecce e Invio per scegliere, un tasto per andare avanti, Esc per il menu.';
   const states = [
     hint,
     'In pausa: premi Pausa o Ctrl+P per riprendere.',
