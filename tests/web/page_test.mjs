@@ -109,6 +109,12 @@ try {
     await page.waitForFunction(() => document.title.startsWith('Veludra: '));
   });
 
+  await check('keys typed while the program loads are kept for it', async () => {
+    await page.goto(address, { waitUntil: 'domcontentloaded' });
+    await pressKeys(page, 'down down');
+    await waitForScreen(page, headlessScreen(veludra, 'down down'), 'the menu after early keys');
+  });
+
   await check('Shift+Esc leaves a construction for the menu at once', async () => {
     await openAtMenu();
     await pressKeys(page, 'enter x');

@@ -201,13 +201,13 @@ std::int32_t WebHost::clock_hundredths() {
 
 bool WebHost::key_down(const KeyEvent& event, bool repeat) {
     const KeyOutcome outcome = translate_key(event);
-    if (ended_) {
-        // Any key the program would have read starts it again.
-        if (outcome.taken && !repeat) restart_ = true;
-        return outcome.taken;
-    }
     switch (outcome.action) {
         case HostAction::none:
+            if (ended_) {
+                // Any key the program would have read starts it again.
+                if (outcome.taken && !repeat) restart_ = true;
+                break;
+            }
             for (const std::string& key : outcome.keys) keys_.push_back(key);
             break;
         case HostAction::fullscreen:
@@ -217,10 +217,10 @@ bool WebHost::key_down(const KeyEvent& event, bool repeat) {
             if (!repeat) page_save_screen();
             break;
         case HostAction::pause:
-            if (!repeat) set_paused(!clock_.paused());
+            if (!repeat && !ended_) set_paused(!clock_.paused());
             break;
         case HostAction::back_to_menu:
-            back_to_menu_ = true;
+            if (!ended_) back_to_menu_ = true;
             break;
     }
     return outcome.taken;

@@ -133,16 +133,23 @@
     },
   };
 
+  // Keys typed while the program loads wait for it, as a window's would.
+  const early = [];
+  function keyDown(key, flags) {
+    return Module.ccall('veludra_key_down', 'number', ['string', 'number'], [key, flags]);
+  }
+
   window.addEventListener('keydown', (event) => {
     startAudio();
-    if (!running) return;
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                   (event.metaKey ? 8 : 0) |
                   (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0) |
                   (event.repeat ? 32 : 0);
-    if (Module.ccall('veludra_key_down', 'number', ['string', 'number'], [event.key, flags])) {
-      event.preventDefault();
+    if (!running) {
+      if (early.length < 32) early.push([event.key, flags]);
+      return;
     }
+    if (keyDown(event.key, flags)) event.preventDefault();
     wake();
   });
 
@@ -165,10 +172,13 @@
     page,
     canvas,
     arguments: [location.search],
-    onRuntimeInitialized() {
+    // After main has started and first waits for the browser.
+    postRun() {
       running = true;
       status.textContent = hint;
       layout();
+      for (const [key, flags] of early.splice(0)) keyDown(key, flags);
+      wake();
     },
     onAbort() {
       running = false;
