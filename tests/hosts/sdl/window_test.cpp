@@ -225,14 +225,6 @@ protected:
         ADD_FAILURE() << what << ": " << report.str();
     }
 
-    // Whether this veludra's --help names the option (the command line may
-    // gain it later than the window does).
-    bool knows_option(const std::string& option) {
-        Child help({VELUDRA_BINARY, "--help"}, {}, folder_ / "help.out", folder_ / "help.err", folder_.path());
-        help.wait();
-        return read_text(folder_ / "help.out").find(option) != std::string::npos;
-    }
-
     // Starts openbox on the test's display and waits until it has taken
     // charge of it.
     void start_window_manager() {
@@ -243,6 +235,8 @@ protected:
                                 folder_ / "openbox.err", folder_.path());
         ASSERT_TRUE(poll_until([&] { return client_->window_manager_running(); }))
             << "openbox did not start: " << read_text(folder_ / "openbox.err");
+        ASSERT_TRUE(client_->window_manager_frames_windows())
+            << "openbox frames no window: " << read_text(folder_ / "openbox.err");
     }
 
     void expect_title(const std::string& expected, const std::string& what) {
@@ -462,7 +456,6 @@ TEST_F(WindowTest, StartsOnTheFullScreenWhenAskedTo) {
 // in the middle of 1024 x 768.
 TEST_F(WindowTest, WholeScalingLeavesBarsOnTheFullScreen) {
     start_display(1024, 768);
-    if (!knows_option("--scaling")) GTEST_SKIP() << "this veludra has no --scaling yet";
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--fullscreen", "--scaling", "whole"}));
     const Image menu = headless_screen("");
     expect_window_shows(placed(menu, 1024, 768, 192, 144), "the menu on the full screen at 1:1");
@@ -471,7 +464,6 @@ TEST_F(WindowTest, WholeScalingLeavesBarsOnTheFullScreen) {
 // In a window the sharp scaling, when asked for, fills the window's size.
 TEST_F(WindowTest, SharpScalingFillsAResizedWindow) {
     start_display(1280, 1024);
-    if (!knows_option("--scaling")) GTEST_SKIP() << "this veludra has no --scaling yet";
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--scaling", "sharp"}));
     const Image menu = headless_screen("");
     expect_window_shows(menu, "the menu");

@@ -319,6 +319,35 @@ public:
         XSync(display_, False);
     }
 
+    // Whether a window manager frames a window mapped now: probe windows of
+    // the test's own, each mapped, given half a second and destroyed again,
+    // until one is framed. A window manager announces itself before it has
+    // finished starting, and openbox never manages a window that was mapped
+    // in between: it stays unmapped for good.
+    bool window_manager_frames_windows() {
+        return poll_until([&] {
+            const Window probe = XCreateSimpleWindow(display_, root_, 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(display_, probe);
+            XSync(display_, False);
+            const bool framed = poll_until(
+                [&] {
+                    Window root_return = 0;
+                    Window parent = 0;
+                    Window* children = nullptr;
+                    unsigned int count = 0;
+                    if (XQueryTree(display_, probe, &root_return, &parent, &children, &count) == 0) return false;
+                    if (children != nullptr) XFree(children);
+                    XWindowAttributes attributes;
+                    return parent != root_ && XGetWindowAttributes(display_, probe, &attributes) != 0 &&
+                           attributes.map_state == IsViewable;
+                },
+                std::chrono::milliseconds(500));
+            XDestroyWindow(display_, probe);
+            XSync(display_, False);
+            return framed;
+        });
+    }
+
     // Whether a window manager has announced itself on the root window.
     bool window_manager_running() {
         const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
