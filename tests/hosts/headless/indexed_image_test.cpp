@@ -11,19 +11,7 @@
 namespace veludra {
 namespace {
 
-// Colours in the corners and a row of every index, so that a swapped axis
-// or a block off by one shows.
-Surface asymmetric_surface() {
-    Surface surface;
-    surface.set(0, 0, 1);
-    surface.set(1, 0, 2);
-    surface.set(0, 1, 3);
-    surface.set(639, 0, 4);
-    surface.set(0, 479, 6);
-    surface.set(639, 479, 15);
-    for (int i = 0; i < 16; ++i) surface.set(100 + i, 200, Colour(i));
-    return surface;
-}
+using testing::asymmetric_surface;
 
 TEST(ScaledImage, EveryScreenPixelBecomesASquareOfScaleSide) {
     const Surface surface = asymmetric_surface();
@@ -58,7 +46,8 @@ TEST(ScaledImage, ABoxStartsAtItsTopLeftAndIsClipped) {
     ASSERT_EQ(corner.width, 8);
     ASSERT_EQ(corner.height, 8);
     EXPECT_EQ(corner.at(7, 7), 15);
-    EXPECT_EQ(corner.at(5, 5), 0);
+    EXPECT_EQ(corner.at(5, 5), 14);  // (638, 478)
+    EXPECT_EQ(corner.at(3, 3), 0);   // (637, 477)
     EXPECT_TRUE(render_image(surface, {700, 0, 800, 10}, {2, Ink::screen}).pixels.empty());
 }
 

@@ -1,4 +1,5 @@
-// Reads a PNG back with libpng, for the tests of the screenshot.
+// Reads a PNG back with libpng, for the tests of the screenshot and of the
+// images it is made from; and the surface those tests draw on.
 #pragma once
 
 #include <png.h>
@@ -9,7 +10,28 @@
 #include <optional>
 #include <vector>
 
+#include "screen/surface.h"
+
 namespace veludra::testing {
+
+// Distinct colours in the four corners and next to them, so that a swapped
+// axis, a flipped image or a row off by one shows; every index once in a row.
+inline Surface asymmetric_surface() {
+    Surface surface;
+    surface.set(0, 0, 1);
+    surface.set(1, 0, 2);
+    surface.set(0, 1, 3);
+    surface.set(639, 0, 4);
+    surface.set(639, 1, 5);
+    surface.set(0, 479, 6);
+    surface.set(1, 479, 7);
+    surface.set(639, 479, 15);
+    surface.set(638, 478, 14);
+    for (int i = 0; i < 16; ++i) surface.set(100 + i, 200, Colour(i));
+    for (int y = 300; y < 310; ++y) surface.set(320, y, 12);
+    return surface;
+}
+
 
 struct DecodedPng {
     png_uint_32 width = 0;

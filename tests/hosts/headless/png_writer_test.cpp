@@ -12,6 +12,7 @@
 namespace veludra {
 namespace {
 
+using testing::asymmetric_surface;
 using testing::decode_png;
 
 // The 16 standard colours, written out here rather than taken from the code
@@ -21,23 +22,6 @@ const std::vector<std::uint32_t> standard_palette{
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// Distinct colours in the four corners and next to them, so that a swapped
-// axis, a flipped image or a row off by one shows; every index once in a row.
-Surface asymmetric_surface() {
-    Surface surface;
-    surface.set(0, 0, 1);
-    surface.set(1, 0, 2);
-    surface.set(0, 1, 3);
-    surface.set(639, 0, 4);
-    surface.set(639, 1, 5);
-    surface.set(0, 479, 6);
-    surface.set(1, 479, 7);
-    surface.set(639, 479, 15);
-    surface.set(638, 478, 14);
-    for (int i = 0; i < 16; ++i) surface.set(100 + i, 200, Colour(i));
-    for (int y = 300; y < 310; ++y) surface.set(320, y, 12);
-    return surface;
-}
 
 TEST(PngWriter, RoundTripKeepsFormatPaletteAndEveryPixel) {
     const Surface surface = asymmetric_surface();
