@@ -167,6 +167,21 @@ TEST(Menu, LeftAtOnceFromTheMiddleOfALessonShowsItsItemHighlighted) {
     EXPECT_EQ(host.captions, captions);
 }
 
+// A recorded session's "menu" (Shift+Esc in the window) leaves the lesson
+// where the replay comes to it: mid-construction here, after the key that
+// started it, and the menu then goes on with the keys after it.
+TEST(Menu, AReplayedLeaveShowsTheMenuAsTheWindowDid) {
+    const ScenarioResult left = run_scenario("down enter x menu");
+    EXPECT_FALSE(left.program_ended);
+    EXPECT_EQ(left.surface, run_scenario("down").surface);
+    EXPECT_EQ(last_highlight(left), "fill_box -93 127 468 95 3");
+    // The construction had begun: its pauses ran before the leave.
+    EXPECT_FALSE(lines_starting(left, "pause_seconds").empty());
+    EXPECT_EQ(run_scenario("down enter x menu down").surface, run_scenario("down down").surface);
+    // At the menu there is no lesson to leave: it is drawn again as it was.
+    EXPECT_EQ(run_scenario("menu down").surface, run_scenario("down").surface);
+}
+
 struct EndCase {
     const char* keys;
 };

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/keys.h"
+
 namespace veludra {
 
 // The keys that type no character, plus Pause, which only the hosts use.
@@ -50,6 +52,13 @@ HostAction host_action(NamedKey key, Modifiers modifiers);
 // The same for a key that types a character, pressed with modifiers
 // (Ctrl+P); the character as typed without Shift, lower case.
 HostAction host_action(char character, Modifiers modifiers);
+
+// In a list of the keys a session read, the place where the teacher left a
+// lesson for the menu at once. No key gives it (the character 0 and scan
+// code 255). A window that records puts it where it acted on Shift+Esc or
+// Ctrl+Esc; the headless host leaves the lesson when it comes to it, at the
+// next key poll or clock reading, so a replay ends on the same screen.
+inline const std::string back_to_menu_entry = extended_key(255);
 
 // One line per reserved key, for --help, the man page and the page's key list.
 inline constexpr std::string_view reserved_keys_text =

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "hosts/common/keyboard.h"
+
 namespace veludra {
 
 HeadlessHost::HeadlessHost(std::vector<std::string> keys, std::int64_t start_tick)
@@ -26,6 +28,13 @@ void HeadlessHost::finish_frames() {
     frames_ = nullptr;
 }
 
+void HeadlessHost::leave_lesson_if_asked() {
+    if (keys_.empty() || keys_.front() != back_to_menu_entry) return;
+    keys_.pop_front();
+    ticks_since_poll_ = 0;
+    throw BackToMenu{};
+}
+
 std::string HeadlessHost::take_key() {
     ticks_since_poll_ = 0;
     if (keys_.empty()) {
@@ -33,6 +42,7 @@ std::string HeadlessHost::take_key() {
         keys_ran_out_ = true;
         throw ProgramExit{0};
     }
+    leave_lesson_if_asked();
     if (key_wait_ticks_ > 0) {
         take_frame();
         shown_ticks_ += key_wait_ticks_;
@@ -49,6 +59,7 @@ std::int32_t HeadlessHost::clock_hundredths() {
             "reading a key; stopped");
     }
     ++ticks_since_poll_;
+    leave_lesson_if_asked();
     take_frame();
     if (!pause_starting_) ++shown_ticks_;
     pause_starting_ = false;

@@ -52,12 +52,13 @@ public:
     // Keeps what was drawn for the next frame.
     void show(const Surface& surface) override;
 
-    // The next scripted key. With none left, throws ProgramExit{0}.
+    // The next scripted key. With none left, throws ProgramExit{0}; with
+    // back_to_menu_entry next, takes it and throws BackToMenu.
     std::string take_key() override;
 
     // The time of the current tick, then moves on one tick (wrapping at
     // midnight). Throws HostError once runaway_ticks readings have passed
-    // without a key poll.
+    // without a key poll, and BackToMenu as take_key does.
     std::int32_t clock_hundredths() override;
 
     void beep() override { ++beeps_; }
@@ -83,6 +84,8 @@ public:
     bool keys_ran_out() const { return keys_ran_out_; }
 
 private:
+    void leave_lesson_if_asked();
+
     std::deque<std::string> keys_;
     std::int64_t tick_;
     std::int64_t ticks_since_poll_ = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "hosts/common/keyboard.h"
 #include "hosts/headless/quoting.h"
 #include "screen/host.h"
 #include "screen/keys.h"
@@ -88,6 +89,7 @@ std::string key_from_token(std::string_view token) {
         if (std::optional<std::string> key = key_from_name(lower); key && lower.size() > 1) return *key;
     }
     if (std::optional<std::string> key = key_from_code_form(lower)) return *key;
+    if (lower == back_to_menu_token) return back_to_menu_entry;
     throw UnknownKeyToken(std::string(token));
 }
 
@@ -144,6 +146,7 @@ std::vector<std::string> read_key_file(const std::filesystem::path& name) {
 
 std::string key_file_token(std::string_view key) {
     if (key == "#") return "char:35";
+    if (key == back_to_menu_entry) return std::string(back_to_menu_token);
     return key_name(key);
 }
 

@@ -5,7 +5,9 @@
 // printable character exactly as typed ("x" and "X" are two keys), or the
 // form key_name gives a key without a name ("scan:72", "char:35"). In a key
 // file, a token that begins with '#' starts a comment that runs to the end
-// of its line, so the '#' key itself is written "char:35" there.
+// of its line, so the '#' key itself is written "char:35" there. The token
+// "menu" is no key: it leaves the lesson for the menu at once, as Shift+Esc
+// does in a window (back_to_menu_entry in hosts/common/keyboard.h).
 #pragma once
 
 #include <filesystem>
@@ -23,6 +25,8 @@ struct UnknownKeyToken : std::invalid_argument {
     std::string token;
     int line;  // the line of a key file it stands on, from 1; 0 for --keys
 };
+
+inline constexpr std::string_view back_to_menu_token = "menu";
 
 // The key string a token names; throws UnknownKeyToken.
 std::string key_from_token(std::string_view token);

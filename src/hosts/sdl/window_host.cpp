@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "hosts/common/icon.h"
+#include "hosts/common/keyboard.h"
 #include "hosts/common/picture_names.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/tick_clock.h"
@@ -588,6 +589,8 @@ void WindowHost::act_on_requests() {
     if (back_to_menu_) {
         back_to_menu_ = false;
         keys_.clear();
+        // Recorded where it happened, so that a replay leaves the lesson too.
+        if (options_.keys_read != nullptr) options_.keys_read->push_back(back_to_menu_entry);
         clock_.resume(real_us());
         update_title();
         throw BackToMenu{};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/keyboard.h"
+
 namespace veludra {
 namespace {
 
@@ -107,14 +109,23 @@ TEST(KeyFileErrors, NameTheTokenAndItsLine) {
     }
 }
 
+// "menu" leaves a lesson at once, as a window's Shift+Esc: no key, but an
+// entry that the headless host acts on; any case, like the keys' names.
+TEST(KeyScript, MenuIsTheLeaveOfARecordedSession) {
+    EXPECT_EQ(parse_key_script("x menu Menu"), (std::vector<std::string>{"x", back_to_menu_entry, back_to_menu_entry}));
+    EXPECT_NE(back_to_menu_entry, key_from_token("m"));
+}
+
 // What --record writes, --keys-file reads back: every key the window can
 // give, the '#' key and keys that have no name included.
 TEST(KeyFileText, ReadsBackAsTheSameKeys) {
     const std::vector<std::string> keys{up, enter, "x", "X", "#", "-", " ", "\t", "\b", f12,
-                                        "\x8a", std::string("\0\x01", 2), "\x01", "\x7f"};
+                                        "\x8a", std::string("\0\x01", 2), "\x01", "\x7f",
+                                        back_to_menu_entry};
     const std::string text = key_file_text("recorded", keys);
     EXPECT_TRUE(text.starts_with("# recorded\n"));
     EXPECT_NE(text.find("\nchar:35\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\nmenu\n")) << text;
     EXPECT_NE(text.find("\nup\nenter\nx\nX\n"), std::string::npos) << text;
     EXPECT_EQ(parse_key_file(text), keys);
 }

@@ -175,10 +175,15 @@ protected:
                   folder_ / "headless.out", folder_ / "headless.err", folder_.path());
         const std::optional<int> status = run.wait();
         EXPECT_EQ(status, 0) << read_text(folder_ / "headless.err");
+        return screenshot(png, "the headless run of \"" + keys + "\"");
+    }
+
+    // A headless run's screenshot, as 0xRRGGBB pixels.
+    static Image screenshot(const fs::path& png, const std::string& what) {
         const std::optional<DecodedPng> decoded = decode_png(read_bytes(png));
         Image screen;
         if (!decoded || decoded->pixels.size() != std::size_t(decoded->width) * decoded->height) {
-            ADD_FAILURE() << "no screenshot from the headless run of \"" << keys << "\"";
+            ADD_FAILURE() << "no screenshot from " << what;
             return screen;
         }
         screen.width = int(decoded->width);
@@ -793,13 +798,28 @@ TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreen) {
     Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "class.keys", "--screenshot", "replay.png"}, {},
                  folder_ / "replay.out", folder_ / "replay.err", folder_.path());
     ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
-    const std::optional<DecodedPng> decoded = decode_png(read_bytes(folder_ / "replay.png"));
-    ASSERT_TRUE(decoded.has_value());
-    Image replayed;
-    replayed.width = int(decoded->width);
-    replayed.height = int(decoded->height);
-    for (const std::uint8_t index : decoded->pixels) replayed.pixels.push_back(decoded->palette.at(index));
-    EXPECT_EQ(pixels_differing(*shown, replayed), 0);
+    EXPECT_EQ(pixels_differing(*shown, screenshot(folder_ / "replay.png", "the replay")), 0);
+}
+
+// Shift+Esc in the middle of a construction is in the record too, where it
+// came, so the replay leaves the lesson as the class saw it leave.
+TEST_F(WindowTest, ARecordedLeaveReplaysToTheSameMenu) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--record", "left.keys"}));
+    expect_window_shows(headless_screen(""), "the menu");
+    type({"Down", "Return", "space"});
+    ASSERT_TRUE(poll_until([&] { return shows_blue(*client_, window_); })) << "the construction did not start";
+    type({"shift+Escape", "Down"});
+    expect_window_shows(headless_screen("down down"), "the menu, left for at once, one item further");
+    client_->ask_to_close(window_);
+    expect_exit_status_zero();
+
+    EXPECT_TRUE(read_text(folder_ / "left.keys").ends_with("\ndown\nenter\nspace\nmenu\ndown\n"))
+        << read_text(folder_ / "left.keys");
+    Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "left.keys", "--screenshot", "replay.png"}, {},
+                 folder_ / "replay.out", folder_ / "replay.err", folder_.path());
+    ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
+    EXPECT_EQ(pixels_differing(headless_screen("down down"), screenshot(folder_ / "replay.png", "the replay")), 0);
 }
 
 // A display lost in the middle of a lesson still leaves the keys read until
