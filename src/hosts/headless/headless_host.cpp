@@ -68,8 +68,4 @@ std::int32_t HeadlessHost::clock_hundredths() {
     return now;
 }
 
-std::int32_t HeadlessHost::hundredths_of_tick(std::int64_t tick) {
-    return static_cast<std::int32_t>(tick * hundredths_per_day / ticks_per_day);
-}
-
 }  // namespace veludra

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/tick_clock.h"
 #include "hosts/headless/frame_sink.h"
 #include "screen/host.h"
 
@@ -34,9 +35,9 @@ namespace veludra {
 
 class HeadlessHost final : public Host {
 public:
-    // The BIOS clock ticks 1573040 times a day (about 18.2 Hz).
-    static constexpr std::int64_t ticks_per_day = 1573040;
-    static constexpr std::int64_t hundredths_per_day = 24 * 60 * 60 * 100;
+    // The PC's clock, as every host counts it (hosts/common/tick_clock.h).
+    static constexpr std::int64_t ticks_per_day = veludra::ticks_per_day;
+    static constexpr std::int64_t hundredths_per_day = veludra::hundredths_per_day;
     // 08:00, rounded up to the next whole tick.
     static constexpr std::int64_t default_start_tick =
         (8 * 60 * 60 * 100 * ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
@@ -64,7 +65,7 @@ public:
     void beep() override { ++beeps_; }
 
     // The time of day of a tick, in hundredths: floor(tick * 8640000 / 1573040).
-    static std::int32_t hundredths_of_tick(std::int64_t tick);
+    static std::int32_t hundredths_of_tick(std::int64_t tick) { return veludra::hundredths_of_tick(tick); }
 
     // Frames go to the sink from now on (none when null).
     void set_frame_sink(FrameSink* sink) { frames_ = sink; }

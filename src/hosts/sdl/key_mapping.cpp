@@ -66,11 +66,6 @@ std::optional<std::string> key_without_text(SDL_Keycode key, SDL_Scancode scanco
     return key_string(*name);
 }
 
-bool is_fullscreen_toggle(SDL_Keycode key, Uint16 modifiers) {
-    const std::optional<NamedKey> name = named_key(key, SDL_SCANCODE_UNKNOWN, modifiers | KMOD_NUM);
-    return name && host_action(*name, modifiers_of(modifiers)) == HostAction::fullscreen;
-}
-
 HostAction host_action_of(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
     if (const std::optional<NamedKey> name = named_key(key, scancode, modifiers)) {
         return host_action(*name, modifiers_of(modifiers));

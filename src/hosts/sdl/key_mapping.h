@@ -26,10 +26,6 @@ Modifiers modifiers_of(Uint16 modifiers);
 // key_string); nullopt for the rest.
 std::optional<std::string> key_without_text(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers);
 
-// F11 and Alt+Enter switch between the window and the full screen; these
-// presses belong to the window and never reach the program.
-bool is_fullscreen_toggle(SDL_Keycode key, Uint16 modifiers);
-
 // Which of the host's own actions a key press is (HostAction::none for the
 // keys that go to the program): the named keys as host_action has them, and
 // the letters with Ctrl (Ctrl+P), which reach no lesson anyway.

@@ -105,7 +105,8 @@ class FullscreenToggle : public ::testing::TestWithParam<ToggleCase> {};
 
 TEST_P(FullscreenToggle, IsF11OrAltEnter) {
     const ToggleCase& c = GetParam();
-    EXPECT_EQ(is_fullscreen_toggle(c.key, c.modifiers), c.toggles) << c.name;
+    EXPECT_EQ(host_action_of(c.key, SDL_SCANCODE_UNKNOWN, c.modifiers) == HostAction::fullscreen, c.toggles)
+        << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
