@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "hosts/common/icon.h"
+#include "hosts/common/key_polls.h"
 #include "hosts/common/keyboard.h"
 #include "hosts/common/picture_names.h"
 #include "hosts/common/square_wave.h"
@@ -338,7 +339,7 @@ private:
     TickReadings readings_;
     // For the waits of key polls: the last poll found no key, and since then
     // nothing was drawn and the clock was not read.
-    bool idle_since_poll_ = false;
+    KeyPolls key_polls_;
 
     std::string caption_;
     std::string note_;
@@ -411,7 +412,7 @@ void WindowHost::show(const Surface& surface) {
                                               : RowSpan{std::min(dirty.left, left), std::max(dirty.right, right)};
             pending_ = pending_.united({left, y, right, y + 1});
         }
-        idle_since_poll_ = false;
+        key_polls_.drawn();
     }
     if ((!pending_.empty() || redraw_all_) && real_us() - last_present_us_ >= frame_interval_us_) {
         present_pending();
@@ -425,18 +426,17 @@ std::string WindowHost::take_key() {
     if (keys_.empty()) {
         present_pending();
         const std::optional<std::int64_t> deadline =
-            idle_since_poll_ ? std::nullopt : std::optional<std::int64_t>(real_us() + key_wait_us);
+            key_polls_.may_wait_without_limit() ? std::nullopt : std::optional<std::int64_t>(real_us() + key_wait_us);
         while (keys_.empty() && (!deadline || real_us() < *deadline)) {
             wait_for_events(deadline);
             act_on_requests();
             wait_while_paused();
         }
-        if (keys_.empty()) {
-            idle_since_poll_ = true;
-            return "";
-        }
+        key_polls_.polled(!keys_.empty());
+        if (keys_.empty()) return "";
+    } else {
+        key_polls_.polled(true);
     }
-    idle_since_poll_ = false;
     std::string key = std::move(keys_.front());
     keys_.pop_front();
     if (options_.keys_read != nullptr) options_.keys_read->push_back(key);
@@ -448,7 +448,7 @@ std::int32_t WindowHost::clock_hundredths() {
     // readings a tick go by without a wait, and every wait reads them.
     act_on_requests();
     wait_while_paused();
-    idle_since_poll_ = false;
+    key_polls_.clock_read();
     std::int64_t tick = tick_at(clock_.time_of_day_us(real_us()));
     if (readings_.must_wait_for_next_tick(tick)) {
         present_pending();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "hosts/common/key_polls.h"
 #include "hosts/common/keyboard.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/tick_clock.h"
@@ -108,8 +109,7 @@ private:
     std::array<std::uint8_t, Surface::width * Surface::height * 4> rgba_{};
     PixelBox unpresented_;
 
-    bool last_poll_empty_ = false;
-    bool active_since_last_poll_ = true;  // drawn or read the clock
+    KeyPolls key_polls_;
     bool back_to_menu_ = false;
     bool ended_ = false;
     bool restart_ = false;
@@ -118,7 +118,7 @@ private:
 void WebHost::show(const Surface& surface) {
     const PixelBox box = surface.changed();
     if (box.empty()) return;
-    active_since_last_poll_ = true;
+    key_polls_.drawn();
     for (int y = box.top; y < box.bottom; ++y) {
         const Colour* from = surface.row(y);
         std::uint8_t* to = &rgba_[std::size_t(y * Surface::width + box.left) * 4];
@@ -169,13 +169,10 @@ void WebHost::set_paused(bool paused) {
 std::string WebHost::take_key() {
     between_waits();
     if (keys_.empty()) {
-        // Nothing drawn and no clock read since a poll that found nothing:
-        // nothing on the screen changes until a key comes.
-        wait(last_poll_empty_ && !active_since_last_poll_ ? no_time_limit : key_wait_ms);
+        wait(key_polls_.may_wait_without_limit() ? no_time_limit : key_wait_ms);
         between_waits();
     }
-    active_since_last_poll_ = false;
-    last_poll_empty_ = keys_.empty();
+    key_polls_.polled(!keys_.empty());
     if (keys_.empty()) return "";
     std::string key = std::move(keys_.front());
     keys_.pop_front();
@@ -184,7 +181,7 @@ std::string WebHost::take_key() {
 
 std::int32_t WebHost::clock_hundredths() {
     between_waits();
-    active_since_last_poll_ = true;
+    key_polls_.clock_read();
     std::int64_t tick = tick_at(clock_.time_of_day_us(real_now_us()));
     if (readings_.must_wait_for_next_tick(tick)) {
         const std::int64_t waited_in = tick;
