@@ -12,6 +12,7 @@
 #include "hosts/headless/gif_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
+#include "hosts/headless/standard_palette.h"
 #include "hosts/headless/key_script.h"
 #include "hosts/headless/trace_recorder.h"
 
@@ -89,10 +90,6 @@ double shown_hundredths(const std::vector<std::string>& trace) {
     return double(shown_ticks) * 8640000.0 / 1573040.0;
 }
 
-std::vector<std::uint32_t> standard_palette() {
-    return {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-}
 
 // The two-sides construction and its second step (keys down enter x).
 class TwoSidesGif : public ::testing::Test {
@@ -110,7 +107,7 @@ TEST_F(TwoSidesGif, DecodesWithTheSixteenColoursAndLoops) {
     ASSERT_TRUE(plain->gif.has_value()) << "giflib cannot read it";
     EXPECT_EQ(plain->gif->width, 640);
     EXPECT_EQ(plain->gif->height, 480);
-    EXPECT_EQ(plain->gif->palette, standard_palette());
+    EXPECT_EQ(plain->gif->palette, testing::standard_palette);
     EXPECT_TRUE(plain->gif->loops_for_ever);
     EXPECT_GT(plain->gif->frames.size(), 50u);
 }

@@ -6,20 +6,16 @@
 #include <vector>
 
 #include "gif_test_support.h"
+#include "standard_palette.h"
 #include "screen/host.h"
 
 namespace veludra {
 namespace {
 
 using testing::decode_gif;
+using testing::standard_palette;
 using testing::DecodedGif;
 
-// The 16 standard colours, written out here rather than taken from the code
-// under test.
-const std::vector<std::uint32_t> standard_palette{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // 8640000 hundredths a day over 1573040 ticks.
 double hundredths_of(std::int64_t ticks) { return double(ticks) * 8640000.0 / 1573040.0; }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "png_test_support.h"
+#include "standard_palette.h"
 #include "temp_folder.h"
 
 namespace veludra {
@@ -14,13 +15,8 @@ namespace {
 
 using testing::asymmetric_surface;
 using testing::decode_png;
+using testing::standard_palette;
 
-// The 16 standard colours, written out here rather than taken from the code
-// under test.
-const std::vector<std::uint32_t> standard_palette{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 
 TEST(PngWriter, RoundTripKeepsFormatPaletteAndEveryPixel) {
