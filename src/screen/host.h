@@ -54,6 +54,10 @@ public:
 
     virtual void beep() = 0;
 
+    // A pause begins: the next clock reading is its start. For hosts that
+    // keep time as a window shows it; others ignore it.
+    virtual void pause_started() {}
+
     // What the program shows now, in a few words ("" for the menu): a window
     // puts it in its title. Hosts without a title ignore it.
     virtual void set_caption(std::string_view /*caption*/) {}

@@ -17,9 +17,9 @@
 // A frame's time is counted on a clock of its own, the pace a window shows:
 // the window answers the reading that starts a pause in the tick that ended
 // the pause before (see TickReadings), where this host's clock moves on at
-// every reading, so each pause would last a tick longer here. The run tells
-// the host where a pause starts (note_pause_start), and that reading moves
-// the shown clock on by nothing.
+// every reading, so each pause would last a tick longer here. The screen
+// tells the host where a pause starts (pause_started), and that reading
+// moves the shown clock on by nothing.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +72,7 @@ public:
     // Each key read shows the screen this long first (0, the default: none).
     void set_key_wait_ticks(std::int64_t ticks) { key_wait_ticks_ = ticks; }
     // The next clock reading starts a pause: it takes no shown time.
-    void note_pause_start() { pause_starting_ = true; }
+    void pause_started() override { pause_starting_ = true; }
     // Hands over the last frame, if anything was drawn after the one before,
     // and ends the sink's run. For the run's end, however it came.
     void finish_frames();

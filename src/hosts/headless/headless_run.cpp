@@ -7,33 +7,12 @@
 
 namespace veludra {
 
-namespace {
-
-// Passes the trace on and tells the host where each pause starts: its
-// "pause_seconds" line comes just before the pause's first clock reading.
-class PauseWatcher final : public TraceSink {
-public:
-    PauseWatcher(HeadlessHost& host, TraceSink* next) : host_(host), next_(next) {}
-
-    void write(std::string_view line) override {
-        if (line.starts_with("pause_seconds ")) host_.note_pause_start();
-        if (next_ != nullptr) next_->write(line);
-    }
-
-private:
-    HeadlessHost& host_;
-    TraceSink* next_;
-};
-
-}  // namespace
-
 HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
                          FrameSink* frames, std::int64_t key_wait_ticks) {
     HeadlessHost host(std::move(keys));
-    PauseWatcher watcher(host, trace);
     host.set_frame_sink(frames);
     host.set_key_wait_ticks(key_wait_ticks);
-    Screen screen(host, frames != nullptr ? &watcher : trace);
+    Screen screen(host, trace);
     HeadlessRun run;
     try {
         run.status = program(screen);
