@@ -49,8 +49,10 @@ enum class Stdout { captured, closed, full };
 // link) where it can. Without root, /dev cannot be written anyway.
 void private_dev_if_root() {
     if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) return;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("veludra-test", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0 ||
+    // "/" is no mount point inside a chroot; /dev then is one of its own.
+    const bool made_private = ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ||
+                           ::mount(nullptr, "/dev", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!made_private || ::mount("veludra-test", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0 ||
         ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) != 0 ||
         ::symlink("/proc/self/fd/1", "/dev/stdout") != 0) {
         ::_exit(125);
