@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "hosts/headless/gif_writer.h"
+#include "files/gif_writer.h"
 #include "hosts/headless/headless_run.h"
-#include "hosts/headless/key_script.h"
+#include "files/key_script.h"
 
 namespace veludra {
 namespace {

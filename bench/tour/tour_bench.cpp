@@ -11,7 +11,7 @@
 
 #include "app/program.h"
 #include "hosts/headless/headless_run.h"
-#include "hosts/headless/key_script.h"
+#include "files/key_script.h"
 
 namespace veludra {
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "hosts/common/keyboard.h"
-#include "hosts/headless/key_script.h"
-#include "hosts/headless/quoting.h"
+#include "files/key_script.h"
+#include "files/quoting.h"
 
 namespace veludra {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless/indexed_image.h"
-#include "hosts/sdl/window_host.h"
+#include "files/indexed_image.h"
+#include "hosts/common/window_options.h"
 
 namespace veludra {
 

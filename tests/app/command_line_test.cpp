@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/temp_folder.h"
+#include "support/temp_folder.h"
 #include "screen/host.h"
 #include "usage_error_cases.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/program.h"
-#include "hosts/headless/gif_test_support.h"
-#include "hosts/headless/gif_writer.h"
+#include "support/gif_test_support.h"
+#include "files/gif_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
-#include "hosts/headless/standard_palette.h"
-#include "hosts/headless/key_script.h"
+#include "support/standard_palette.h"
+#include "files/key_script.h"
 #include "hosts/headless/trace_recorder.h"
 
 namespace veludra {

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/headless/gif_test_support.h"
-#include "hosts/headless/png_test_support.h"
-#include "hosts/headless/temp_folder.h"
-#include "hosts/headless/tiny_file_system.h"
+#include "support/gif_test_support.h"
+#include "support/png_test_support.h"
+#include "support/temp_folder.h"
+#include "support/tiny_file_system.h"
 #include "support/scenario.h"
 #include "usage_error_cases.h"
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "files/frame_sink.h"
 #include "hosts/common/tick_clock.h"
-#include "hosts/headless/frame_sink.h"
 #include "screen/host.h"
 
 namespace veludra {

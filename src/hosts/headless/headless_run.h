@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/frame_sink.h"
+#include "files/frame_sink.h"
 #include "screen/screen.h"
 #include "screen/surface.h"
 #include "screen/trace.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless/output_files.h"
+#include "files/output_files.h"
 #include "screen/trace.h"
 
 namespace veludra {

@@ -50,7 +50,7 @@
 #include "hosts/common/tick_clock.h"
 #include "hosts/common/window_geometry.h"
 #include "hosts/common/window_title.h"
-#include "hosts/headless/png_writer.h"
+#include "files/png_writer.h"
 #include "hosts/sdl/key_mapping.h"
 #include "hosts/sdl/new_file.h"
 #include "hosts/sdl/x11_display.h"

@@ -15,17 +15,19 @@
 // with no time limit: a waiting page costs no CPU. Pixels reach the canvas
 // only just before a wait, in one putImageData of the box drawn since the
 // last one, since the browser cannot paint before then anyway.
+#include "hosts/web/web_host.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
 #include "hosts/common/key_polls.h"
 #include "hosts/common/keyboard.h"
 #include "hosts/common/square_wave.h"
@@ -33,7 +35,6 @@
 #include "hosts/common/window_geometry.h"
 #include "hosts/web/page_rules.h"
 #include "screen/host.h"
-#include "screen/screen.h"
 
 // The page's side, in site/page.js (Module.page).
 EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int width, int height),
@@ -268,17 +269,15 @@ EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
 
 }  // extern "C"
 
-// argv[1] is the page's query string ("?speed=8"). The program starts again
-// each time it ends, in the same page, so it never returns.
-int main(int argc, char** argv) {
-    using namespace veludra;
-    static WebHost host(speed_from_query(argc > 1 ? argv[1] : ""));
+namespace veludra {
+
+[[noreturn]] void run_in_page(std::string_view query, const std::function<int(Host&)>& program) {
+    static WebHost host(speed_from_query(query));
     the_host = &host;
     for (;;) {
-        {
-            Screen screen(host);
-            run_program(screen);
-        }
+        program(host);
         host.wait_for_restart();
     }
 }
+
+}  // namespace veludra

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "hosts/common/icon.h"
-#include "hosts/headless/png_test_support.h"
-#include "hosts/headless/temp_folder.h"
+#include "support/png_test_support.h"
+#include "support/temp_folder.h"
 #include "x_session.h"
 
 namespace veludra {

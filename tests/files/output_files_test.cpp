@@ -1,4 +1,4 @@
-#include "hosts/headless/output_files.h"
+#include "files/output_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <thread>
 
-#include "temp_folder.h"
-#include "tiny_file_system.h"
+#include "support/temp_folder.h"
+#include "support/tiny_file_system.h"
 #include "hosts/headless/trace_recorder.h"
 #include "screen/host.h"
 

@@ -1,7 +1,7 @@
 // libpng reports errors by longjmp to the setjmp of the caller. The setjmp
 // lives in encode_into, whose locals are all plain data, so the jump skips no
 // destructor; the vector that collects the bytes belongs to encode_png.
-#include "hosts/headless/png_writer.h"
+#include "files/png_writer.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <span>
 
-#include "hosts/headless/output_files.h"
+#include "files/output_files.h"
 #include "screen/host.h"
 
 namespace veludra {

@@ -1,4 +1,4 @@
-#include "hosts/headless/gif_writer.h"
+#include "files/gif_writer.h"
 
 #include <gif_lib.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "hosts/headless/headless_host.h"
+#include "hosts/common/tick_clock.h"
 #include "screen/host.h"
 
 namespace veludra {
@@ -86,7 +86,7 @@ void GifWriter::check(int result) {
 }
 
 std::int64_t GifWriter::hundredths_at(std::int64_t tick) const {
-    const double hundredths_per_tick = double(HeadlessHost::hundredths_per_day) / double(HeadlessHost::ticks_per_day);
+    const double hundredths_per_tick = double(hundredths_per_day) / double(ticks_per_day);
     return std::llround(double(tick) * hundredths_per_tick / speed_);
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/headless/quoting.h"
+#include "files/quoting.h"
 
 namespace veludra {
 

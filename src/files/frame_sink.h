@@ -10,7 +10,7 @@ namespace veludra {
 
 // The time of a frame is counted in ticks of the 18.2 Hz clock from the
 // start of the run, at the pace a window shows the lesson (see
-// HeadlessHost::shown_ticks).
+// the headless host's shown_ticks).
 class FrameSink {
 public:
     virtual ~FrameSink() = default;

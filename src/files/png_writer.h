@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "hosts/headless/indexed_image.h"
+#include "files/indexed_image.h"
 #include "screen/surface.h"
 
 namespace veludra {

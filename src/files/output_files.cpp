@@ -1,4 +1,4 @@
-#include "hosts/headless/output_files.h"
+#include "files/output_files.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include "hosts/headless/quoting.h"
+#include "files/quoting.h"
 #include "screen/host.h"
 
 namespace veludra {

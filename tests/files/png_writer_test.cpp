@@ -1,4 +1,4 @@
-#include "hosts/headless/png_writer.h"
+#include "files/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "png_test_support.h"
-#include "standard_palette.h"
-#include "temp_folder.h"
+#include "support/png_test_support.h"
+#include "support/standard_palette.h"
+#include "support/temp_folder.h"
 
 namespace veludra {
 namespace {

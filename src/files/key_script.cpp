@@ -1,4 +1,4 @@
-#include "hosts/headless/key_script.h"
+#include "files/key_script.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "hosts/common/keyboard.h"
-#include "hosts/headless/quoting.h"
+#include "files/quoting.h"
 #include "screen/host.h"
 #include "screen/keys.h"
 

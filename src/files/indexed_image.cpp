@@ -1,4 +1,4 @@
-#include "hosts/headless/indexed_image.h"
+#include "files/indexed_image.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "hosts/headless/gif_writer.h"
+#include "files/gif_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "gif_test_support.h"
-#include "standard_palette.h"
+#include "support/gif_test_support.h"
+#include "support/standard_palette.h"
 #include "screen/host.h"
 
 namespace veludra {

@@ -1,12 +1,12 @@
-#include "hosts/headless/indexed_image.h"
+#include "files/indexed_image.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "hosts/headless/png_writer.h"
-#include "png_test_support.h"
+#include "files/png_writer.h"
+#include "support/png_test_support.h"
 
 namespace veludra {
 namespace {

@@ -31,8 +31,8 @@
 #include <functional>
 #include <span>
 
-#include "hosts/headless/frame_sink.h"
-#include "hosts/headless/indexed_image.h"
+#include "files/frame_sink.h"
+#include "files/indexed_image.h"
 
 struct GifFileType;
 

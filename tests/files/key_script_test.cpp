@@ -1,4 +1,4 @@
-#include "hosts/headless/key_script.h"
+#include "files/key_script.h"
 
 #include <gtest/gtest.h>
 

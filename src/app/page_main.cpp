@@ -1,0 +1,13 @@
+// The page's entry point: the program on the browser's host. argv[1] is the
+// page's query string ("?speed=8"). The program starts again each time it
+// ends, in the same page, so main never returns.
+#include "app/program.h"
+#include "hosts/web/web_host.h"
+#include "screen/screen.h"
+
+int main(int argc, char** argv) {
+    veludra::run_in_page(argc > 1 ? argv[1] : "", [](veludra::Host& host) {
+        veludra::Screen screen(host);
+        return veludra::run_program(screen);
+    });
+}

@@ -1,0 +1,16 @@
+// The pupil's program in a browser tab: the screen on the page's canvas.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "screen/host.h"
+
+namespace veludra {
+
+// Runs program on the page's host, and again from the start each time it
+// ends, once the pupil asks for it; never returns. query is the page's query
+// string ("?speed=8").
+[[noreturn]] void run_in_page(std::string_view query, const std::function<int(Host&)>& program);
+
+}  // namespace veludra
