@@ -1,0 +1,149 @@
+// The source tree's shape, checked on the files themselves: each layer
+// includes only what lies below it, platform headers stay in the one folder
+// that owns the platform, and what two hosts share is written once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layers/source_rules.h"
+
+namespace veludra::source_rules {
+namespace {
+
+// Lowest first. A folder may include its own headers and those named here.
+const std::vector<Layer> layers = {
+    {"screen", {}},
+    {"geometry", {"screen"}},
+    {"shell", {"screen", "geometry"}},
+    {"lessons", {"screen", "geometry", "shell"}},
+    {"centres", {"screen", "geometry", "shell"}},
+    {"hosts/common", {"screen"}},
+    {"files", {"screen", "hosts/common"}},
+    {"hosts/headless", {"screen", "hosts/common", "files"}},
+    {"hosts/sdl", {"screen", "hosts/common", "files"}},
+    {"hosts/web", {"screen", "hosts/common", "files"}},
+    {"app",
+     {"screen", "geometry", "shell", "lessons", "centres", "hosts/common", "files", "hosts/headless", "hosts/sdl",
+      "hosts/web"}},
+};
+
+const std::vector<PlatformHeader> platform_headers = {
+    {"SDL", {"hosts/sdl"}},
+    {"X11/", {"hosts/sdl"}},
+    {"emscripten", {"hosts/web"}},
+    {"png.h", {"files"}},
+    {"gif_lib.h", {"files"}},
+};
+
+const SourceTree& source_tree() {
+    static const SourceTree tree = read_tree(VELUDRA_SOURCE_DIR "/src");
+    return tree;
+}
+
+std::string listed(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text;
+}
+
+TEST(SourceTree, EveryLayerIncludesOnlyWhatLiesBelowIt) {
+    ASSERT_GT(source_tree().size(), 50u) << "the sources were not found";
+    const std::vector<std::string> found = upward_includes(source_tree(), layers);
+    EXPECT_TRUE(found.empty()) << listed(found);
+}
+
+TEST(SourceTree, PlatformHeadersStayWithTheirHost) {
+    const std::vector<std::string> found = misplaced_platform_headers(source_tree(), platform_headers);
+    EXPECT_TRUE(found.empty()) << listed(found);
+}
+
+// The command line is parsed in every build, the page's and one without a
+// window too, so it must not depend on any host.
+TEST(SourceTree, TheCommandLineHeaderIncludesNoHost) {
+    const auto header = source_tree().find("app/command_line.h");
+    ASSERT_NE(header, source_tree().end());
+    for (const std::string& name : quoted_includes(header->second)) {
+        EXPECT_FALSE(name.starts_with("hosts/sdl/") || name.starts_with("hosts/headless/") ||
+                     name.starts_with("hosts/web/"))
+            << name;
+    }
+}
+
+// What the window and the page both do lives once in hosts/common, and files
+// are written only through src/files.
+TEST(SourceTree, NoCodeIsWrittenTwiceBetweenHostsOrBesideTheFileWriters) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"hosts/sdl", "hosts/web"}, {"files", "hosts/sdl"}, {"files", "hosts/web"}, {"files", "hosts/headless"}};
+    for (const auto& [a, b] : pairs) {
+        const std::vector<std::string> found = shared_runs(source_tree(), a, b);
+        EXPECT_TRUE(found.empty()) << a << " and " << b << ":" << listed(found);
+    }
+}
+
+// A file is created, replaced or linked into place only by src/files, so
+// every writer keeps the same promises (whole or not at all, never
+// replacing what must stay).
+TEST(SourceTree, FilesAreWrittenOnlyThroughTheFilesModule) {
+    const std::vector<OwnedName> writing = {
+        {"O_TMPFILE", {"files"}}, {"O_CREAT", {"files"}}, {"linkat(", {"files"}}, {"renameat", {"files"}},
+        {"fsync(", {"files"}},    {"ofstream", {"files"}}, {"fopen(", {"files"}},
+    };
+    const std::vector<std::string> found = misplaced_names(source_tree(), writing);
+    EXPECT_TRUE(found.empty()) << listed(found);
+}
+
+// The checks themselves, on a small tree: each finds what it is for and
+// nothing else.
+TEST(SourceRules, FindAnUpwardIncludeAndAFileOutsideTheLayers) {
+    const SourceTree tree = {
+        {"screen/a.h", "#include \"screen/b.h\"\n"},
+        {"hosts/sdl/w.cpp", "#include \"hosts/sdl/w.h\"\n#include \"screen/a.h\"\n  #include \"hosts/headless/h.h\"\n"},
+        {"hosts/headless/h.h", "#include \"app/program.h\"\n"},
+        {"stray/x.cpp", ""},
+    };
+    const std::vector<Layer> small = {
+        {"screen", {}}, {"hosts/sdl", {"screen"}}, {"hosts/headless", {"screen"}}, {"app", {"screen"}}};
+    EXPECT_EQ(upward_includes(tree, small),
+              (std::vector<std::string>{"hosts/headless/h.h includes app/program.h",
+                                        "hosts/sdl/w.cpp includes hosts/headless/h.h", "stray/x.cpp lies in no layer"}));
+}
+
+TEST(SourceRules, FindAPlatformHeaderOutsideItsFolder) {
+    const SourceTree tree = {
+        {"hosts/sdl/w.cpp", "#include <SDL.h>\n#include <png.h>\n"},
+        {"lessons/l.cpp", "#include <SDL_keyboard.h>\n#include <vector>\n"},
+    };
+    EXPECT_EQ(misplaced_platform_headers(tree, {{"SDL", {"hosts/sdl"}}, {"png.h", {"files"}}}),
+              (std::vector<std::string>{"hosts/sdl/w.cpp includes <png.h>", "lessons/l.cpp includes <SDL_keyboard.h>"}));
+}
+
+TEST(SourceRules, FindANameUsedOutsideItsFolderButNotInAComment) {
+    const SourceTree tree = {
+        {"files/o.cpp", "int fd = open(name, O_CREAT);\n"},
+        {"hosts/sdl/n.cpp", "// no O_CREAT here\nint x;\nint fd = open(name, O_CREAT | O_EXCL);\n"},
+    };
+    EXPECT_EQ(misplaced_names(tree, {{"O_CREAT", {"files"}}}),
+              (std::vector<std::string>{"hosts/sdl/n.cpp:3 uses O_CREAT"}));
+}
+
+TEST(SourceRules, FindSixLinesWrittenTwiceWhateverTheirIndentation) {
+    const std::string six = "int a = 1;\nint b = 2;\nint c = 3;\nint d = 4;\nint e = 5;\nint f = 6;\n";
+    std::string indented;
+    for (std::size_t start = 0; start < six.size();) {
+        const std::size_t end = six.find('\n', start);
+        indented += "    " + six.substr(start, end - start + 1) + "\n// a comment between\n";
+        start = end + 1;
+    }
+    const std::string five = six.substr(0, six.rfind("int f"));
+    const SourceTree tree = {
+        {"hosts/sdl/a.cpp", "void f() {\n" + six + "}\n"},
+        {"hosts/web/b.cpp", indented},
+        {"hosts/web/c.cpp", five + "int g = 7;\n"},
+    };
+    EXPECT_EQ(shared_runs(tree, "hosts/sdl", "hosts/web"),
+              (std::vector<std::string>{"hosts/sdl/a.cpp:2 and hosts/web/b.cpp:1"}));
+}
+
+}  // namespace
+}  // namespace veludra::source_rules
