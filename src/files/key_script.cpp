@@ -1,6 +1,8 @@
 #include "files/key_script.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +10,8 @@
 #include <cstring>
 #include <optional>
 
-#include "hosts/common/keyboard.h"
 #include "files/quoting.h"
+#include "hosts/common/keyboard.h"
 #include "screen/host.h"
 #include "screen/keys.h"
 
@@ -77,6 +79,57 @@ void for_each_token(std::string_view line, Comments comments, Take take) {
     }
 }
 
+// A key file's text, taken a piece at a time as it is read, so that what
+// is kept is the keys alone, never the whole text; the limits make a file
+// with no end (/dev/zero, an endless pipe) an error instead of a process
+// that grows until the machine runs out of memory.
+class KeyFileParser {
+public:
+    void feed(std::string_view text) {
+        while (!text.empty()) {
+            const std::size_t end = text.find('\n');
+            const std::string_view piece = text.substr(0, end);
+            if (pending_.size() + piece.size() > max_key_file_line_bytes) {
+                throw KeyFileTooLarge("line " + std::to_string(line_number_ + 1) + " is longer than " +
+                                      std::to_string(max_key_file_line_bytes) + " bytes");
+            }
+            pending_ += piece;
+            if (end == std::string_view::npos) return;
+            take_line();
+            text.remove_prefix(end + 1);
+        }
+    }
+
+    std::vector<std::string> finish() {
+        if (!pending_.empty()) take_line();
+        return std::move(keys_);
+    }
+
+private:
+    void take_line() {
+        ++line_number_;
+        std::string_view line = pending_;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        // A byte order mark, as some editors write it, is no key.
+        if (line_number_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        for_each_token(line, Comments::yes, [&](std::string_view token) {
+            if (keys_.size() == max_key_file_keys) {
+                throw KeyFileTooLarge("more than " + std::to_string(max_key_file_keys) + " keys");
+            }
+            try {
+                keys_.push_back(key_from_token(token));
+            } catch (const UnknownKeyToken&) {
+                throw UnknownKeyToken(std::string(token), line_number_);
+            }
+        });
+        pending_.clear();
+    }
+
+    std::vector<std::string> keys_;
+    std::string pending_;  // the line read so far
+    int line_number_ = 0;
+};
+
 }  // namespace
 
 std::string key_from_token(std::string_view token) {
@@ -100,48 +153,55 @@ std::vector<std::string> parse_key_script(std::string_view script) {
 }
 
 std::vector<std::string> parse_key_file(std::string_view text) {
-    std::vector<std::string> keys;
-    int line_number = 0;
-    while (!text.empty()) {
-        ++line_number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        for_each_token(line, Comments::yes, [&](std::string_view token) {
-            try {
-                keys.push_back(key_from_token(token));
-            } catch (const UnknownKeyToken&) {
-                throw UnknownKeyToken(std::string(token), line_number);
-            }
-        });
-    }
-    return keys;
+    KeyFileParser parser;
+    parser.feed(text);
+    return parser.finish();
 }
 
-std::vector<std::string> read_key_file(const std::filesystem::path& name) {
+std::vector<std::string> read_key_file(const std::filesystem::path& name, std::chrono::milliseconds writer_wait) {
     const bool standard_input = name == "-";
-    const auto fail = [&](int error) -> std::vector<std::string> {
-        throw HostError("cannot read " + (standard_input ? std::string("the standard input") : in_quotes(name.string())) +
-                        ": " + std::strerror(error));
+    const std::string where = standard_input ? std::string("the standard input") : in_quotes(name.string());
+    const auto fail = [&](const std::string& reason) -> std::vector<std::string> {
+        throw HostError("cannot read " + where + ": " + reason);
     };
-    const int fd = standard_input ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    std::string text;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            if (!standard_input) ::close(fd);
-            return fail(error);
+    // Opened without blocking, so that a FIFO with nobody writing to it is
+    // waited for a bounded time, not for ever.
+    const int fd = standard_input ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        bool owned;
+        ~Closer() {
+            if (owned) ::close(fd);
         }
-        if (got == 0) break;
-        text.append(chunk, static_cast<std::size_t>(got));
+    } closer{fd, !standard_input};
+    if (!standard_input) {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) {
+            pollfd fifo{fd, POLLIN, 0};
+            int ready = 0;
+            do {
+                ready = ::poll(&fifo, 1, static_cast<int>(writer_wait.count()));
+            } while (ready < 0 && errno == EINTR);
+            if (ready == 0) return fail("nobody writes to it");
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    if (!standard_input) ::close(fd);
-    return parse_key_file(text);
+    KeyFileParser parser;
+    char chunk[65536];
+    try {
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return fail(std::strerror(errno));
+            if (got == 0) break;
+            parser.feed(std::string_view(chunk, static_cast<std::size_t>(got)));
+        }
+        return parser.finish();
+    } catch (const KeyFileTooLarge& large) {
+        return fail(large.what());
+    }
 }
 
 std::string key_file_token(std::string_view key) {

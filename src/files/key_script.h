@@ -10,6 +10,8 @@
 // does in a window (back_to_menu_entry in hosts/common/keyboard.h).
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -36,14 +38,26 @@ std::string key_from_token(std::string_view token);
 // Throws UnknownKeyToken for the first token that names no key.
 std::vector<std::string> parse_key_script(std::string_view script);
 
+// A key file beyond what any session holds: a line longer than
+// max_key_file_line_bytes, or more than max_key_file_keys keys. what() says
+// which, naming the line.
+struct KeyFileTooLarge : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+inline constexpr std::size_t max_key_file_line_bytes = 65536;
+inline constexpr std::size_t max_key_file_keys = 1'000'000;
+
 // The keys of a key file's text: tokens separated by blanks and line ends
-// (LF or CR LF), '#' comments. Throws UnknownKeyToken with its line.
+// (LF or CR LF), '#' comments; a byte order mark at the start is skipped.
+// Throws UnknownKeyToken with its line, and KeyFileTooLarge.
 std::vector<std::string> parse_key_file(std::string_view text);
 
-// Reads and parses a key file; "-" reads standard input to its end. Throws
-// HostError ("cannot read "NAME": REASON") when it cannot be read, and
-// UnknownKeyToken.
-std::vector<std::string> read_key_file(const std::filesystem::path& name);
+// Reads and parses a key file as it reads it; "-" reads standard input to
+// its end. A FIFO that nobody opens for writing within writer_wait is an
+// error. Throws HostError ("cannot read "NAME": REASON") when it cannot be
+// read or is too large (KeyFileTooLarge's reason), and UnknownKeyToken.
+std::vector<std::string> read_key_file(const std::filesystem::path& name,
+                                       std::chrono::milliseconds writer_wait = std::chrono::milliseconds(5000));
 
 // The token by which a key file spells a key: key_name's, except that '#'
 // (which would start a comment) is "char:35".

@@ -6,9 +6,12 @@
 
 namespace veludra {
 
-// In double quotes, with control characters (bytes below 0x20 and 0x7F)
-// spelt \xNN, so that a message never carries a terminal's escape sequences.
-// Every other byte is kept, so a UTF-8 name reads as it was typed.
+// In double quotes, with every byte of a character that is not printable
+// spelt \xNN: the C0 and C1 controls and DEL (a raw 0x9B, or U+009B as
+// UTF-8, starts a terminal's escape sequence as ESC [ does), the invisible
+// marks that reorder or hide text, and every byte that is not part of
+// well-formed UTF-8. So a message never carries a terminal's escape
+// sequences, and a UTF-8 name reads as it was typed.
 std::string in_quotes(std::string_view text);
 
 }  // namespace veludra

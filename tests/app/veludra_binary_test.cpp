@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -495,6 +496,23 @@ TEST_F(VeludraBinary, KeyFileErrorsWriteNothing) {
     EXPECT_EQ(itself.err, "veludra: --keys-file and --trace name the same file\n");
     EXPECT_EQ(work.entries(), std::vector<std::string>{"bad.keys"});
     EXPECT_EQ(read_file(work / "bad.keys"), "down\n\nenter sideways\n");
+}
+
+// A key file with no end is an error of its own, found while reading: the
+// program's memory stays bounded and it says why it stopped.
+TEST_F(VeludraBinary, EndlessKeyFilesEndWithAClearError) {
+    const Outcome zeros = run({"--headless", "--keys-file", "/dev/zero", "--screenshot", "x.png"});
+    EXPECT_EQ(zeros.status, 1);
+    EXPECT_EQ(zeros.err, "veludra: cannot read \"/dev/zero\": line 1 is longer than 65536 bytes\n");
+
+    const fs::path err = captured / "yes.err";
+    const std::string command = "yes up | '" + std::string(VELUDRA_BINARY) + "' --headless --keys-file - --trace '" +
+                                (work / "t.trace").string() + "' 2> '" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file(err), "veludra: cannot read the standard input: more than 1000000 keys\n");
+    EXPECT_EQ(work.entries(), std::vector<std::string>{});
 }
 
 TEST_F(VeludraBinary, ScaledPaperScreenshotIsTheScreenInPaperColours) {

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "files/quoting.h"
 #include "hosts/common/keyboard.h"
+#include "screen/host.h"
+#include "support/temp_folder.h"
 
 namespace veludra {
 namespace {
@@ -107,6 +117,72 @@ TEST(KeyFileErrors, NameTheTokenAndItsLine) {
         EXPECT_EQ(unknown.token, "sideways");
         EXPECT_EQ(unknown.line, 4);
     }
+}
+
+// Some editors begin a UTF-8 file with a byte order mark; it is no key, and
+// only at the start of the file is it skipped.
+TEST(KeyFile, ALeadingByteOrderMarkIsSkipped) {
+    EXPECT_EQ(parse_key_file("\xEF\xBB\xBF" "down\nenter\n"), (std::vector<std::string>{down, enter}));
+    EXPECT_EQ(parse_key_file("\xEF\xBB\xBF"), std::vector<std::string>{});
+    EXPECT_THROW(parse_key_file("down\n\xEF\xBB\xBF" "enter\n"), UnknownKeyToken);
+}
+
+// A file with no end (/dev/zero, `yes up`) must stop with an error, not grow
+// the process until the machine has no memory left.
+TEST(KeyFileErrors, ALineOrAFileBeyondAnySessionIsRefusedNamingWhy) {
+    const std::string long_line = "down " + std::string(max_key_file_line_bytes, ' ') + "\n";
+    try {
+        parse_key_file("enter\n" + long_line);
+        FAIL() << "a line longer than the limit must be refused";
+    } catch (const KeyFileTooLarge& large) {
+        EXPECT_STREQ(large.what(), "line 2 is longer than 65536 bytes");
+    }
+    EXPECT_THROW(parse_key_file(std::string(max_key_file_line_bytes + 1, '\0')), KeyFileTooLarge);
+
+    std::string at_limit;
+    for (std::size_t i = 0; i < max_key_file_keys; ++i) at_limit += "up\n";
+    EXPECT_EQ(parse_key_file(at_limit).size(), max_key_file_keys);
+    try {
+        parse_key_file(at_limit + "up\n");
+        FAIL() << "more keys than the limit must be refused";
+    } catch (const KeyFileTooLarge& large) {
+        EXPECT_STREQ(large.what(), "more than 1000000 keys");
+    }
+}
+
+TEST(ReadKeyFile, EndlessOrSilentSourcesEndWithAClearError) {
+    try {
+        read_key_file("/dev/zero");
+        FAIL() << "/dev/zero has no line end";
+    } catch (const HostError& error) {
+        EXPECT_STREQ(error.what(), "cannot read \"/dev/zero\": line 1 is longer than 65536 bytes");
+    }
+
+    testing::TempFolder folder;
+    const std::filesystem::path fifo = folder / "keys.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        read_key_file(fifo, std::chrono::milliseconds(20));
+        FAIL() << "a FIFO that nobody writes to must not block for ever";
+    } catch (const HostError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot read " + in_quotes(fifo.string()) + ": nobody writes to it");
+    }
+}
+
+TEST(ReadKeyFile, AFifoWithAWriterGivesItsKeys) {
+    testing::TempFolder folder;
+    const std::filesystem::path fifo = folder / "keys.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string_view text = "down\nenter\n";
+        [[maybe_unused]] const ssize_t wrote = ::write(fd, text.data(), text.size());
+        ::close(fd);
+    });
+    const std::vector<std::string> keys = read_key_file(fifo, std::chrono::minutes(1));
+    writer.join();
+    EXPECT_EQ(keys, (std::vector<std::string>{down, enter}));
 }
 
 // "menu" leaves a lesson at once, as a window's Shift+Esc: no key, but an
