@@ -75,6 +75,9 @@ std::filesystem::path pictures_folder(const PictureFolderSources& sources) {
     if (home && !home->empty()) {
         const std::filesystem::path pictures = std::filesystem::path(*home) / "Pictures";
         if (sources.is_folder(pictures)) return pictures;
+        // The pupil's own folder rather than wherever the program was started
+        // (a source checkout, a system folder), where a picture would be lost.
+        if (sources.is_folder(*home)) return *home;
     }
     return {};
 }

@@ -25,8 +25,8 @@ struct PictureFolderSources {
 
 // The first of these that is a folder: XDG_PICTURES_DIR; the XDG_PICTURES_DIR
 // line of $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/user-dirs.dirs),
-// where "$HOME/" at the start stands for the home folder; ~/Pictures; else
-// the current folder ("").
+// where "$HOME/" at the start stands for the home folder; ~/Pictures; the
+// home folder; else the current folder ("").
 std::filesystem::path pictures_folder(const PictureFolderSources& sources);
 
 // The same, from this process's environment and file system.

@@ -78,8 +78,9 @@ TEST(PicturesFolder, SkipsAnEntryThatIsTheHomeFolder) {
     EXPECT_EQ(machine.pictures(), "/home/ada/Pictures");
 }
 
-TEST(PicturesFolder, FallsBackToTheCurrentFolder) {
-    EXPECT_EQ((Machine{{{"HOME", "/home/ada"}}, {}, {"/home/ada"}}.pictures()), fs::path());
+TEST(PicturesFolder, FallsBackToTheHomeFolderThenTheCurrentFolder) {
+    EXPECT_EQ((Machine{{{"HOME", "/home/ada"}}, {}, {"/home/ada"}}.pictures()), "/home/ada");
+    EXPECT_EQ((Machine{{{"HOME", "/home/gone"}}, {}, {}}.pictures()), fs::path());
     EXPECT_EQ((Machine{{}, {}, {}}.pictures()), fs::path());
     // A set but missing XDG_PICTURES_DIR is passed over.
     EXPECT_EQ((Machine{{{"XDG_PICTURES_DIR", "/nowhere"}}, {}, {}}.pictures()), fs::path());
