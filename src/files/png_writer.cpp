@@ -37,6 +37,10 @@ void write_to_sink(png_structp png, png_bytep data, png_size_t length) {
 
 void flush_nothing(png_structp) {}
 
+// The failure is reported by what the encoder throws; libpng's own line on
+// the standard error would only repeat it.
+[[noreturn]] void jump_back(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
 // What one file holds: its header, its palette if any, and its rows.
 struct Layout {
     int width = 0;
@@ -72,7 +76,7 @@ bool encode_into(png_structp png, png_infop info, const Layout& layout, SinkStat
 }
 
 void encode(const Layout& layout, const ByteSink& sink, const char* failure) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_back, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     SinkState state{&sink, {}};
     const bool encoded = info && encode_into(png, info, layout, &state);
