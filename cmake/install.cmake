@@ -48,7 +48,7 @@ set(data_out ${PROJECT_BINARY_DIR}/data)
 # Icons: drawn by draw_icon at build time, so the window and the menu show the
 # same picture.
 add_executable(veludra_make_icons tools/make_icons.cpp)
-target_link_libraries(veludra_make_icons PRIVATE veludra_host_common PNG::PNG)
+target_link_libraries(veludra_make_icons PRIVATE veludra_files veludra_host_common)
 set(icon_out ${PROJECT_BINARY_DIR}/icons)
 set(icon_files ${icon_out}/hicolor/scalable/apps/${VELUDRA_APP_ID}.svg)
 foreach(size IN LISTS VELUDRA_ICON_SIZES)

@@ -62,8 +62,8 @@ int run_scripted(const CommandLine& command) {
                                          gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s));
 
     if (screenshot) {
-        const std::vector<unsigned char> png = encode_png(run.surface, command.image);
-        screenshot->write(std::as_bytes(std::span(png)));
+        encode_png(run.surface, command.image,
+                   [screenshot](std::span<const std::byte> bytes) { screenshot->write(bytes); });
     }
     outputs.commit();
     return run.status;

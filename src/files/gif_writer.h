@@ -25,12 +25,10 @@
 // the animation down.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <functional>
-#include <span>
 
+#include "files/byte_sink.h"
 #include "files/frame_sink.h"
 #include "files/indexed_image.h"
 
@@ -40,10 +38,8 @@ namespace veludra {
 
 class GifWriter final : public FrameSink {
 public:
-    // Receives the file's bytes in order; may throw (HostError), which then
-    // comes out of the frame or end call that wrote them.
-    using ByteSink = std::function<void(std::span<const std::byte>)>;
-
+    // The sink receives the file's bytes; what it throws comes out of the
+    // frame or end call that wrote them.
     // speed: 0.25 to 8, the pace of the shown time; hold_s: 0 to 600.
     // Throws HostError if giflib cannot start.
     GifWriter(ByteSink sink, const ImageStyle& style, double speed, double hold_s);

@@ -92,6 +92,13 @@ int own_descriptor(const fs::path& link) {
     return std::stoi(number);
 }
 
+// What OutputFile::fail(int) throws: the message, and the errno for
+// write_new_file.
+struct FileError : HostError {
+    FileError(const std::string& message, int error) : HostError(message), error(error) {}
+    int error;
+};
+
 bool flags_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 void sync_folder(const fs::path& folder) {
@@ -137,6 +144,8 @@ OutputFile::OutputFile(fs::path name, std::string option) : name_(std::move(name
     resolve();
 }
 
+OutputFile::OutputFile(fs::path name, NewFile) : name_(std::move(name)), target_(name_) {}
+
 OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::discard() noexcept {
@@ -147,7 +156,9 @@ void OutputFile::discard() noexcept {
     temporary_.clear();
 }
 
-void OutputFile::fail(int error) const { fail(std::strerror(error)); }
+void OutputFile::fail(int error) const {
+    throw FileError("cannot write " + in_quotes(name_.string()) + ": " + std::strerror(error), error);
+}
 
 void OutputFile::fail(const std::string& reason) const {
     throw HostError("cannot write " + in_quotes(name_.string()) + ": " + reason);
@@ -216,9 +227,9 @@ void OutputFile::resolve() {
     fail(ELOOP);
 }
 
-void OutputFile::open_temporary() {
+void OutputFile::open_temporary(mode_t mode) {
     const fs::path folder = folder_of(target_);
-    fd_ = above_standard(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    fd_ = above_standard(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd_ >= 0) {
         // It gets its name through /proc at commit; without /proc, a named
         // temporary instead.
@@ -235,7 +246,7 @@ void OutputFile::open_temporary() {
     }
     for (int attempt = 0; fd_ < 0; ++attempt) {
         const fs::path name = temporary_name(folder, attempt);
-        fd_ = above_standard(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        fd_ = above_standard(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd_ >= 0) {
             temporary_ = name;
         } else if (errno != EEXIST || attempt == 100) {
@@ -355,6 +366,21 @@ void OutputFile::place() {
     fail(EAGAIN);
 }
 
+// A new file takes its name only while the name is free: an unnamed
+// temporary is linked to it, a named one renamed without replacing (or,
+// where the file system cannot, linked and its own name removed).
+void OutputFile::place_new() {
+    if (unnamed_) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) fail(errno);
+    } else if (rename_with(temporary_, target_, RENAME_NOREPLACE) != 0) {
+        if (!flags_unsupported(errno)) fail(errno);
+        if (::link(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+        ::unlink(temporary_.c_str());
+    }
+    placed_ = Placed::created;
+}
+
 void OutputFile::take_back() noexcept {
     if (placed_ == Placed::swapped) {
         if (rename_with(temporary_, target_, RENAME_EXCHANGE) == 0) placed_ = Placed::no;
@@ -425,6 +451,20 @@ void write_file_atomically(const fs::path& target, std::span<const std::byte> co
     OutputFiles outputs;
     outputs.add(target).write(contents);
     outputs.commit();
+}
+
+int write_new_file(const fs::path& path, std::span<const std::byte> contents) {
+    try {
+        OutputFile file(path, OutputFile::NewFile{});
+        file.open_temporary(0644);
+        file.write(contents);
+        file.finish_contents();
+        file.place_new();
+        file.settle();
+    } catch (const FileError& error) {
+        return error.error;
+    }
+    return 0;
 }
 
 }  // namespace veludra

@@ -82,14 +82,19 @@ private:
         friend bool operator==(const Identity&, const Identity&) = default;
     };
 
+    friend int write_new_file(const std::filesystem::path& path, std::span<const std::byte> contents);
+    struct NewFile {};
+
     OutputFile(std::filesystem::path name, std::string option);
+    OutputFile(std::filesystem::path name, NewFile);
     void resolve();
-    void open_temporary();
+    void open_temporary(mode_t mode = 0666);
     void open_staging();
     void flush();
     void finish_contents();
     void deliver(std::chrono::milliseconds reader_wait);
     void place();
+    void place_new();
     void take_back() noexcept;
     void settle() noexcept;
     void discard() noexcept;
@@ -145,5 +150,14 @@ private:
 
 // One output, written and committed.
 void write_file_atomically(const std::filesystem::path& target, std::span<const std::byte> contents);
+
+// A file that must not exist yet, written whole or not at all, as the
+// pictures F12 saves: the name is taken as it is, never followed; the
+// contents go to a temporary in its folder like a regular output's, synced,
+// and the temporary then takes the name only if it is free, so that nothing
+// is ever replaced, not even a file that appears meanwhile. Permissions
+// 0644 less the umask. Returns 0, or the errno of the failure (EEXIST when
+// the name is taken); a failure leaves nothing behind.
+int write_new_file(const std::filesystem::path& path, std::span<const std::byte> contents);
 
 }  // namespace veludra

@@ -22,7 +22,7 @@ double hundredths_of(std::int64_t ticks) { return double(ticks) * 8640000.0 / 15
 
 struct Recorded {
     std::vector<unsigned char> bytes;
-    GifWriter::ByteSink sink() {
+    ByteSink sink() {
         return [this](std::span<const std::byte> data) {
             const auto* first = reinterpret_cast<const unsigned char*>(data.data());
             bytes.insert(bytes.end(), first, first + data.size());

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -430,6 +432,98 @@ TEST_F(OutputFilesTest, FullFileSystemWhileStreamingLeavesNothing) {
     EXPECT_EQ(read_file(tiny.folder() / "old.trace"), "old");
     EXPECT_EQ(tiny.folder().entries(), std::vector<std::string>{"old.trace"});
     EXPECT_TRUE(folder.entries().empty());
+}
+
+// --- a new file, never replacing --------------------------------------------------
+
+// What a folder holds, name by name: a file's contents, a link's target, or
+// that it is a folder, to see that a refused new file changed nothing.
+std::map<std::string, std::string> snapshot(const TempFolder& folder) {
+    std::map<std::string, std::string> found;
+    for (const std::string& name : folder.entries()) {
+        const fs::path path = folder / name;
+        if (fs::is_symlink(path)) {
+            found[name] = "link to " + fs::read_symlink(path).string();
+        } else if (fs::is_directory(path)) {
+            found[name] = "folder";
+        } else {
+            found[name] = "file: " + read_file(path);
+        }
+    }
+    return found;
+}
+
+// Small contents wait in the buffer, large ones go straight to the file.
+TEST_F(OutputFilesTest, NewFileIsWrittenWholeUnderItsNameAlone) {
+    const mode_t umask_now = ::umask(0);
+    ::umask(umask_now);
+    for (const std::size_t size : {0u, 10u, 300000u}) {
+        const std::string name = "new-" + std::to_string(size) + ".png";
+        std::string contents(size, 'p');
+        for (std::size_t i = 0; i < size; ++i) contents[i] = char('a' + i % 26);
+        EXPECT_EQ(write_new_file(folder / name, bytes_of(contents)), 0) << size;
+        EXPECT_EQ(read_file(folder / name), contents) << size;
+        struct stat status {};
+        ASSERT_EQ(::stat((folder / name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0644u & ~umask_now) << size;
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"new-0.png", "new-10.png", "new-300000.png"}));
+}
+
+TEST_F(OutputFilesTest, NewFileNeverReplacesWhatTheNameReaches) {
+    struct Case {
+        std::string what;
+        std::function<void(const fs::path&)> make;  // makes the name
+    };
+    const Case cases[] = {
+        {"a file written before", [](const fs::path& name) { ASSERT_EQ(write_new_file(name, bytes_of("old")), 0); }},
+        {"an empty file", [](const fs::path& name) { make_file(name, ""); }},
+        {"a link to a file",
+         [](const fs::path& name) {
+             make_file(name.parent_path() / "real.png", "old");
+             fs::create_symlink("real.png", name);
+         }},
+        {"a dangling link", [](const fs::path& name) { fs::create_symlink("missing.png", name); }},
+        {"a folder", [](const fs::path& name) { fs::create_directory(name); }},
+    };
+    for (const Case& taken : cases) {
+        const TempFolder place;
+        const fs::path name = place / "picture.png";
+        taken.make(name);
+        const auto before = snapshot(place);
+        EXPECT_EQ(write_new_file(name, bytes_of("new")), EEXIST) << taken.what;
+        EXPECT_EQ(snapshot(place), before) << taken.what;
+    }
+}
+
+TEST_F(OutputFilesTest, NewFileThatCannotBeWrittenLeavesNothing) {
+    make_file(folder / "plain", "not a folder");
+    struct Case {
+        fs::path target;
+        int error;
+    };
+    const Case cases[] = {
+        {folder / "no-such-folder" / "new.png", ENOENT},
+        {folder / "plain" / "new.png", ENOTDIR},
+    };
+    for (const Case& refused : cases) {
+        EXPECT_EQ(write_new_file(refused.target, bytes_of("new")), refused.error) << refused.target;
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"plain"});
+    EXPECT_EQ(read_file(folder / "plain"), "not a folder");
+}
+
+TEST_F(OutputFilesTest, NewFileOnAFullFileSystemLeavesNothing) {
+    const testing::TinyFileSystem tiny(64);
+    if (!tiny.mounted()) GTEST_SKIP() << tiny.why();
+    EXPECT_EQ(write_new_file(tiny.folder() / "new.png", bytes_of(std::string(300000, 'p'))), ENOSPC);
+    EXPECT_TRUE(tiny.folder().entries().empty());
+}
+
+TEST(OutputFilesSystemFolder, NewFileInAFolderNobodyMayWriteFails) {
+    if (!fs::is_directory("/sys")) GTEST_SKIP() << "no /sys on this system";
+    EXPECT_NE(write_new_file("/sys/veludra-test.png", bytes_of("new")), 0);
+    EXPECT_FALSE(fs::exists("/sys/veludra-test.png"));
 }
 
 // --- the trace sink ------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The icon is judged by what it shows: only palette colours or transparency,
 // a closed yellow triangle, the light-red dot at the centroid of its three
 // corners, transparent corners of the rounded square, at every size from 16
-// to 512; and the SVG puts its dot at the centroid of its polygon too.
+// to 512; and the SVG puts its dot at the centroid of its polygon too. And
+// where an install puts the icon the window reads back.
 #include "hosts/common/icon.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,26 @@ TEST(Icon, SvgPutsTheDotAtTheCentroidOfItsTriangle) {
     // The SVG writes six significant digits.
     EXPECT_NEAR(number(circle[1]), centroid_x, 1e-3);
     EXPECT_NEAR(number(circle[2]), centroid_y, 1e-3);
+}
+
+// The window finds the installed icon through the program's own path, in
+// whichever prefix it was installed.
+TEST(Icon, InstalledIconLiesInTheHicolorThemeOfTheProgramsPrefix) {
+    struct Case {
+        std::string program;
+        int size_px;
+        std::string icon;
+    };
+    const Case cases[] = {
+        {"/usr/bin/veludra", 64, "/usr/share/icons/hicolor/64x64/apps/io.example.App.png"},
+        {"/usr/local/bin/veludra", 64, "/usr/local/share/icons/hicolor/64x64/apps/io.example.App.png"},
+        {"/tmp/staged/opt/bin/veludra", 16, "/tmp/staged/opt/share/icons/hicolor/16x16/apps/io.example.App.png"},
+        {"/bin/veludra", 256, "/share/icons/hicolor/256x256/apps/io.example.App.png"},
+    };
+    for (const Case& installed : cases) {
+        EXPECT_EQ(installed_icon_path(installed.program, "io.example.App", installed.size_px).string(), installed.icon)
+            << installed.program;
+    }
 }
 
 }  // namespace

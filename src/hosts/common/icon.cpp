@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "screen/surface.h"
 
@@ -168,6 +169,13 @@ std::string icon_svg() {
            geometry.centroid.y, geometry.dot_radius, colour(centroid_colour).c_str());
     svg += "</svg>\n";
     return svg;
+}
+
+std::filesystem::path installed_icon_path(const std::filesystem::path& program_path, std::string_view app_id,
+                                          int size_px) {
+    const std::string size_name = std::to_string(size_px) + "x" + std::to_string(size_px);
+    const std::filesystem::path prefix = program_path.parent_path().parent_path();
+    return prefix / "share/icons/hicolor" / size_name / "apps" / (std::string(app_id) + ".png");
 }
 
 }  // namespace veludra

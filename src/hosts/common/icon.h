@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veludra {
@@ -20,5 +22,11 @@ std::vector<std::uint32_t> draw_icon(int size_px);
 
 // The same icon as a scalable SVG document (a 256 x 256 view box), ending in a newline.
 std::string icon_svg();
+
+// Where an install puts the PNG icon of size_px x size_px for a program at
+// program_path (<prefix>/bin/veludra): the freedesktop hicolor theme of the
+// same prefix, <prefix>/share/icons/hicolor/<n>x<n>/apps/<app_id>.png.
+std::filesystem::path installed_icon_path(const std::filesystem::path& program_path, std::string_view app_id,
+                                          int size_px);
 
 }  // namespace veludra

@@ -23,7 +23,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -50,9 +49,10 @@
 #include "hosts/common/tick_clock.h"
 #include "hosts/common/window_geometry.h"
 #include "hosts/common/window_title.h"
+#include "files/output_files.h"
+#include "files/png_reader.h"
 #include "files/png_writer.h"
 #include "hosts/sdl/key_mapping.h"
-#include "hosts/sdl/new_file.h"
 #include "hosts/sdl/x11_display.h"
 
 namespace veludra {
@@ -245,21 +245,9 @@ Icon window_icon() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const std::filesystem::path installed = program.parent_path().parent_path() / "share/icons/hicolor" /
-                                                "64x64/apps/io.github.veludra.Veludra.png";
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_file(&image, installed.c_str()) != 0) {
-            if (image.width == size_px && image.height == size_px) {
-                // BGRA bytes are 0xAARRGGBB words on a little-endian machine;
-                // ask libpng for the order that gives those words anywhere.
-                image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-                Icon icon{size_px, std::vector<std::uint32_t>(std::size_t(size_px) * size_px)};
-                if (png_image_finish_read(&image, nullptr, icon.pixels.data(), size_px * 4, nullptr) != 0) {
-                    return icon;
-                }
-            }
-            png_image_free(&image);
+        const std::filesystem::path installed = installed_icon_path(program, "io.github.veludra.Veludra", size_px);
+        if (std::optional<std::vector<std::uint32_t>> pixels = read_argb_png(installed, size_px)) {
+            return {size_px, std::move(*pixels)};
         }
     }
     return {size_px, draw_icon(size_px)};
@@ -802,7 +790,7 @@ void WindowHost::save_screen() {
     std::filesystem::path path;
     for (int attempt = 1; attempt <= 1000 && error == EEXIST; ++attempt) {
         path = folder / picture_name(local, attempt);
-        error = write_new_file(path, png);
+        error = write_new_file(path, std::as_bytes(std::span(png)));
     }
     if (error == 0) {
         std::error_code ignored;
