@@ -297,8 +297,9 @@ std::string text_of(const std::vector<std::string>& lines) {
 
 bool is_png(const std::string& bytes) { return bytes.starts_with("\x89PNG\r\n\x1a\n"); }
 
-// What was found: the trace written through a link to the screenshot
-// replaced the screenshot, exit 0.
+// Outputs are compared as files, not names: a trace named by a link to the
+// screenshot is the screenshot, so the run is a wrong command line and the
+// old screenshot stays as it was.
 TEST_F(VeludraBinary, LinkToTheScreenshotIsRefusedAsTheTrace) {
     std::ofstream(work / "x.png") << "old\n";
     fs::create_symlink("x.png", work / "lnk.png");
@@ -311,8 +312,8 @@ TEST_F(VeludraBinary, LinkToTheScreenshotIsRefusedAsTheTrace) {
     EXPECT_EQ(work.entries(), (std::vector<std::string>{"lnk.png", "x.png"}));
 }
 
-// What was found: the link was replaced by a regular file and its target
-// never made.
+// A link is followed, never replaced: a dangling link makes the file it
+// names and stays a link, so whoever made it still finds the picture there.
 TEST_F(VeludraBinary, DanglingLinkMakesTheFileItNamesAndStaysALink) {
     fs::create_symlink("newfile.png", work / "dl.png");
     const Outcome outcome = run({"--headless", "--keys", "", "--screenshot", "dl.png"});
@@ -322,8 +323,8 @@ TEST_F(VeludraBinary, DanglingLinkMakesTheFileItNamesAndStaysALink) {
     EXPECT_EQ(work.entries(), (std::vector<std::string>{"dl.png", "newfile.png"}));
 }
 
-// What was found: with its standard output closed, a run as root replaced
-// the system's /dev/stdout link by a regular file.
+// A closed standard output is an error, not a file: /dev/stdout must stay the
+// system's link, even for a run as root that could replace it.
 TEST_F(VeludraBinary, TraceToAClosedStandardOutputFailsAndTouchesNoLink) {
     ASSERT_TRUE(fs::is_symlink("/dev/stdout"));
     const fs::path before = fs::read_symlink("/dev/stdout");
@@ -342,8 +343,9 @@ TEST_F(VeludraBinary, TraceToStandardOutputComesAfterWhatWasThere) {
     EXPECT_EQ(outcome.out, text_of(testing::run_scenario("").trace));
 }
 
-// What was found: a full device as the trace left the screenshot in place,
-// exit 1. Neither a new screenshot nor an existing one may change.
+// Outputs are placed only when every one is complete: a trace that fails on a
+// full device leaves no screenshot, and neither a new screenshot nor an
+// existing one may change.
 TEST_F(VeludraBinary, FullDeviceAsTheTraceLeavesNoScreenshot) {
     if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
     std::ofstream(work / "old.png") << "old\n";
@@ -358,8 +360,8 @@ TEST_F(VeludraBinary, FullDeviceAsTheTraceLeavesNoScreenshot) {
     }
 }
 
-// What was found: open() on a FIFO nobody reads blocked for ever, after the
-// screenshot was in place. The wait is bounded (a few seconds).
+// A FIFO nobody reads must fail within a bounded wait (a few seconds), not
+// block for ever, and before any screenshot is put in place.
 TEST_F(VeludraBinary, FifoNobodyReadsFailsInTimeAndLeavesNoScreenshot) {
     ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
     const Outcome outcome =
@@ -381,9 +383,9 @@ TEST_F(VeludraBinary, FifoWithAReaderGetsTheWholeTrace) {
     EXPECT_TRUE(fs::is_fifo(work / "fifo"));
 }
 
-// What was found: a reader that closes early killed veludra with SIGPIPE
-// (status 141, no message). The trace of "enter x" is larger than a pipe
-// holds, so the reader is gone before it is all written.
+// A reader that closes early is a one-line error with status 1, never a
+// SIGPIPE (status 141, no message). The trace of "enter x" is larger than a
+// pipe holds, so the reader is gone before it is all written.
 TEST_F(VeludraBinary, FifoReaderThatClosesEarlyIsAOneLineError) {
     ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
     FifoReader reader(work / "fifo", FifoReader::Reads::a_little);
@@ -396,8 +398,9 @@ TEST_F(VeludraBinary, FifoReaderThatClosesEarlyIsAOneLineError) {
     EXPECT_EQ(work.entries(), std::vector<std::string>{"fifo"});
 }
 
-// What was found: a legal name of 250 bytes was refused ("File name too
-// long"), since the temporary's name added a suffix to it.
+// Any name the file system allows is written: the temporary beside the
+// target must not take its name from the target's, since a suffix on a legal
+// name of 250 bytes would fail as "File name too long".
 TEST_F(VeludraBinary, NamesOf250BytesAreWritten) {
     const std::string shot = std::string(246, 's') + ".png";
     const std::string trace = std::string(244, 't') + ".trace";
@@ -459,7 +462,8 @@ TEST_F(VeludraBinary, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.err, "");
 }
 
-// What was found: the help written to a full device exited 0.
+// Text that cannot be written is a failure too: the help or the version on a
+// full device exits 1 with a message, not 0.
 TEST_F(VeludraBinary, HelpThatCannotBeWrittenExitsOne) {
     if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
     for (const char* option : {"--help", "--version"}) {

@@ -299,8 +299,8 @@ TEST_F(OutputFilesTest, PipeIsWrittenLastAndStaysAPipe) {
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
-// What was found: with nobody reading, open() blocked for ever, after the
-// screenshot was already in place.
+// A pipe nobody reads must fail after a bounded wait, never block for ever,
+// and before any regular output is put in place.
 TEST_F(OutputFilesTest, PipeNobodyReadsFailsAfterABoundedWaitAndLeavesNothing) {
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -319,7 +319,8 @@ TEST_F(OutputFilesTest, PipeNobodyReadsFailsAfterABoundedWaitAndLeavesNothing) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"old.png", "pipe"}));
 }
 
-// What was found: a reader that closes early killed the process with SIGPIPE.
+// A reader that closes early is a "Broken pipe" error, never a SIGPIPE that
+// would kill the process without a word.
 TEST_F(OutputFilesTest, ReaderThatClosesEarlyIsABrokenPipeNotASignal) {
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -344,7 +345,8 @@ TEST_F(OutputFilesTest, ReaderThatClosesEarlyIsABrokenPipeNotASignal) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"pipe"});
 }
 
-// What was found: a full device as the second output left the first in place.
+// A failing device leaves no regular output behind: the other outputs are
+// not placed and an existing file keeps its contents.
 TEST_F(OutputFilesTest, FullDeviceLeavesNoRegularOutputAndChangesNoFile) {
     if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
     make_file(folder / "old.png", "old");
