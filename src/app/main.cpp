@@ -4,6 +4,7 @@
 // its files, 2 for a command line that makes no sense.
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -115,6 +116,9 @@ int run_windowed(const CommandLine& command) {
 // The help and the version go to the standard output; a write that fails
 // (a full disk, a closed pipe) is an error, not a silent success.
 void print(std::string_view text) {
+    // A reader that has gone (`veludra --help | true`) is a failed write like
+    // any other, not a signal that ends the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     errno = 0;
     std::cout << text << std::flush;
     if (!std::cout) {

@@ -43,7 +43,7 @@ struct Outcome {
     std::string err;
 };
 
-enum class Stdout { captured, closed, full };
+enum class Stdout { captured, closed, full, no_reader };
 
 // Run as root, a veludra that replaces /dev/stdout would break the machine's
 // own: the child gets a /dev of its own (a tmpfs with null and the stdout
@@ -102,6 +102,12 @@ protected:
             if (stdout_is == Stdout::closed) {
                 private_dev_if_root();
                 ::close(1);
+            }
+            if (stdout_is == Stdout::no_reader) {
+                int ends[2];
+                if (::pipe(ends) != 0) ::_exit(126);
+                ::close(ends[0]);
+                ::dup2(ends[1], 1);
             }
             if (stdout_is == Stdout::full) {
                 const int full = ::open("/dev/full", O_WRONLY);
@@ -470,6 +476,16 @@ TEST_F(VeludraBinary, HelpThatCannotBeWrittenExitsOne) {
         const Outcome outcome = run({option}, Stdout::full);
         EXPECT_EQ(outcome.status, 1) << option;
         EXPECT_EQ(outcome.err, "veludra: cannot write to the standard output: No space left on device\n");
+    }
+}
+
+// `veludra --help | true`: the reader is gone before the text is written.
+TEST_F(VeludraBinary, HelpIntoAPipeWithNoReaderExitsOneWithoutASignal) {
+    for (const char* option : {"--help", "--version"}) {
+        const Outcome outcome = run({option}, Stdout::no_reader);
+        EXPECT_EQ(outcome.signal, 0) << option;
+        EXPECT_EQ(outcome.status, 1) << option;
+        EXPECT_EQ(outcome.err, "veludra: cannot write to the standard output: Broken pipe\n");
     }
 }
 
