@@ -164,7 +164,7 @@ std::string needs_words(const Option& option) {
 // Two rows of one name that check a value the same way check it at once;
 // rows that differ (the window's --scale and the pictures') wait until the
 // run is known, which may be named later on the line.
-bool read_alike(const Option& a, const Option& b) {
+bool check_alike(const Option& a, const Option& b) {
     return a.value == b.value && a.low == b.low && a.high == b.high && a.unit == b.unit &&
            a.extension == b.extension && std::ranges::equal(a.choices, b.choices);
 }
@@ -268,10 +268,11 @@ public:
         }
         return nullptr;
     }
+    // Whether every row of the name checks a value as the first does.
     bool read_alike(std::string_view name) const {
         const Option& first_row = options_[first(name)];
         return std::ranges::all_of(options_, [&](const Option& option) {
-            return option.name != name || veludra::read_alike(option, first_row);
+            return option.name != name || check_alike(option, first_row);
         });
     }
     bool in_other_mode(const Option& row) const {

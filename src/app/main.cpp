@@ -41,8 +41,8 @@ std::int64_t ticks_of_seconds(double seconds) {
 
 // Every output that the command line names is decided and opened before
 // the script runs (a name that cannot be written, two names for one file,
-// or an output that is the key file, is refused with nothing run), and each
-// is handed to its writer: the trace streams to its file as the program
+// or an output that is the key file, is refused with nothing run; the key
+// file is read after that), and each is handed to its writer: the trace streams to its file as the program
 // draws, the GIF is encoded frame by frame, the screenshot is written at the
 // end; then all of them are committed together, whole or not at all (see
 // output_files.h).
