@@ -1,17 +1,229 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <utility>
 
-#include "hosts/common/keyboard.h"
 #include "files/key_script.h"
 #include "files/quoting.h"
+#include "hosts/common/keyboard.h"
 
 namespace veludra {
 namespace {
 
 namespace fs = std::filesystem;
+using Value = Option::Value;
+
+constexpr std::string_view scalings[] = {"whole", "sharp"};
+constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
+constexpr std::string_view gif_only[] = {"--gif"};
+
+void apply_keys(CommandLine& command, const OptionValue& value) {
+    try {
+        command.keys = parse_key_script(value.text);
+    } catch (const UnknownKeyToken& unknown) {
+        throw UsageError("--keys: unknown key " + in_quotes(unknown.token) + " (see veludra --help)");
+    }
+}
+
+// A table of our own rather than a command-line library (CLI11 and its
+// kind): the one-line messages, which of two mistakes is named, and every
+// byte of --help are what the program promises and its tests check, and a
+// general library words and lays them out its own way. The table is small,
+// and the parser below that walks it fits on a page.
+//
+// The order of the rows is the order of --help. An output also needs its
+// writer in main.cpp, which takes it by name from decide_outputs.
+constexpr Option options[] = {
+    // The window.
+    {.name = "--scale", .mode = RunMode::window, .value = Value::whole, .placeholder = "N", .low = 1,
+     .high = max_scale,
+     .help = "draw each screen pixel as N x N pixels ({range};\n"
+             "the default is the largest that fits the display)",
+     .apply = [](CommandLine& c, const OptionValue& v) { c.window.scale = static_cast<int>(v.number); }},
+    {.name = "--fullscreen", .mode = RunMode::window, .help = "start in full screen",
+     .apply = [](CommandLine& c, const OptionValue&) { c.window.fullscreen = true; }},
+    {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "whole|sharp",
+     .choices = scalings,
+     .help = "whole factors only, or the largest whole factor and\n"
+             "then a smooth step to fill the screen (the default\n"
+             "in full screen; whole in a window)",
+     .apply = [](CommandLine& c, const OptionValue& v) {
+         c.window.scaling = v.choice == 0 ? Scaling::whole : Scaling::sharp;
+     }},
+    {.name = "--speed", .mode = RunMode::window, .value = Value::decimal, .placeholder = "F", .low = min_speed,
+     .high = max_speed, .help = "the lessons' pace, {range} (2 halves every pause)",
+     .apply = [](CommandLine& c, const OptionValue& v) {
+         c.window.speed = static_cast<float>(v.number);
+         c.speed = v.number;
+     }},
+    {.name = "--record", .mode = RunMode::window, .value = Value::output_file, .placeholder = "FILE",
+     .output_order = 4,
+     .help = "write every key the lessons read to a key file, for\n"
+             "--headless --keys-file FILE"},
+
+    // The headless run.
+    {.name = "--headless", .mode = RunMode::headless, .picks_mode = true, .help = "run without a window"},
+    {.name = "--keys", .mode = RunMode::headless, .value = Value::text, .placeholder = "\"KEYS\"",
+     .needs = "a value (the key names, \"\" for none)", .one_of = true, .empty_means = "none",
+     .help = "key names separated by blanks, in any case: up down\n"
+             "left right enter esc space tab backspace minus home\n"
+             "end pgup pgdn ins del f1 ... f12, or one character as\n"
+             "typed (\"\" for none); menu leaves the lesson at once,\n"
+             "as Shift+Esc does in the window",
+     .apply = apply_keys},
+    {.name = "--keys-file", .mode = RunMode::headless, .value = Value::input_file, .placeholder = "FILE",
+     .needs = "a file name (- for the standard input)", .one_of = true,
+     .help = "the same names from a file (- for the standard input),\n"
+             "on any number of lines; # starts a comment"},
+    {.name = "--screenshot", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.png",
+     .extension = ".png", .format = "a PNG", .output_order = 1,
+     .help = "write the final screen as an indexed PNG"},
+    {.name = "--gif", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.gif",
+     .extension = ".gif", .format = "a GIF", .output_order = 3,
+     .help = "write the run as an animated GIF that loops"},
+    {.name = "--gif-hold", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "SECONDS", .low = 0,
+     .high = max_gif_hold_s, .unit = "seconds", .only_with = gif_only,
+     .help = "show the GIF's last frame this long (default 3)",
+     .apply = [](CommandLine& c, const OptionValue& v) { c.gif_hold_s = v.number; }},
+    {.name = "--gif-key-time", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "SECONDS",
+     .low = 0, .high = max_gif_key_s, .unit = "seconds", .only_with = gif_only,
+     .help = "show the screen this long at each key the program\n"
+             "reads, as a pupil would look before pressing it\n"
+             "(default 0: keys take no time)",
+     .apply = [](CommandLine& c, const OptionValue& v) { c.gif_key_s = v.number; }},
+    {.name = "--scale", .mode = RunMode::headless, .value = Value::whole, .placeholder = "N", .low = 1,
+     .high = max_export_scale, .only_with = pictures, .help = "the screenshot's and the GIF's pixel size, {range}",
+     .apply = [](CommandLine& c, const OptionValue& v) { c.image.scale = static_cast<int>(v.number); }},
+    {.name = "--paper", .mode = RunMode::headless, .only_with = pictures,
+     .help = "colours for paper: white page, black lines",
+     .apply = [](CommandLine& c, const OptionValue&) { c.image.ink = Ink::paper; }},
+    {.name = "--speed", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "F", .low = min_speed,
+     .high = max_speed, .help = "the GIF's pace, {range}",
+     .apply = [](CommandLine& c, const OptionValue& v) { c.speed = v.number; }},
+    {.name = "--trace", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE",
+     .output_order = 2, .help = "write every screen operation, one line each"},
+
+    // Either run: alone on the command line.
+    {.name = "--help", .alias = "-h", .mode = RunMode::help, .picks_mode = true, .help = "show this text"},
+    {.name = "--version", .mode = RunMode::version, .picks_mode = true, .help = "show the version"},
+};
+
+bool stands_alone(const Option& option) {
+    return option.mode == RunMode::help || option.mode == RunMode::version;
+}
+
+bool is_file(const Option& option) {
+    return option.value == Value::input_file || option.value == Value::output_file;
+}
+
+std::string joined(std::span<const std::string_view> words, std::string_view between) {
+    std::string text;
+    for (const std::string_view word : words) {
+        if (!text.empty()) text += between;
+        text += word;
+    }
+    return text;
+}
+
+std::string number_text(double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+}
+
+std::string range_text(const Option& option) { return number_text(option.low) + " to " + number_text(option.high); }
+
+std::string lower_ascii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// What "--scale needs ..." says.
+std::string needs_words(const Option& option) {
+    if (!option.needs.empty()) return std::string(option.needs);
+    switch (option.value) {
+        case Value::whole:
+        case Value::decimal:
+            return option.unit.empty() ? "a number" : "a number of " + std::string(option.unit);
+        case Value::choice:
+            return joined(option.choices, " or ");
+        case Value::input_file:
+        case Value::output_file:
+            return "a file name";
+        case Value::none:
+        case Value::text:
+            break;
+    }
+    return "a value";
+}
+
+// Two rows of one name that check a value the same way check it at once;
+// rows that differ (the window's --scale and the pictures') wait until the
+// run is known, which may be named later on the line.
+bool check_alike(const Option& a, const Option& b) {
+    return a.value == b.value && a.low == b.low && a.high == b.high && a.unit == b.unit &&
+           a.extension == b.extension && std::ranges::equal(a.choices, b.choices);
+}
+
+// The value as the option takes it. `when` follows the range in a message
+// about a range that depends on the run (" with --headless").
+OptionValue read_value(const Option& option, std::string_view text, std::string_view when) {
+    const std::string name(option.name);
+    OptionValue value{.text = text};
+    switch (option.value) {
+        case Value::whole: {
+            int number = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+            if (error != std::errc{} || end != text.data() + text.size() || number < option.low ||
+                number > option.high) {
+                throw UsageError(name + " wants a whole number from " + range_text(option) + std::string(when) +
+                                 ", not " + in_quotes(text));
+            }
+            value.number = number;
+            break;
+        }
+        case Value::decimal: {
+            // A decimal number such as 2, 0.5 or .25 (no sign, no exponent, no words).
+            double number = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::fixed);
+            if (error != std::errc{} || end != text.data() + text.size() ||
+                !(number >= option.low && number <= option.high)) {
+                const std::string unit = option.unit.empty() ? "" : " (" + std::string(option.unit) + ")";
+                throw UsageError(name + " wants a number from " + range_text(option) + unit + std::string(when) +
+                                 ", not " + in_quotes(text));
+            }
+            value.number = number;
+            break;
+        }
+        case Value::choice: {
+            const auto found = std::ranges::find(option.choices, text);
+            if (found == option.choices.end()) {
+                throw UsageError(name + " wants " + joined(option.choices, " or ") + ", not " + in_quotes(text));
+            }
+            value.choice = static_cast<std::size_t>(found - option.choices.begin());
+            break;
+        }
+        case Value::input_file:
+        case Value::output_file:
+            if (text.empty()) throw UsageError(name + " needs a file name");
+            // The name of an image must say what it holds: a screenshot written
+            // as "x.jpg" would be a PNG under a name that promises something else.
+            if (!option.extension.empty() && lower_ascii(fs::path(text).extension().string()) != option.extension) {
+                throw UsageError(name + " writes " + std::string(option.format) + ": the name must end in " +
+                                 std::string(option.extension) + ", not " + in_quotes(text));
+            }
+            break;
+        case Value::none:
+        case Value::text:
+            break;
+    }
+    return value;
+}
 
 class ArgumentReader {
 public:
@@ -22,9 +234,9 @@ public:
 
     // The value after an option. A following option is not taken for one,
     // so that `--screenshot --trace t` names the missing value.
-    std::string_view take_value(std::string_view option, std::string_view what) {
+    std::string_view take_value(std::string_view option, const std::string& what) {
         if (done() || arguments_[next_].starts_with("--")) {
-            throw UsageError(std::string(option) + " needs " + std::string(what));
+            throw UsageError(std::string(option) + " needs " + what);
         }
         return take();
     }
@@ -34,316 +246,315 @@ private:
     std::size_t next_ = 0;
 };
 
-int parse_whole(std::string_view option, std::string_view text, int low, int high, std::string_view when = "") {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
-        throw UsageError(std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + std::string(when) + ", not " + in_quotes(text));
-    }
-    return value;
-}
+// The options of one table, looked up by name and run.
+class Table {
+public:
+    explicit Table(std::span<const Option> options) : options_(options) {}
 
-// A decimal number such as 2, 0.5 or .25 (no sign, no exponent words).
-double parse_decimal(std::string_view option, std::string_view text, double low, double high,
-                     std::string_view range) {
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (error != std::errc{} || end != text.data() + text.size() || !(value >= low && value <= high)) {
-        throw UsageError(std::string(option) + " wants a number from " + std::string(range) + ", not " +
-                         in_quotes(text));
-    }
-    return value;
-}
+    std::span<const Option> rows() const { return options_; }
 
-std::string lower_ascii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-fs::path parse_path(std::string_view option, std::string_view text) {
-    if (text.empty()) throw UsageError(std::string(option) + " needs a file name");
-    return fs::path(text);
-}
-
-// The name of an image must say what it holds: a screenshot written as
-// "x.jpg" would be a PNG under a name that promises something else.
-fs::path parse_image_path(std::string_view option, std::string_view text, std::string_view format,
-                          std::string_view extension) {
-    fs::path path = parse_path(option, text);
-    if (lower_ascii(path.extension().string()) != extension) {
-        throw UsageError(std::string(option) + " writes " + std::string(format) + ": the name must end in " +
-                         std::string(extension) + ", not " + in_quotes(text));
-    }
-    return path;
-}
-
-template <typename T>
-void set_once(std::optional<T>& slot, std::string_view option, T value) {
-    if (slot) throw UsageError(std::string(option) + " is given twice");
-    slot = std::move(value);
-}
-
-// Compared by name: both made absolute where the working folder still
-// exists. The output files compare the files themselves again before the
-// run; this catches the plain case without looking at the disk.
-bool same_name(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    const fs::path absolute_a = fs::absolute(a, error);
-    const fs::path absolute_b = fs::absolute(b, error);
-    if (error) return a.lexically_normal() == b.lexically_normal();
-    return absolute_a.lexically_normal() == absolute_b.lexically_normal();
-}
-
-struct Seen {
-    bool headless = false;
-    bool fullscreen = false;
-    bool paper = false;
-    std::optional<std::string_view> keys;
-    std::optional<fs::path> keys_file;
-    std::optional<std::string_view> scale;
-    std::optional<Scaling> scaling;
-    std::optional<double> speed;
-    std::optional<fs::path> record;
-    std::optional<fs::path> screenshot;
-    std::optional<fs::path> trace;
-    std::optional<fs::path> gif;
-    std::optional<double> gif_hold_s;
-    std::optional<double> gif_key_s;
-};
-
-void refuse_in_headless(bool given, std::string_view option) {
-    if (given) throw UsageError(std::string(option) + " is for the window, not for --headless");
-}
-
-void refuse_in_window(bool given, std::string_view option) {
-    if (given) throw UsageError(std::string(option) + " works only with --headless");
-}
-
-CommandLine window_command(const Seen& seen) {
-    refuse_in_window(seen.keys.has_value(), "--keys");
-    refuse_in_window(seen.keys_file.has_value(), "--keys-file");
-    refuse_in_window(seen.screenshot.has_value(), "--screenshot");
-    refuse_in_window(seen.trace.has_value(), "--trace");
-    refuse_in_window(seen.gif.has_value(), "--gif");
-    refuse_in_window(seen.gif_hold_s.has_value(), "--gif-hold");
-    refuse_in_window(seen.gif_key_s.has_value(), "--gif-key-time");
-    refuse_in_window(seen.paper, "--paper");
-    CommandLine command;
-    command.mode = RunMode::window;
-    if (seen.scale) command.window.scale = parse_whole("--scale", *seen.scale, 1, max_scale);
-    command.window.fullscreen = seen.fullscreen;
-    command.window.scaling = seen.scaling;
-    command.window.speed = static_cast<float>(seen.speed.value_or(1));
-    command.record = seen.record;
-    command.speed = seen.speed.value_or(1);
-    return command;
-}
-
-CommandLine headless_command(const Seen& seen) {
-    refuse_in_headless(seen.fullscreen, "--fullscreen");
-    refuse_in_headless(seen.scaling.has_value(), "--scaling");
-    refuse_in_headless(seen.record.has_value(), "--record");
-    if (seen.keys && seen.keys_file) throw UsageError("--keys and --keys-file: give only one of them");
-    if (!seen.keys && !seen.keys_file) {
-        throw UsageError("--headless needs --keys \"KEYS\" (\"\" for none) or --keys-file FILE");
-    }
-    const bool picture = seen.screenshot || seen.gif;
-    if (seen.scale && !picture) throw UsageError("--scale with --headless is for --screenshot and --gif");
-    if (seen.paper && !picture) throw UsageError("--paper is for --screenshot and --gif");
-    if (seen.gif_hold_s && !seen.gif) throw UsageError("--gif-hold is for --gif");
-    if (seen.gif_key_s && !seen.gif) throw UsageError("--gif-key-time is for --gif");
-
-    const std::pair<const char*, const std::optional<fs::path>*> outputs[] = {
-        {"--screenshot", &seen.screenshot}, {"--trace", &seen.trace}, {"--gif", &seen.gif}};
-    for (std::size_t i = 0; i < std::size(outputs); ++i) {
-        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-            const auto& a = *outputs[i].second;
-            const auto& b = *outputs[j].second;
-            if (a && b && same_name(*a, *b)) {
-                throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first +
-                                 " name the same file");
+    // The first row of the name (or alias), or npos.
+    std::size_t first(std::string_view argument) const {
+        for (std::size_t i = 0; i < options_.size(); ++i) {
+            if (options_[i].name == argument || (!options_[i].alias.empty() && options_[i].alias == argument)) {
+                return i;
             }
         }
+        return npos;
+    }
+    const Option* in_mode(std::string_view name, RunMode mode) const {
+        for (const Option& option : options_) {
+            if (option.name == name && option.mode == mode) return &option;
+        }
+        return nullptr;
+    }
+    // Whether every row of the name checks a value as the first does.
+    bool read_alike(std::string_view name) const {
+        const Option& first_row = options_[first(name)];
+        return std::ranges::all_of(options_, [&](const Option& option) {
+            return option.name != name || check_alike(option, first_row);
+        });
+    }
+    bool in_other_mode(const Option& row) const {
+        return std::ranges::any_of(
+            options_, [&](const Option& option) { return option.name == row.name && option.mode != row.mode; });
+    }
+    // The option that picks the run ("--headless"), empty for the window.
+    std::string_view switch_of(RunMode mode) const {
+        for (const Option& option : options_) {
+            if (option.picks_mode && option.mode == mode) return option.name;
+        }
+        return {};
     }
 
-    CommandLine command;
-    command.mode = RunMode::headless;
-    if (seen.keys) {
-        try {
-            command.keys = parse_key_script(*seen.keys);
-        } catch (const UnknownKeyToken& unknown) {
-            throw UsageError("--keys: unknown key " + in_quotes(unknown.token) + " (see veludra --help)");
-        }
-    }
-    command.keys_file = seen.keys_file;
-    command.screenshot = seen.screenshot;
-    command.trace = seen.trace;
-    command.gif = seen.gif;
-    if (seen.scale) {
-        command.image.scale = parse_whole("--scale", *seen.scale, 1, max_export_scale, " with --headless");
-    }
-    command.image.ink = seen.paper ? Ink::paper : Ink::screen;
-    command.speed = seen.speed.value_or(1);
-    command.gif_hold_s = seen.gif_hold_s.value_or(3);
-    command.gif_key_s = seen.gif_key_s.value_or(0);
-    return command;
-}
+    static constexpr std::size_t npos = std::size_t(-1);
+
+private:
+    std::span<const Option> options_;
+};
+
+// What the command line gave for each name, kept at the name's first row.
+struct Given {
+    OptionValue value = {};
+    bool read = false;  // value already checked
+};
 
 }  // namespace
 
-CommandLine parse_command_line(std::span<const std::string_view> arguments) {
-    Seen seen;
+std::span<const Option> program_options() { return options; }
 
+std::optional<fs::path> CommandLine::file(std::string_view option) const {
+    for (const FileOption& file : files) {
+        if (file.option->name == option) return file.name;
+    }
+    return std::nullopt;
+}
+
+CommandLine parse_command_line(std::span<const std::string_view> arguments, std::span<const Option> options) {
+    const Table table(options);
+    std::vector<std::optional<Given>> given(options.size());
+    const auto was_given = [&](std::string_view name) {
+        const std::size_t row = table.first(name);
+        return row != Table::npos && given[row].has_value();
+    };
+
+    std::optional<RunMode> picked;
     ArgumentReader reader(arguments);
     while (!reader.done()) {
         const std::string_view argument = reader.take();
-        if (argument == "--help" || argument == "-h" || argument == "--version") {
-            if (arguments.size() != 1) throw UsageError(std::string(argument) + " takes no other arguments");
-            CommandLine command;
-            command.mode = argument == "--version" ? RunMode::version : RunMode::help;
-            return command;
-        }
-        if (argument == "--headless") {
-            if (seen.headless) throw UsageError("--headless is given twice");
-            seen.headless = true;
-        } else if (argument == "--fullscreen") {
-            if (seen.fullscreen) throw UsageError("--fullscreen is given twice");
-            seen.fullscreen = true;
-        } else if (argument == "--paper") {
-            if (seen.paper) throw UsageError("--paper is given twice");
-            seen.paper = true;
-        } else if (argument == "--keys") {
-            set_once(seen.keys, argument, reader.take_value(argument, "a value (the key names, \"\" for none)"));
-        } else if (argument == "--keys-file") {
-            set_once(seen.keys_file, argument,
-                     parse_path(argument, reader.take_value(argument, "a file name (- for the standard input)")));
-        } else if (argument == "--screenshot") {
-            set_once(seen.screenshot, argument,
-                     parse_image_path(argument, reader.take_value(argument, "a file name"), "a PNG", ".png"));
-        } else if (argument == "--gif") {
-            set_once(seen.gif, argument, parse_image_path(argument, reader.take_value(argument, "a file name"), "a GIF",
-                                                          ".gif"));
-        } else if (argument == "--trace") {
-            set_once(seen.trace, argument, parse_path(argument, reader.take_value(argument, "a file name")));
-        } else if (argument == "--record") {
-            set_once(seen.record, argument, parse_path(argument, reader.take_value(argument, "a file name")));
-        } else if (argument == "--scale") {
-            // The range depends on the mode, which may come later: checked
-            // at the end.
-            set_once(seen.scale, argument, reader.take_value(argument, "a number"));
-        } else if (argument == "--scaling") {
-            const std::string_view value = reader.take_value(argument, "whole or sharp");
-            if (value != "whole" && value != "sharp") {
-                throw UsageError("--scaling wants whole or sharp, not " + in_quotes(value));
+        const std::size_t row = table.first(argument);
+        if (row == Table::npos) {
+            if (argument.starts_with("-") && argument != "-") {
+                throw UsageError("unknown option " + in_quotes(argument) + " (see veludra --help)");
             }
-            set_once(seen.scaling, argument, value == "whole" ? Scaling::whole : Scaling::sharp);
-        } else if (argument == "--speed") {
-            set_once(seen.speed, argument,
-                     parse_decimal(argument, reader.take_value(argument, "a number"), min_speed, max_speed,
-                                   "0.25 to 8"));
-        } else if (argument == "--gif-hold") {
-            set_once(seen.gif_hold_s, argument,
-                     parse_decimal(argument, reader.take_value(argument, "a number of seconds"), 0,
-                                   max_gif_hold_s, "0 to 600 (seconds)"));
-        } else if (argument == "--gif-key-time") {
-            set_once(seen.gif_key_s, argument,
-                     parse_decimal(argument, reader.take_value(argument, "a number of seconds"), 0, max_gif_key_s,
-                                   "0 to 60 (seconds)"));
-        } else if (argument.starts_with("-") && argument != "-") {
-            throw UsageError("unknown option " + in_quotes(argument) + " (see veludra --help)");
-        } else {
             throw UsageError("unexpected argument " + in_quotes(argument));
         }
+        const Option& option = options[row];
+        if (stands_alone(option)) {
+            if (arguments.size() != 1) throw UsageError(std::string(argument) + " takes no other arguments");
+            CommandLine command;
+            command.mode = option.mode;
+            return command;
+        }
+        Given now;
+        if (option.value != Value::none) {
+            const std::string_view text = reader.take_value(argument, needs_words(option));
+            now.read = table.read_alike(option.name);
+            now.value = now.read ? read_value(option, text, "") : OptionValue{.text = text};
+        }
+        if (given[row]) throw UsageError(std::string(argument) + " is given twice");
+        given[row] = now;
+        if (option.picks_mode) picked = option.mode;
     }
-    return seen.headless ? headless_command(seen) : window_command(seen);
+    const RunMode mode = picked.value_or(RunMode::window);
+    const std::string switch_name(table.switch_of(mode));
+
+    for (std::size_t row = 0; row < options.size(); ++row) {
+        const Option& option = options[row];
+        if (!given[row] || table.in_mode(option.name, mode)) continue;
+        if (option.mode == RunMode::window) {
+            throw UsageError(std::string(option.name) + " is for the window, not for " + switch_name);
+        }
+        throw UsageError(std::string(option.name) + " works only with " + std::string(table.switch_of(option.mode)));
+    }
+
+    std::vector<std::string_view> alternatives;
+    std::vector<std::string_view> chosen;
+    std::string asked;
+    for (const Option& option : options) {
+        if (option.mode != mode || !option.one_of) continue;
+        alternatives.push_back(option.name);
+        if (was_given(option.name)) chosen.push_back(option.name);
+        if (!asked.empty()) asked += " or ";
+        asked += std::string(option.name) + " " + std::string(option.placeholder);
+        if (!option.empty_means.empty()) asked += " (\"\" for " + std::string(option.empty_means) + ")";
+    }
+    if (chosen.size() > 1) throw UsageError(joined(chosen, " and ") + ": give only one of them");
+    if (!alternatives.empty() && chosen.empty()) throw UsageError(switch_name + " needs " + asked);
+
+    for (const Option& option : options) {
+        if (option.mode != mode || option.only_with.empty() || !was_given(option.name)) continue;
+        if (std::ranges::none_of(option.only_with, was_given)) {
+            const std::string when = table.in_other_mode(option) ? " with " + switch_name : "";
+            throw UsageError(std::string(option.name) + when + " is for " + joined(option.only_with, " and "));
+        }
+    }
+
+    CommandLine command;
+    command.mode = mode;
+    for (const Option& option : options) {
+        if (option.mode != mode) continue;
+        const std::optional<Given>& it = given[table.first(option.name)];
+        if (!it) continue;
+        const std::string when = switch_name.empty() ? "" : " with " + switch_name;
+        const OptionValue value = it->read ? it->value : read_value(option, it->value.text, when);
+        if (is_file(option)) command.files.push_back({&option, fs::path(value.text)});
+        if (option.apply) option.apply(command, value);
+    }
+    return command;
+}
+
+OutputFile* DecidedOutputs::take(std::string_view option) {
+    for (Decided& decided : files_) {
+        if (decided.option != option) continue;
+        if (decided.taken) throw std::logic_error("the output of " + std::string(option) + " taken twice");
+        decided.taken = true;
+        return decided.file;
+    }
+    return nullptr;
+}
+
+void DecidedOutputs::check_all_taken() const {
+    for (const Decided& decided : files_) {
+        if (!decided.taken) throw std::logic_error("no writer takes the output of " + std::string(decided.option));
+    }
+}
+
+DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs) {
+    std::vector<const FileOption*> written;
+    for (const FileOption& file : command.files) {
+        if (file.option->value == Value::output_file) written.push_back(&file);
+    }
+    std::ranges::stable_sort(written, {}, [](const FileOption* file) { return file->option->output_order; });
+    DecidedOutputs decided;
+    for (const FileOption* file : written) {
+        const std::string_view option = file->option->name;
+        decided.files_.push_back({option, &outputs.add(file->name, std::string(option))});
+    }
+    // Reading the keys and then writing an output over them would lose the
+    // file the teacher recorded. "-" is the standard input, no file.
+    for (const FileOption& file : command.files) {
+        if (file.option->value == Value::input_file && file.name != "-") outputs.refuse_input(file.name, file.option->name);
+    }
+    return decided;
 }
 
 void load_key_file(CommandLine& command) {
-    if (!command.keys_file) return;
-    const fs::path& name = *command.keys_file;
-    if (name != "-") {
-        // Reading the keys and then writing an output over them would lose
-        // the file the teacher recorded.
-        const std::pair<const char*, const std::optional<fs::path>*> outputs[] = {
-            {"--screenshot", &command.screenshot}, {"--trace", &command.trace}, {"--gif", &command.gif}};
-        for (const auto& [option, output] : outputs) {
-            std::error_code error;
-            if (*output && fs::equivalent(name, **output, error) && !error) {
-                throw UsageError(std::string("--keys-file and ") + option + " name the same file");
-            }
-        }
-    }
+    const std::optional<fs::path> name = command.file("--keys-file");
+    if (!name) return;
     try {
-        command.keys = read_key_file(name);
+        command.keys = read_key_file(*name);
     } catch (const UnknownKeyToken& unknown) {
-        const std::string where = name == "-" ? std::string("the standard input") : in_quotes(name.string());
+        const std::string where = *name == "-" ? std::string("the standard input") : in_quotes(name->string());
         throw UsageError("--keys-file " + where + ", line " + std::to_string(unknown.line) + ": unknown key " +
                          in_quotes(unknown.token) + " (see veludra --help)");
     }
 }
 
-std::string usage_text() {
-    // An option added here goes in the manual page too, data/veludra.6 (tests/install compares them).
+std::string option_help(const Option& option) {
+    std::string help(option.help);
+    constexpr std::string_view range = "{range}";
+    if (const std::size_t at = help.find(range); at != std::string::npos) {
+        help.replace(at, range.size(), range_text(option));
+    }
+    return help;
+}
+
+namespace {
+
+constexpr std::size_t usage_width = 80;
+constexpr std::size_t help_column = 25;
+
+// One usage line of a run, wrapped under its first option.
+void add_usage(std::string& text, std::string_view start, const std::vector<std::string>& items) {
+    std::string line(start);
+    for (const std::string& item : items) {
+        if (line.size() + 1 + item.size() > usage_width) {
+            text += line + '\n';
+            line = std::string(std::string_view("usage: veludra").size(), ' ');
+        }
+        line += ' ' + item;
+    }
+    text += line + '\n';
+}
+
+std::string usage_lines(std::span<const Option> options) {
+    std::string text;
+    const auto spelled = [](const Option& option) {
+        return option.placeholder.empty() ? std::string(option.name)
+                                          : std::string(option.name) + " " + std::string(option.placeholder);
+    };
+    std::string_view start = "usage: veludra";
+    for (const RunMode mode : {RunMode::window, RunMode::headless}) {
+        std::vector<std::string> items;
+        std::string alternatives;
+        for (const Option& option : options) {
+            if (option.mode != mode) continue;
+            if (option.picks_mode) {
+                items.push_back(std::string(option.name));
+            } else if (option.one_of) {
+                if (alternatives.empty()) items.emplace_back();
+                alternatives += (alternatives.empty() ? "(" : " | ") + spelled(option);
+            } else {
+                items.push_back("[" + spelled(option) + "]");
+            }
+        }
+        for (std::string& item : items) {
+            if (item.empty()) item = alternatives + ")";
+        }
+        add_usage(text, start, items);
+        start = "       veludra";
+    }
+    std::string alone;
+    for (const Option& option : options) {
+        if (stands_alone(option)) alone += (alone.empty() ? "" : " | ") + std::string(option.name);
+    }
+    add_usage(text, start, {alone});
+    return text;
+}
+
+// An option and its help, the help starting in its column (or two blanks
+// after a longer option) and going on there.
+std::string option_lines(const Option& option) {
+    std::string left = "  ";
+    if (!option.alias.empty()) left += std::string(option.alias) + ", ";
+    left += option.name;
+    if (!option.placeholder.empty()) left += " " + std::string(option.placeholder);
+    left.resize(std::max(help_column, left.size() + 2), ' ');
+    std::string text;
+    const std::string help = option_help(option);
+    std::string_view rest = help;
+    while (true) {
+        const std::size_t end = rest.find('\n');
+        text += left + std::string(rest.substr(0, end)) + '\n';
+        if (end == std::string_view::npos) break;
+        rest = rest.substr(end + 1);
+        left.assign(help_column, ' ');
+    }
+    return text;
+}
+
+std::string options_of(std::span<const Option> options, bool (*wanted)(const Option&)) {
+    std::string text;
+    for (const Option& option : options) {
+        if (wanted(option)) text += option_lines(option);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string usage_text(std::span<const Option> options) {
+    // An option added to the table goes in the manual page too, data/veludra.6
+    // (tests/install compares them).
     std::string reserved;
     for (std::string_view rest = reserved_keys_text; !rest.empty();) {
         const std::size_t end = rest.find('\n');
         reserved += "  " + std::string(rest.substr(0, end)) + '\n';
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
-    return "usage: veludra [--scale N] [--fullscreen] [--scaling whole|sharp] [--speed F]\n"
-           "               [--record FILE]\n"
-           "       veludra --headless (--keys \"KEYS\" | --keys-file FILE)\n"
-           "               [--screenshot FILE.png] [--gif FILE.gif] [--gif-hold SECONDS]\n"
-           "               [--gif-key-time SECONDS] [--scale N] [--paper] [--speed F]\n"
-           "               [--trace FILE]\n"
-           "       veludra --help | --version\n"
+    return usage_lines(options) +
            "\n"
            "Without --headless, veludra opens its window: six lessons on triangles,\n"
            "driven by the keyboard.\n"
            "\n"
-           "The window:\n"
-           "  --scale N              draw each screen pixel as N x N pixels (1 to " +
-           std::to_string(max_scale) +
-           ";\n"
-           "                         the default is the largest that fits the display)\n"
-           "  --fullscreen           start in full screen\n"
-           "  --scaling whole|sharp  whole factors only, or the largest whole factor and\n"
-           "                         then a smooth step to fill the screen (the default\n"
-           "                         in full screen; whole in a window)\n"
-           "  --speed F              the lessons' pace, 0.25 to 8 (2 halves every pause)\n"
-           "  --record FILE          write every key the lessons read to a key file, for\n"
-           "                         --headless --keys-file FILE\n"
+           "The window:\n" +
+           options_of(options, [](const Option& o) { return o.mode == RunMode::window; }) +
            "\n"
            "The headless run (no window, a virtual clock; it stops when the program ends\n"
-           "or waits for a key after the last one):\n"
-           "  --headless             run without a window\n"
-           "  --keys \"KEYS\"          key names separated by blanks, in any case: up down\n"
-           "                         left right enter esc space tab backspace minus home\n"
-           "                         end pgup pgdn ins del f1 ... f12, or one character as\n"
-           "                         typed (\"\" for none); menu leaves the lesson at once,\n"
-           "                         as Shift+Esc does in the window\n"
-           "  --keys-file FILE       the same names from a file (- for the standard input),\n"
-           "                         on any number of lines; # starts a comment\n"
-           "  --screenshot FILE.png  write the final screen as an indexed PNG\n"
-           "  --gif FILE.gif         write the run as an animated GIF that loops\n"
-           "  --gif-hold SECONDS     show the GIF's last frame this long (default 3)\n"
-           "  --gif-key-time SECONDS  show the screen this long at each key the program\n"
-           "                         reads, as a pupil would look before pressing it\n"
-           "                         (default 0: keys take no time)\n"
-           "  --scale N              the screenshot's and the GIF's pixel size, 1 to " +
-           std::to_string(max_export_scale) +
-           "\n"
-           "  --paper                colours for paper: white page, black lines\n"
-           "  --speed F              the GIF's pace, 0.25 to 8\n"
-           "  --trace FILE           write every screen operation, one line each\n"
-           "\n"
-           "  -h, --help             show this text\n"
-           "  --version              show the version\n"
+           "or waits for a key after the last one):\n" +
+           options_of(options, [](const Option& o) { return o.mode == RunMode::headless; }) +
+           "\n" + options_of(options, stands_alone) +
            "\n"
            "Keys:\n"
            "  menu: cursor up and down move the highlight, Enter starts the lesson (the\n"

@@ -1,5 +1,11 @@
 // The command line: what veludra was asked to do, parsed before anything runs.
-// Every option of the program is read here, for both of its modes.
+//
+// Every option of the program is one row of a table (program_options() in
+// command_line.cpp): its name, the value it takes and that value's range,
+// the run that accepts it, the file it names (an input, or an output with
+// the extension its name must have) and its lines of --help. The parser, its
+// refusals, the deciding of the files, the run and usage_text() all walk the
+// table; nothing else lists the options.
 #pragma once
 
 #include <filesystem>
@@ -11,30 +17,95 @@
 #include <vector>
 
 #include "files/indexed_image.h"
+#include "files/output_files.h"
 #include "hosts/common/window_options.h"
 
 namespace veludra {
 
 enum class RunMode { window, headless, help, version };
 
+struct CommandLine;
+
+// A value as the parser read it: the words after the option, the number
+// they make or the index of the choice.
+struct OptionValue {
+    std::string_view text;
+    double number = 0;
+    std::size_t choice = 0;
+};
+
+// One option as one run takes it. An option that means something else in
+// each run (--scale: the window's pixels or the pictures') has a row for
+// each; its rows share the name and the kind of value.
+struct Option {
+    enum class Value { none, text, whole, decimal, choice, input_file, output_file };
+
+    std::string_view name = {};   // "--scale"
+    std::string_view alias = {};  // "-h", or empty
+    RunMode mode = {};            // the run that accepts it
+    // Giving the option picks its run (--headless, --help); help and version
+    // stand alone on the command line.
+    bool picks_mode = false;
+
+    Value value = Value::none;
+    std::string_view placeholder = {};  // in --help: "N", "FILE.png", "\"KEYS\""
+    // What "NAME needs ..." says when the value is missing; empty for the
+    // usual words of its kind ("a number", "a file name", "whole or sharp").
+    std::string_view needs = {};
+    double low = 0, high = 0;                        // whole and decimal: the range, both ends in it
+    std::string_view unit = {};                      // decimal: "seconds", said after the range
+    std::span<const std::string_view> choices = {};  // choice: the words it takes
+
+    // output_file: the extension the name must end in ("" for any) and what
+    // the file holds, for the message about a wrong one ("a PNG").
+    std::string_view extension = {};
+    std::string_view format = {};
+    // Outputs are decided in this order, which is also the order in which two
+    // outputs of one file are named ("--screenshot and --trace").
+    int output_order = 0;
+
+    // In its run, exactly one of the options marked one_of must be given.
+    // empty_means is what an empty value gives, for the message that asks
+    // for one of them ("none": --keys "KEYS" ("" for none)).
+    bool one_of = false;
+    std::string_view empty_means = {};
+    // The option only matters with one of these options (outputs); given
+    // without any of them, it is refused.
+    std::span<const std::string_view> only_with = {};
+
+    // Its lines of --help, one '\n' between lines; "{range}" stands for
+    // "LOW to HIGH".
+    std::string_view help = {};
+
+    // Puts a parsed value in the command (the parser keeps the files).
+    void (*apply)(CommandLine&, const OptionValue&) = nullptr;
+};
+
+// A file that an input_file or output_file option names.
+struct FileOption {
+    const Option* option;
+    std::filesystem::path name;
+};
+
 struct CommandLine {
     RunMode mode = RunMode::window;
     // The window run: scale, full screen, scaling and speed. keys_read is
     // left for the caller, which owns the list that --record writes.
     WindowOptions window;
-    std::optional<std::filesystem::path> record;      // the window run only
 
     // The headless run. The keys come from --keys (already parsed here) or
     // from --keys-file, which load_key_file reads when the run starts.
-    std::vector<std::string> keys;                   // key strings, oldest first
-    std::optional<std::filesystem::path> keys_file;  // "-" for the standard input
-    std::optional<std::filesystem::path> screenshot;
-    std::optional<std::filesystem::path> trace;
-    std::optional<std::filesystem::path> gif;
-    ImageStyle image;         // --scale and --paper, for the screenshot and the GIF
-    double speed = 1;         // the GIF's pace; the program's own ticks never change
-    double gif_hold_s = 3;    // how long the GIF shows its last frame
-    double gif_key_s = 0;     // how long the GIF shows the screen at each key read
+    std::vector<std::string> keys;  // key strings, oldest first
+    ImageStyle image;               // --scale and --paper, for the screenshot and the GIF
+    double speed = 1;               // the GIF's pace; the program's own ticks never change
+    double gif_hold_s = 3;          // how long the GIF shows its last frame
+    double gif_key_s = 0;           // how long the GIF shows the screen at each key read
+
+    // Every file the command names, inputs and outputs, in the table's order.
+    std::vector<FileOption> files;
+
+    // The file the option names ("--trace"), if it was given.
+    std::optional<std::filesystem::path> file(std::string_view option) const;
 };
 
 // A command line that makes no sense; what() is the one-line reason.
@@ -48,17 +119,50 @@ inline constexpr double max_speed = 8;
 inline constexpr double max_gif_hold_s = 600;
 inline constexpr double max_gif_key_s = 60;
 
-// The arguments after the program's name. --help (or -h) and --version
-// stand alone. Throws UsageError.
-CommandLine parse_command_line(std::span<const std::string_view> arguments);
+// veludra's options, in the order --help lists them.
+std::span<const Option> program_options();
+
+// The arguments after the program's name, read by the table's options.
+// --help (or -h) and --version stand alone. Throws UsageError.
+CommandLine parse_command_line(std::span<const std::string_view> arguments,
+                               std::span<const Option> options = program_options());
+
+// The outputs of a parsed command, decided: each output file it names is
+// added to `outputs` (which decides it as a file, see output_files.h) in the
+// options' output order, and then every input file it names is compared
+// with them, so that a run never writes over what it reads. Throws
+// OutputClash ("--screenshot and --trace name the same file", "--keys-file
+// and --trace ...") or HostError.
+class DecidedOutputs {
+public:
+    // The output of the option ("--trace"), or null when it was not given.
+    // Each is taken once, by the writer that fills it.
+    OutputFile* take(std::string_view option);
+    // Throws std::logic_error when an output was decided that no writer took:
+    // an option added to the table without its writer.
+    void check_all_taken() const;
+
+private:
+    friend DecidedOutputs decide_outputs(const CommandLine&, OutputFiles&);
+    struct Decided {
+        std::string_view option;
+        OutputFile* file;
+        bool taken = false;
+    };
+    std::vector<Decided> files_;
+};
+DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs);
 
 // Reads the keys of --keys-file into command.keys (nothing without it).
-// Throws UsageError for an unknown key (naming its line) or a key file that
-// is also one of the run's outputs, HostError when it cannot be read.
+// Throws UsageError for an unknown key (naming its line), HostError when it
+// cannot be read.
 void load_key_file(CommandLine& command);
 
+// An option's lines of --help, its range written in.
+std::string option_help(const Option& option);
+
 // The text of --help, ending in a newline.
-std::string usage_text();
+std::string usage_text(std::span<const Option> options = program_options());
 // The text of --version, ending in a newline.
 std::string version_text();
 

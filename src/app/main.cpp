@@ -40,20 +40,24 @@ std::int64_t ticks_of_seconds(double seconds) {
     return std::llround(seconds * double(HeadlessHost::ticks_per_day) / (24 * 60 * 60));
 }
 
-// Every output is decided and opened before the script runs (a name that
-// cannot be written, or two names for one file, is refused with nothing
-// run); the trace streams to its file as the program draws; the screenshot
-// is written at the end; then all of them are committed together, whole or
-// not at all (see output_files.h).
-int run_scripted(const CommandLine& command) {
+// Every output that the command line names is decided and opened before
+// the script runs (a name that cannot be written, two names for one file,
+// or an output that is the key file, is refused with nothing run; the key
+// file is read after that), and each is handed to its writer: the trace streams to its file as the program
+// draws, the GIF is encoded frame by frame, the screenshot is written at the
+// end; then all of them are committed together, whole or not at all (see
+// output_files.h).
+int run_scripted(CommandLine& command) {
     OutputFiles outputs;
-    OutputFile* screenshot = command.screenshot ? &outputs.add(*command.screenshot, "--screenshot") : nullptr;
-    OutputFile* trace = command.trace ? &outputs.add(*command.trace, "--trace") : nullptr;
-    OutputFile* gif = command.gif ? &outputs.add(*command.gif, "--gif") : nullptr;
+    DecidedOutputs decided = decide_outputs(command, outputs);
+    load_key_file(command);
+    OutputFile* screenshot = decided.take("--screenshot");
+    OutputFile* trace = decided.take("--trace");
+    OutputFile* gif = decided.take("--gif");
+    decided.check_all_taken();
 
     std::optional<TraceFileSink> trace_sink;
     if (trace) trace_sink.emplace(*trace);
-    // The GIF is encoded frame by frame as the program runs.
     std::optional<GifWriter> gif_writer;
     if (gif) {
         gif_writer.emplace([gif](std::span<const std::byte> bytes) { gif->write(bytes); }, command.image,
@@ -78,7 +82,7 @@ int run_scripted(const CommandLine& command) {
 int run_windowed(const CommandLine& command) {
 #if VELUDRA_WINDOW
     OutputFiles outputs;
-    OutputFile* record = command.record ? &outputs.add(*command.record, "--record") : nullptr;
+    OutputFile* record = decide_outputs(command, outputs).take("--record");
     std::vector<std::string> keys_read;
     WindowOptions options = command.window;
     if (record) options.keys_read = &keys_read;
@@ -146,7 +150,6 @@ int run(std::span<const std::string_view> arguments) {
                 print(version_text());
                 return 0;
             case RunMode::headless:
-                load_key_file(command);
                 return run_scripted(command);
             case RunMode::window:
                 return run_windowed(command);

@@ -138,6 +138,11 @@ private:
     bool was_pending_ = false;
 };
 
+// How a clash names a file: by its option, or by its name without one.
+std::string clash_label(const std::string& option, const fs::path& name) {
+    return option.empty() ? in_quotes(name.string()) : option;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(fs::path name, std::string option) : name_(std::move(name)), option_(std::move(option)) {
@@ -409,10 +414,8 @@ OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
     std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(option)));
     for (const auto& other : files_) {
         if (other->identity_ != file->identity_) continue;
-        const auto label = [](const OutputFile& f) {
-            return f.option_.empty() ? in_quotes(f.name_.string()) : f.option_;
-        };
-        throw OutputClash(label(*other) + " and " + label(*file) + " name the same file");
+        throw OutputClash(clash_label(other->option_, other->name_) + " and " +
+                          clash_label(file->option_, file->name_) + " name the same file");
     }
     if (file->kind_ == OutputFile::Kind::regular) {
         file->open_temporary();
@@ -421,6 +424,17 @@ OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
     }
     files_.push_back(std::move(file));
     return *files_.back();
+}
+
+void OutputFiles::refuse_input(const fs::path& name, std::string_view option) const {
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0) return;
+    const OutputFile::Identity input{status.st_dev, status.st_ino, {}};
+    for (const auto& file : files_) {
+        if (file->identity_ != input) continue;
+        throw OutputClash(clash_label(std::string(option), name) + " and " + clash_label(file->option_, file->name_) +
+                          " name the same file");
+    }
 }
 
 void OutputFiles::commit() {

@@ -136,6 +136,12 @@ public:
     // valid as long as the set.
     OutputFile& add(const std::filesystem::path& name, std::string option = {});
 
+    // A file the run reads, compared with the outputs added so far by the
+    // same identity as two outputs are (a name that reaches nothing is no
+    // file to lose). Throws OutputClash ("--keys-file and --trace name the
+    // same file") for the first output it is.
+    void refuse_input(const std::filesystem::path& name, std::string_view option) const;
+
     // Puts every output in place, in the order described above. Throws
     // HostError; whatever fails, every temporary is gone when it returns,
     // and the set cannot be committed again.

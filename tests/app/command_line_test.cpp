@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -44,8 +47,8 @@ TEST_P(AcceptedCommandLine, ParsesToItsOptions) {
     EXPECT_EQ(command.window.scale, expected.scale);
     EXPECT_EQ(command.window.fullscreen, expected.fullscreen);
     EXPECT_EQ(command.keys, expected.keys);
-    EXPECT_EQ(command.screenshot.value_or("").string(), expected.screenshot);
-    EXPECT_EQ(command.trace.value_or("").string(), expected.trace);
+    EXPECT_EQ(command.file("--screenshot").value_or("").string(), expected.screenshot);
+    EXPECT_EQ(command.file("--trace").value_or("").string(), expected.trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,13 +76,13 @@ TEST(WindowOptionsFromTheCommandLine, TakeScalingSpeedAndRecord) {
     const CommandLine plain = parse({});
     EXPECT_FALSE(plain.window.scaling.has_value());
     EXPECT_EQ(plain.window.speed, 1.0f);
-    EXPECT_FALSE(plain.record.has_value());
+    EXPECT_FALSE(plain.file("--record").has_value());
     EXPECT_EQ(plain.window.keys_read, nullptr);
 
     const CommandLine sharp = parse({"--scaling", "sharp", "--speed", "0.25", "--record", "class.keys"});
     EXPECT_EQ(sharp.window.scaling, Scaling::sharp);
     EXPECT_EQ(sharp.window.speed, 0.25f);
-    EXPECT_EQ(sharp.record.value_or("").string(), "class.keys");
+    EXPECT_EQ(sharp.file("--record").value_or("").string(), "class.keys");
     EXPECT_EQ(parse({"--scaling", "whole", "--speed", "8"}).window.scaling, Scaling::whole);
     EXPECT_EQ(parse({"--speed", "8"}).window.speed, 8.0f);
     EXPECT_EQ(parse({"--speed", ".5"}).window.speed, 0.5f);
@@ -87,20 +90,20 @@ TEST(WindowOptionsFromTheCommandLine, TakeScalingSpeedAndRecord) {
 
 TEST(HeadlessOptionsFromTheCommandLine, TakeTheExportsStyleAndPace) {
     const CommandLine plain = parse({"--headless", "--keys", "", "--gif", "a.gif"});
-    EXPECT_EQ(plain.gif.value_or("").string(), "a.gif");
+    EXPECT_EQ(plain.file("--gif").value_or("").string(), "a.gif");
     EXPECT_EQ(plain.image, (ImageStyle{1, Ink::screen}));
     EXPECT_EQ(plain.speed, 1.0);
     EXPECT_EQ(plain.gif_hold_s, 3.0);
     EXPECT_EQ(plain.gif_key_s, 0.0);
     EXPECT_EQ(parse({"--headless", "--keys", "", "--gif", "a.gif", "--gif-key-time", "0.75"}).gif_key_s, 0.75);
-    EXPECT_FALSE(plain.keys_file.has_value());
+    EXPECT_FALSE(plain.file("--keys-file").has_value());
 
     const CommandLine styled = parse({"--headless", "--keys-file", "-", "--gif", "b.GIF", "--screenshot",
                                       "b.png", "--scale", "8", "--paper", "--speed", "2.5", "--gif-hold", "0"});
     EXPECT_EQ(styled.image, (ImageStyle{8, Ink::paper}));
     EXPECT_EQ(styled.speed, 2.5);
     EXPECT_EQ(styled.gif_hold_s, 0.0);
-    EXPECT_EQ(styled.keys_file.value_or("").string(), "-");
+    EXPECT_EQ(styled.file("--keys-file").value_or("").string(), "-");
     EXPECT_TRUE(styled.keys.empty());
     // The window's scale is not the export's.
     EXPECT_EQ(styled.window.scale, 0);
@@ -109,17 +112,47 @@ TEST(HeadlessOptionsFromTheCommandLine, TakeTheExportsStyleAndPace) {
     EXPECT_EQ(parse({"--headless", "--keys", "", "--speed", "4"}).speed, 4.0);
 }
 
-class RefusedCommandLine : public ::testing::TestWithParam<testing::UsageErrorCase> {};
+// Runs a test in a fresh folder of its own, so that deciding the outputs
+// (which opens their temporaries) touches nothing else.
+class InTempFolder {
+public:
+    InTempFolder() : home_(std::filesystem::current_path()) { std::filesystem::current_path(folder.path()); }
+    ~InTempFolder() { std::filesystem::current_path(home_); }
+    InTempFolder(const InTempFolder&) = delete;
+    InTempFolder& operator=(const InTempFolder&) = delete;
+    testing::TempFolder folder;
+
+private:
+    std::filesystem::path home_;
+};
+
+// Why a command line is refused before anything runs: by the parser, or
+// when its outputs are decided as files. "" when it is not.
+std::string refusal(const std::vector<std::string>& arguments, std::span<const Option> options = program_options()) {
+    try {
+        const CommandLine command = parse_command_line(std::vector<std::string_view>(arguments.begin(), arguments.end()),
+                                                       options);
+        OutputFiles outputs;
+        decide_outputs(command, outputs);
+    } catch (const UsageError& error) {
+        return error.what();
+    } catch (const OutputClash& error) {
+        return error.what();
+    }
+    return "";
+}
+
+class RefusedCommandLine : public ::testing::TestWithParam<testing::UsageErrorCase> {
+protected:
+    InTempFolder here;
+};
 
 TEST_P(RefusedCommandLine, NamesTheProblemOnOneLine) {
-    try {
-        parse(GetParam().arguments);
-        FAIL() << "accepted a command line that must be refused";
-    } catch (const UsageError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
-        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    }
+    const std::string message = refusal(GetParam().arguments);
+    ASSERT_NE(message, "") << "accepted a command line that must be refused";
+    EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_TRUE(here.folder.entries().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, RefusedCommandLine, ::testing::ValuesIn(testing::usage_error_cases),
@@ -127,11 +160,15 @@ INSTANTIATE_TEST_SUITE_P(Errors, RefusedCommandLine, ::testing::ValuesIn(testing
 
 class KeyFileOnTheCommandLine : public ::testing::Test {
 protected:
+    // The keys of a headless run with this key file, read as the run reads
+    // them: after its outputs are decided.
     CommandLine with_key_file(const std::string& text, std::vector<std::string> more = {}) {
         std::ofstream(folder / "keys.txt") << text;
         std::vector<std::string> arguments{"--headless", "--keys-file", (folder / "keys.txt").string()};
         arguments.insert(arguments.end(), more.begin(), more.end());
         CommandLine command = parse(arguments);
+        OutputFiles outputs;
+        decide_outputs(command, outputs);
         load_key_file(command);
         return command;
     }
@@ -154,11 +191,29 @@ TEST_F(KeyFileOnTheCommandLine, NamesTheFileAndLineOfAnUnknownKey) {
     }
 }
 
-TEST_F(KeyFileOnTheCommandLine, ThatIsAlsoAnOutputIsRefused) {
+// Before it is read: the key file's own unknown key is not what is named.
+TEST_F(KeyFileOnTheCommandLine, ThatIsAlsoAnOutputIsRefusedBeforeItIsRead) {
     const std::string keys = (folder / "keys.txt").string();
-    EXPECT_THROW(with_key_file("down\n", {"--trace", keys}), UsageError);
     std::filesystem::create_symlink(keys, folder / "link.gif");
-    EXPECT_THROW(with_key_file("down\n", {"--gif", (folder / "link.gif").string()}), UsageError);
+    struct Case {
+        std::vector<std::string> outputs;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--trace", keys}, "--keys-file and --trace name the same file"},
+        {{"--gif", (folder / "link.gif").string()}, "--keys-file and --gif name the same file"},
+        {{"--gif", (folder / "other.gif").string(), "--screenshot", (folder / "s.png").string(), "--trace", keys},
+         "--keys-file and --trace name the same file"},
+    };
+    for (const Case& c : cases) {
+        try {
+            with_key_file("down nope\n", c.outputs);
+            ADD_FAILURE() << "the key file was also " << c.outputs.front();
+        } catch (const OutputClash& clash) {
+            EXPECT_EQ(std::string(clash.what()), c.message);
+        }
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"keys.txt", "link.gif"}));
 }
 
 TEST_F(KeyFileOnTheCommandLine, ThatCannotBeReadIsAFileError) {
@@ -166,22 +221,134 @@ TEST_F(KeyFileOnTheCommandLine, ThatCannotBeReadIsAFileError) {
     EXPECT_THROW(load_key_file(command), HostError);
 }
 
-// A run started in a folder that has since been removed still compares the
-// screenshot's and the trace's names, by name alone.
-TEST(CommandLineInARemovedFolder, StillTellsTheTwoFilesApart) {
+// The parser reads names only; the files are decided afterwards. In a
+// folder that has since been removed, neither the same name twice nor two
+// names is refused by the parser, and deciding them is a one-line file error.
+TEST(CommandLineInARemovedFolder, IsParsedAndItsOutputsCannotBeWritten) {
     namespace fs = std::filesystem;
     const fs::path home = fs::current_path();
     const fs::path gone = fs::temp_directory_path() / ("veludra-gone-" + std::to_string(::getpid()));
     fs::create_directory(gone);
     fs::current_path(gone);
     fs::remove(gone);
-    const std::vector<std::string> different{"--headless", "--keys", "", "--screenshot", "a.png",
-                                             "--trace",    "b.txt"};
-    const std::vector<std::string> same{"--headless", "--keys", "", "--screenshot", "a.png",
-                                        "--trace",    "./a.png"};
-    EXPECT_NO_THROW(parse(different));
-    EXPECT_THROW(parse(same), UsageError);
+    for (const char* trace : {"b.txt", "./a.png"}) {
+        const CommandLine command = parse({"--headless", "--keys", "", "--screenshot", "a.png", "--trace", trace});
+        OutputFiles outputs;
+        try {
+            decide_outputs(command, outputs);
+            ADD_FAILURE() << "an output was decided in a removed folder";
+        } catch (const HostError& error) {
+            // The reason is the file system's (ENOENT, or EPERM for an unnamed temporary).
+            const std::string message = error.what();
+            EXPECT_TRUE(message.starts_with("cannot write \"a.png\": ")) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
     fs::current_path(home);
+}
+
+// --- the table ---------------------------------------------------------------
+
+// The real table's rows for these names, and a fake output of its own: a
+// headless option that writes FILE.xyz, declared here and nowhere else.
+std::vector<Option> fixture_options() {
+    std::vector<Option> rows;
+    for (const Option& option : program_options()) {
+        for (const std::string_view name : {"--fullscreen", "--headless", "--keys", "--trace", "--help"}) {
+            if (option.name == name) rows.push_back(option);
+        }
+    }
+    rows.push_back({.name = "--fake",
+                    .mode = RunMode::headless,
+                    .value = Option::Value::output_file,
+                    .placeholder = "FILE.xyz",
+                    .extension = ".xyz",
+                    .format = "an XYZ",
+                    .output_order = 1,
+                    .help = "write the run as an XYZ,\nover two lines"});
+    return rows;
+}
+
+TEST(AnOptionDeclaredOnlyInTheTable, IsParsedAndKeptAsAnOutput) {
+    const std::vector<Option> options = fixture_options();
+    const CommandLine command = parse_command_line(
+        std::vector<std::string_view>{"--headless", "--fake", "run.XYZ", "--keys", "", "--trace", "t"}, options);
+    EXPECT_EQ(command.mode, RunMode::headless);
+    EXPECT_EQ(command.file("--fake").value_or("").string(), "run.XYZ");
+    EXPECT_EQ(command.file("--trace").value_or("").string(), "t");
+    EXPECT_EQ(refusal({"--headless", "--keys", "", "--fake", "a.xyz"}), "unknown option \"--fake\" (see veludra --help)");
+}
+
+TEST(AnOptionDeclaredOnlyInTheTable, IsRefusedAsTheTableSays) {
+    InTempFolder here;
+    const std::vector<Option> options = fixture_options();
+    const testing::UsageErrorCase cases[] = {
+        {{"--fake", "a.xyz"}, "--fake works only with --headless"},
+        {{"--fake", "a.xyz", "--fullscreen"}, "--fake works only with --headless"},
+        {{"--headless", "--keys", "", "--fake", "a.png"}, "--fake writes an XYZ: the name must end in .xyz, not \"a.png\""},
+        {{"--headless", "--keys", "", "--fake"}, "--fake needs a file name"},
+        {{"--headless", "--keys", "", "--fake", ""}, "--fake needs a file name"},
+        {{"--headless", "--keys", "", "--fake", "a.xyz", "--fake", "b.xyz"}, "--fake is given twice"},
+        {{"--headless", "--keys", "", "--trace", "same.xyz", "--fake", "./same.xyz"},
+         "--fake and --trace name the same file"},
+        {{"--headless", "--keys", "", "--fake", "--help"}, "--fake needs a file name"},
+        {{"--headless", "--fake", "a.xyz"}, "--headless needs --keys \"KEYS\" (\"\" for none)"},
+    };
+    for (const testing::UsageErrorCase& c : cases) {
+        EXPECT_EQ(refusal(c.arguments, options), c.reason) << testing::describe(c.arguments);
+    }
+    EXPECT_TRUE(here.folder.entries().empty());
+}
+
+TEST(AnOptionDeclaredOnlyInTheTable, IsInTheHelp) {
+    const std::string help = usage_text(fixture_options());
+    EXPECT_NE(help.find("       veludra --headless (--keys \"KEYS\") [--trace FILE] [--fake FILE.xyz]\n"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(help.find("\n  --trace FILE           write every screen operation, one line each\n"
+                        "  --fake FILE.xyz        write the run as an XYZ,\n"
+                        "                         over two lines\n"
+                        "\n"
+                        "  -h, --help             show this text\n"),
+              std::string::npos)
+        << help;
+    EXPECT_EQ(usage_text().find("--fake"), std::string::npos);
+}
+
+// main.cpp hands every decided output to its writer; one that nobody takes
+// would be committed empty.
+TEST(AnOptionDeclaredOnlyInTheTable, WithoutItsWriterIsAnInternalError) {
+    InTempFolder here;
+    const CommandLine command = parse_command_line(
+        std::vector<std::string_view>{"--headless", "--keys", "", "--fake", "a.xyz", "--trace", "t"},
+        fixture_options());
+    OutputFiles outputs;
+    DecidedOutputs decided = decide_outputs(command, outputs);
+    EXPECT_NE(decided.take("--trace"), nullptr);
+    EXPECT_EQ(decided.take("--screenshot"), nullptr);
+    EXPECT_THROW(decided.check_all_taken(), std::logic_error);
+    ASSERT_NE(decided.take("--fake"), nullptr);
+    EXPECT_NO_THROW(decided.check_all_taken());
+    EXPECT_THROW(decided.take("--fake"), std::logic_error);
+}
+
+// Rows of one name (the window's --scale and the pictures') are one option
+// on the command line: the same kind of value under the same placeholder.
+TEST(ProgramOptions, RowsOfOneNameTakeTheSameKindOfValue) {
+    const std::span<const Option> options = program_options();
+    for (const Option& a : options) {
+        EXPECT_FALSE(a.help.empty()) << a.name;
+        if (a.value == Option::Value::output_file && !a.extension.empty()) {
+            EXPECT_TRUE(a.extension.starts_with('.')) << a.name;
+            EXPECT_FALSE(a.format.empty()) << a.name;
+        }
+        for (const Option& b : options) {
+            if (&a == &b || a.name != b.name) continue;
+            EXPECT_NE(a.mode, b.mode) << a.name;
+            EXPECT_EQ(a.value, b.value) << a.name;
+            EXPECT_EQ(a.placeholder, b.placeholder) << a.name;
+        }
+    }
 }
 
 }  // namespace

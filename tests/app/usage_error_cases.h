@@ -1,5 +1,7 @@
-// Command lines that must be refused, with a fragment of the one-line reason.
-// The parser's tests and the executable's tests both walk this table.
+// Command lines that must be refused before anything runs, by the parser or
+// when their outputs are decided as files, with a fragment of the one-line
+// reason. The command line's tests and the executable's tests both walk this
+// table.
 #pragma once
 
 #include <cctype>

@@ -270,6 +270,45 @@ TEST_F(OutputFilesTest, TwoFilesThatOnlyLookAlikeAreBothWritten) {
     EXPECT_EQ(read_file(folder / "a" / "shot.png"), "2");
 }
 
+// A file the run reads is compared with the outputs by the same identity:
+// the output that reaches it by any name is named, the first one added; a
+// file that only looks alike, or an input that does not exist, is no clash.
+TEST_F(OutputFilesTest, InputThatIsAnOutputIsRefused) {
+    make_file(folder / "keys.txt", "down\n");
+    fs::create_symlink("keys.txt", folder / "lnk.gif");
+    fs::create_hard_link(folder / "keys.txt", folder / "hard.txt");
+    fs::create_directory(folder / "a");
+    make_file(folder / "a" / "keys.txt", "down\n");
+    struct Case {
+        fs::path input;
+        fs::path output;
+    };
+    const Case same[] = {
+        {folder / "keys.txt", folder / "keys.txt"},
+        {folder / "keys.txt", folder / "a" / ".." / "keys.txt"},
+        {folder / "keys.txt", folder / "lnk.gif"},
+        {folder / "lnk.gif", folder / "hard.txt"},
+    };
+    for (const Case& c : same) {
+        OutputFiles outputs;
+        outputs.add(folder / "shot.png", "--screenshot");
+        outputs.add(c.output, "--trace");
+        outputs.add(folder / "other.gif", "--gif");
+        try {
+            outputs.refuse_input(c.input, "--keys-file");
+            ADD_FAILURE() << c.input << " was read and written as " << c.output;
+        } catch (const OutputClash& clash) {
+            EXPECT_EQ(std::string(clash.what()), "--keys-file and --trace name the same file");
+        }
+    }
+    OutputFiles outputs;
+    outputs.add(folder / "a" / "keys.txt", "--trace");
+    outputs.add(folder / "new.txt", "--gif");
+    EXPECT_NO_THROW(outputs.refuse_input(folder / "keys.txt", "--keys-file"));
+    EXPECT_NO_THROW(outputs.refuse_input(folder / "new.txt", "--keys-file"));
+    EXPECT_EQ(read_file(folder / "keys.txt"), "down\n");
+}
+
 // --- special files --------------------------------------------------------------
 
 TEST_F(OutputFilesTest, PipeIsWrittenLastAndStaysAPipe) {

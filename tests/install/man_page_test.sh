@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# man_page_test.sh VELUDRA MAN_SOURCE
+# man_page_test.sh VELUDRA MAN_SOURCE OPTION_TABLE
 # The manual page and --help name the same options: every --option or -x
 # that `VELUDRA --help` prints appears in the page's OPTIONS section and the
-# section names no other; and every reserved key that --help names (F11,
-# Alt+Enter, Ctrl+P...) is in the page too.
-set -euo pipefail
-veludra=$1 man_source=$2
+# section names no other; every reserved key that --help names (F11,
+# Alt+Enter, Ctrl+P...) is in the page too; and each option's entry says
+# what its help in the program's table says (OPTION_TABLE prints the table):
+# it stands under its run's subsection, names its placeholder, and holds
+# every number and every word of four letters or more of its help, bar a
+# few that only join others.
+set -euo pipefail -o noglob
+veludra=$1 man_source=$2 option_table=$3
 
 help=$("$veludra" --help)
 
@@ -45,4 +49,52 @@ while read -r key; do
 done < <(grep -oE '\b((Ctrl|Alt|Shift)\+[[:alnum:]]+|F1[0-2]|F[1-9]|Pause)\b' <<<"$help" | sort -u)
 [ "$missing" -eq 0 ] || exit 1
 
-echo "the manual page and --help agree on $(wc -l <<<"$from_help") options"
+# The entries of OPTIONS, one a line: subsection, tag, text (tag included),
+# the roff undone as above and a few more escapes and macros.
+entries=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$man_source" | sed '1d;$d' |
+  sed -E 's/\\-/-/g; s/\\f[BIRP]//g; s/\\[|&c]//g; s/\\\(mu/x/g; s/\\\(dq/"/g; s/\\ / /g' |
+  awk '
+    /^\.SS / { flush(); section = substr($0, 5); next }
+    /^\.TP/ { flush(); want_tag = 1; next }
+    {
+      line = $0
+      if (line ~ /^\./) { sub(/^\.[A-Z]+ ?/, "", line); gsub(/"/, "", line) }
+      if (want_tag) { tag = line; text = line; want_tag = 0 } else if (tag != "") { text = text " " line }
+    }
+    function flush() { if (tag != "") print section "\t" tag "\t" text; tag = ""; text = "" }
+    END { flush() }')
+
+# Words that only join others, which an entry may say otherwise.
+joining=" this that then with from each when "
+wrong=0
+while IFS=$'\x1f' read -r section option placeholder help; do
+  entry=$(awk -F'\t' -v s="$section" -v o="$option" '$1 == s && (" " $2 " ") ~ (" " o "[ ,]") { print $3; exit }' <<<"$entries")
+  if [ -z "$entry" ]; then
+    echo "FAIL: $man_source has no entry for $option under \"$section\""
+    wrong=1
+    continue
+  fi
+  if [ -n "$placeholder" ] && ! grep -qF -- "${placeholder//\"/}" <<<"$entry"; then
+    echo "FAIL: the manual page's $option ($section) does not name $placeholder"
+    wrong=1
+  fi
+  for word in $(tr 'A-Z' 'a-z' <<<"$help" | tr -c "[:alnum:].+'#-" ' '); do
+    word=${word%%[.\']}
+    word=${word#\'}
+    word=${word%\'s}
+    [ -n "$word" ] || continue
+    if [[ ! $word =~ [0-9] ]]; then
+      [ "${#word}" -ge 4 ] || continue
+      [[ $joining != *" $word "* ]] || continue
+    fi
+    [ "${#word}" -gt 4 ] && word=${word%s}
+    pattern=$(sed -E 's/[.+#]/\\&/g' <<<"$word")
+    if ! grep -qiE -- "(^|[^[:alnum:]])${pattern}(s|es|'s)?([^[:alnum:]]|\$)" <<<"$entry"; then
+      echo "FAIL: the manual page's $option ($section) does not say \"$word\", as its help does: $help"
+      wrong=1
+    fi
+  done
+done < <("$option_table" | tr '\t' '\037')
+[ "$wrong" -eq 0 ] || exit 1
+
+echo "the manual page and --help agree on $(wc -l <<<"$from_help") options, and the page describes each as the table does"
