@@ -422,9 +422,14 @@ DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs) 
         decided.files_.push_back({option, &outputs.add(file->name, std::string(option))});
     }
     // Reading the keys and then writing an output over them would lose the
-    // file the teacher recorded. "-" is the standard input, no file.
+    // file the teacher recorded; "-" is whatever the standard input reads.
     for (const FileOption& file : command.files) {
-        if (file.option->value == Value::input_file && file.name != "-") outputs.refuse_input(file.name, file.option->name);
+        if (file.option->value != Value::input_file) continue;
+        if (file.name == "-") {
+            outputs.refuse_standard_input(file.option->name);
+        } else {
+            outputs.refuse_input(file.name, file.option->name);
+        }
     }
     return decided;
 }

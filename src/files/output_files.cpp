@@ -429,7 +429,17 @@ OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
 void OutputFiles::refuse_input(const fs::path& name, std::string_view option) const {
     struct stat status {};
     if (::stat(name.c_str(), &status) != 0) return;
-    const OutputFile::Identity input{status.st_dev, status.st_ino, {}};
+    refuse_identity({status.st_dev, status.st_ino, {}}, name, option);
+}
+
+void OutputFiles::refuse_standard_input(std::string_view option) const {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0) return;
+    refuse_identity({status.st_dev, status.st_ino, {}}, "-", option);
+}
+
+void OutputFiles::refuse_identity(const OutputFile::Identity& input, const fs::path& name,
+                                  std::string_view option) const {
     for (const auto& file : files_) {
         if (file->identity_ != input) continue;
         throw OutputClash(clash_label(std::string(option), name) + " and " + clash_label(file->option_, file->name_) +

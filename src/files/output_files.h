@@ -141,6 +141,8 @@ public:
     // file to lose). Throws OutputClash ("--keys-file and --trace name the
     // same file") for the first output it is.
     void refuse_input(const std::filesystem::path& name, std::string_view option) const;
+    // The same for what the standard input reads (a shell's `< FILE`).
+    void refuse_standard_input(std::string_view option) const;
 
     // Puts every output in place, in the order described above. Throws
     // HostError; whatever fails, every temporary is gone when it returns,
@@ -148,6 +150,8 @@ public:
     void commit();
 
 private:
+    void refuse_identity(const OutputFile::Identity& input, const std::filesystem::path& name,
+                         std::string_view option) const;
     std::chrono::milliseconds reader_wait_;
     std::vector<std::unique_ptr<OutputFile>> files_;
     bool committed_ = false;

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,7 +79,7 @@ protected:
     // error go to files of a separate folder, so `work` holds only what
     // veludra itself writes.
     Outcome run(const std::vector<std::string>& arguments, Stdout stdout_is = Stdout::captured,
-                const std::string& input = {}) {
+                const std::string& input = {}, const std::optional<fs::path>& input_from = {}) {
         const fs::path out_path = captured / "stdout";
         const fs::path err_path = captured / "stderr";
         const fs::path in_path = captured / "stdin";
@@ -94,7 +95,7 @@ protected:
         if (child == 0) {
             const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int no_input = ::open(in_path.c_str(), O_RDONLY);
+            const int no_input = ::open((input_from ? *input_from : in_path).c_str(), O_RDONLY);
             if (out < 0 || err < 0 || no_input < 0 || ::chdir(work.path().c_str()) != 0) ::_exit(126);
             ::dup2(no_input, 0);
             ::dup2(out, 1);
@@ -520,6 +521,34 @@ TEST_F(VeludraBinary, KeyFileErrorsWriteNothing) {
 
 // A key file with no end is an error of its own, found while reading: the
 // program's memory stays bounded and it says why it stopped.
+// `--keys-file - --trace t.txt < t.txt` would read the keys and then write
+// the trace over them.
+TEST_F(VeludraBinary, StandardInputThatIsAnOutputIsRefusedAsOneFile) {
+    std::ofstream(work / "t.txt") << "down\nenter\n";
+    const Outcome outcome =
+        run({"--headless", "--keys-file", "-", "--trace", "t.txt"}, Stdout::captured, {}, work / "t.txt");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "veludra: --keys-file and --trace name the same file\n");
+    EXPECT_EQ(read_file(work / "t.txt"), "down\nenter\n");
+    EXPECT_EQ(work.entries(), std::vector<std::string>{"t.txt"});
+}
+
+// Names are the kernel's: with lnk a link to real/inner, lnk/../x.png is
+// real/x.png, another file than x.png, though the two read alike.
+TEST_F(VeludraBinary, NamesThroughALinkAndDotDotAreTheFilesTheyReach) {
+    fs::create_directories(work / "real/inner");
+    fs::create_directory_symlink("real/inner", work / "lnk");
+    const Outcome outcome = run({"--headless", "--keys", "", "--screenshot", "x.png", "--trace", "lnk/../x.png"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string png = read_file(work / "x.png");
+    EXPECT_TRUE(testing::decode_png(std::vector<unsigned char>(png.begin(), png.end())).has_value());
+    EXPECT_TRUE(read_file(work / "real/x.png").starts_with("set_screen_mode")) << "the trace";
+
+    const Outcome same = run({"--headless", "--keys", "", "--screenshot", "real/y.png", "--trace", "lnk/../y.png"});
+    EXPECT_EQ(same.status, 2);
+    EXPECT_EQ(same.err, "veludra: --screenshot and --trace name the same file\n");
+}
+
 TEST_F(VeludraBinary, EndlessKeyFilesEndWithAClearError) {
     const Outcome zeros = run({"--headless", "--keys-file", "/dev/zero", "--screenshot", "x.png"});
     EXPECT_EQ(zeros.status, 1);
