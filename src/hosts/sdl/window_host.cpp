@@ -51,6 +51,7 @@
 #include "hosts/sdl/key_mapping.h"
 #include "hosts/sdl/new_file.h"
 #include "hosts/sdl/sdl_video.h"
+#include "hosts/sdl/surface_target.h"
 #include "hosts/sdl/x11_display.h"
 
 namespace veludra {
@@ -410,10 +411,7 @@ void WindowHost::present_pending() {
 SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {
     SDL_Surface* surface = window_surface_;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
-    const SDL_PixelFormat& format = *surface->format;
-    const PixelTarget target{static_cast<unsigned char*>(surface->pixels), surface->pitch, {surface->w, surface->h},
-                             {format.BytesPerPixel, format.Rshift, format.Gshift, format.Bshift, format.Rloss,
-                              format.Gloss, format.Bloss, format.Amask}};
+    const PixelTarget target = target_of(*surface);
     PixelRect changed{};
     if (whole_window) {
         scaler_.render_all(shown_, target);
