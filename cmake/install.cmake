@@ -3,13 +3,11 @@
 # AppStream metainfo, the manual page and the copyright notes; and the Debian
 # package that CPack makes of the same files (scripts/package).
 #
-# The version and release date come from the top CMakeLists.txt; the files in
-# data/ get them through configure_file.
+# The version, release date and application id come from the top
+# CMakeLists.txt; the files in data/ get them through configure_file.
 include(GNUInstallDirs)
 
-# The application id names the desktop entry, the metainfo and the icons; the
-# window host looks the icon up by it, so it never changes.
-set(VELUDRA_APP_ID io.github.veludra.Veludra)
+# The application id (VELUDRA_APP_ID) comes from the top CMakeLists.txt too.
 set(VELUDRA_HOMEPAGE https://github.com/veludra/veludra)
 set(VELUDRA_PICTURES_URL https://raw.githubusercontent.com/veludra/veludra/main/docs/images)
 set(VELUDRA_MAINTAINER "The veludra developers <veludra@users.noreply.github.com>")
@@ -66,7 +64,8 @@ add_custom_command(OUTPUT ${icon_files}
 # so Debian names its one changelog changelog.gz, not changelog.Debian.gz.
 configure_file(data/veludra.6 ${data_out}/veludra.6 @ONLY)
 configure_file(data/changelog.in ${data_out}/changelog @ONLY)
-configure_file(data/${VELUDRA_APP_ID}.metainfo.xml.in ${data_out}/${VELUDRA_APP_ID}.metainfo.xml @ONLY)
+configure_file(data/veludra.metainfo.xml.in ${data_out}/${VELUDRA_APP_ID}.metainfo.xml @ONLY)
+configure_file(data/veludra.desktop.in ${data_out}/${VELUDRA_APP_ID}.desktop @ONLY)
 foreach(name veludra.6 changelog)
   add_custom_command(OUTPUT ${data_out}/${name}.gz
     COMMAND gzip -9 -n -k -f ${data_out}/${name}
@@ -91,7 +90,7 @@ if(CMAKE_OBJCOPY)
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 endif()
-install(FILES data/${VELUDRA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${data_out}/${VELUDRA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_out}/${VELUDRA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${icon_out}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${data_out}/veludra.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -11,7 +11,8 @@
 //
 // PAUSES lists the construction's pauses in order as COUNTxSECONDS, comma
 // separated ("637x0.05"). With VELUDRA_BENCH_TIME_OF_DAY=HH:MM in the
-// environment the program's clock (and so this count) starts at that hour.
+// environment and fake_time_of_day.so in LD_PRELOAD (bench/window/run sets
+// both), the program's clock (and so this count) starts at that hour.
 #include <cmath>
 #include <ctime>
 #include <sstream>

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/tick_clock.h"
 #include "screen/host.h"
 #include "screen/trace.h"
 
@@ -16,7 +17,7 @@ namespace veludra::testing {
 
 class TestHost : public Host {
 public:
-    static constexpr std::int64_t ticks_per_day = 1573040;
+    static constexpr std::int64_t ticks_per_day = veludra::ticks_per_day;
 
     explicit TestHost(std::vector<std::string> keys = {}, std::int64_t start_tick = 524'348)
         : keys_(keys.begin(), keys.end()), tick_(start_tick) {}
@@ -38,8 +39,7 @@ public:
             keys_.clear();
             throw BackToMenu{};
         }
-        const std::int64_t tick = tick_++ % ticks_per_day;
-        return static_cast<std::int32_t>(tick * 8'640'000 / ticks_per_day);
+        return hundredths_of_tick(tick_++ % ticks_per_day);
     }
     void beep() override { ++beeps; }
     void set_caption(std::string_view caption) override { captions.emplace_back(caption); }

@@ -4,17 +4,16 @@
 //
 // The program polls: pause_seconds reads the clock over and over, the menu
 // and the key prompt call read_key over and over, and Screen calls show()
-// before each of those calls. So each call here is made cheap and idle:
+// before each of those calls. HostLoop (hosts/common) decides when a clock
+// reading or a key poll waits and for how long; this file makes each call
+// cheap and each wait idle:
 //   - show() copies only the box drawn since the call before into the
 //     host's own copy of the screen and presents at most once per display
 //     frame, keeping the union of the boxes it has not presented yet;
-//   - presenting converts and scales only that box, straight into the
-//     window's surface, and sends only its rectangle to the display;
-//   - a clock reading that must wait sleeps until the clock's next tick;
-//   - a key poll that finds nothing waits up to a blink (250 ms) for a key;
-//     one that follows an empty poll with nothing drawn and no clock read in
-//     between waits for the next event without any timeout, since nothing
-//     on the screen can change by itself then (the menu, a centre lesson).
+//   - presenting scales only that box (the Scaler, hosts/common) straight
+//     into the window's surface, and sends only its rectangle to the display;
+//   - a wait sleeps on the X connection until an event comes or its time is
+//     up, sooner while a beep sounds or a note is on the title.
 // Every wait handles the window's events, so keys typed during an animation
 // queue up in order, the host's own keys act at once, and a closed window
 // ends the program from whichever call notices it.
@@ -22,125 +21,48 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "hosts/common/icon.h"
-#include "hosts/common/key_polls.h"
-#include "hosts/common/keyboard.h"
-#include "hosts/common/picture_names.h"
-#include "hosts/common/square_wave.h"
-#include "hosts/common/tick_clock.h"
-#include "hosts/common/window_geometry.h"
-#include "hosts/common/window_title.h"
 #include "files/output_files.h"
 #include "files/png_reader.h"
 #include "files/png_writer.h"
+#include "hosts/common/app_id.h"
+#include "hosts/common/host_loop.h"
+#include "hosts/common/icon.h"
+#include "hosts/common/keyboard.h"
+#include "hosts/common/picture_names.h"
+#include "hosts/common/scaler.h"
+#include "hosts/common/tick_clock.h"
+#include "hosts/common/window_geometry.h"
+#include "hosts/common/window_title.h"
+#include "hosts/sdl/beeper.h"
+#include "hosts/sdl/full_screen.h"
 #include "hosts/sdl/key_mapping.h"
+#include "hosts/sdl/sdl_video.h"
+#include "hosts/sdl/surface_target.h"
 #include "hosts/sdl/x11_display.h"
 
 namespace veludra {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 
-// How long a key poll that finds nothing waits for a key: the key prompt's
-// marker changes colour at every poll, so this is half its blink.
-constexpr std::int64_t key_wait_us = 250'000;
 // How long the title says where a picture went.
 constexpr std::int64_t note_us = 4'000'000;
 // While a beep sounds, waits end this often to close the device after it.
 constexpr std::int64_t beep_check_us = 50'000;
-// Silence after each beep, so that the device plays the whole tone out
-// before it is closed again.
-constexpr int beep_tail_ms = 100;
-
-[[noreturn]] void no_display(const std::string& reason) {
-    throw HostError("cannot open a window (" + reason +
-                    "); without a display, run veludra --headless --keys \"KEYS\"");
-}
-
-// Keeps standard error quiet while it lives. The libraries under SDL print
-// their own complaints when a machine has no display or no sound device
-// (ALSA's above all); the program says what matters itself, or nothing when
-// the only loss is sound.
-class QuietStandardError {
-public:
-    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStandardError() {
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int saved_;
-};
-
-// SDL's video subsystem for the life of the window. SDL falls back to its
-// offscreen or dummy driver when it finds no display; the program would then
-// run unseen, so that counts as no display unless SDL_VIDEODRIVER asked for it.
-class SdlVideo {
-public:
-    SdlVideo() {
-        // The software path: one thread and a few megabytes, against the
-        // hundred megabytes and dozens of threads that a GL renderer on Mesa
-        // costs, for a 16-colour screen that changes a few lines at a time.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        // Without a display the windowing libraries under SDL print their own
-        // complaints (Wayland's about XDG_RUNTIME_DIR, say); the message below
-        // says what matters in one line.
-        const int status = [] {
-            const QuietStandardError quiet;
-            return SDL_Init(SDL_INIT_VIDEO);
-        }();
-        if (status != 0) no_display(std::string("no display: ") + SDL_GetError());
-        const char* driver = SDL_GetCurrentVideoDriver();
-        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-        const bool stand_in = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
-                                                    std::strcmp(driver, "dummy") == 0);
-        if (stand_in && (requested == nullptr || std::strstr(requested, driver) == nullptr)) {
-            SDL_Quit();
-            no_display(std::string("no display: SDL found only its ") + driver + " driver");
-        }
-    }
-    ~SdlVideo() {
-        if (!abandoned_) SDL_Quit();
-    }
-    // After the display was lost SDL's clean-up would talk to a dead
-    // connection; the process ends right after, so leave it be.
-    void abandon() { abandoned_ = true; }
-    SdlVideo(const SdlVideo&) = delete;
-    SdlVideo& operator=(const SdlVideo&) = delete;
-
-private:
-    bool abandoned_ = false;
-};
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -149,88 +71,6 @@ struct WindowDeleter {
 std::int64_t real_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count();
 }
-
-// The time of day the program's clock starts at: the wall clock's, or for
-// the pacing benchmark the one in VELUDRA_BENCH_TIME_OF_DAY (HH:MM or
-// HH:MM:SS), so that a lesson's pace can be measured at any hour.
-std::int64_t starting_time_of_day_us() {
-    if (const char* faked = std::getenv("VELUDRA_BENCH_TIME_OF_DAY")) {
-        int hours = 0, minutes = 0, seconds = 0;
-        if (std::sscanf(faked, "%d:%d:%d", &hours, &minutes, &seconds) >= 2 && hours >= 0 && hours < 24 &&
-            minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60) {
-            return ((std::int64_t{hours} * 60 + minutes) * 60 + seconds) * 1'000'000;
-        }
-    }
-    return local_microseconds_since_midnight();
-}
-
-
-// The beeper. The audio device is opened when a beep comes and closed once
-// the tone has played out, so a program that waits holds no audio thread.
-// Without a sound device a beep is silence, and no error.
-class Beeper {
-public:
-    Beeper() = default;
-    ~Beeper() { close(); }
-    Beeper(const Beeper&) = delete;
-    Beeper& operator=(const Beeper&) = delete;
-
-    // A beep that comes while the last one still sounds is dropped, so that
-    // a key held down never leaves a queue of beeps behind it.
-    void beep() {
-        if (device_ != 0 && SDL_GetQueuedAudioSize(device_) > 0) return;
-        if (!open()) return;
-        SDL_QueueAudio(device_, samples_.data(),
-                       static_cast<Uint32>(samples_.size() * sizeof(samples_[0])));
-        SDL_PauseAudioDevice(device_, 0);
-    }
-
-    // Closes a device whose beep has played out.
-    void idle() {
-        if (device_ != 0 && SDL_GetQueuedAudioSize(device_) == 0) close();
-    }
-    bool sounding() const { return device_ != 0; }
-
-private:
-    bool open() {
-        if (device_ != 0) return true;
-        if (unavailable_) return false;
-        const QuietStandardError quiet;
-        if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            unavailable_ = true;
-            return false;
-        }
-        SDL_AudioSpec wanted{};
-        wanted.freq = Tone{}.sample_rate;
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = 1;
-        wanted.samples = 1024;
-        // No changes allowed: SDL converts to whatever the device plays.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (device_ == 0) {
-            // No sound device: let go of the audio drivers (and their
-            // threads) and stay silent from now on.
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            unavailable_ = true;
-            return false;
-        }
-        if (samples_.empty()) {
-            samples_ = square_wave(Tone{});
-            samples_.resize(samples_.size() + std::size_t(Tone{}.sample_rate) * beep_tail_ms / 1000, 0);
-        }
-        return true;
-    }
-
-    void close() {
-        if (device_ == 0) return;
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
-    }
-
-    SDL_AudioDeviceID device_ = 0;
-    bool unavailable_ = false;
-    std::vector<std::int16_t> samples_;
-};
 
 // The icon as installed beside the program (cmake --install puts it in
 // <prefix>/share/icons/hicolor/64x64/apps/), read as 0xAARRGGBB pixels; else
@@ -245,7 +85,7 @@ Icon window_icon() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const std::filesystem::path installed = installed_icon_path(program, "io.github.veludra.Veludra", size_px);
+        const std::filesystem::path installed = installed_icon_path(program, app_id, size_px);
         if (std::optional<std::vector<std::uint32_t>> pixels = read_argb_png(installed, size_px)) {
             return {size_px, std::move(*pixels)};
         }
@@ -253,7 +93,7 @@ Icon window_icon() {
     return {size_px, draw_icon(size_px)};
 }
 
-class WindowHost final : public Host {
+class WindowHost final : public Host, private HostWaits {
 public:
     explicit WindowHost(const WindowOptions& options);
     ~WindowHost() override;
@@ -262,26 +102,35 @@ public:
 
     void show(const Surface& surface) override;
     std::string take_key() override;
-    std::int32_t clock_hundredths() override;
+    std::int32_t clock_hundredths() override { return loop_.clock_hundredths(); }
     void beep() override { beeper_.beep(); }
     void set_caption(std::string_view caption) override;
 
 private:
+    // The waits of HostLoop.
+    std::int64_t real_now_us() override { return real_us(); }
+    void take_waiting_events() override { pump_events(); }
+    void present() override { present_pending(); }
+    // Waits for events until the deadline (real microseconds; none: no
+    // timeout), ending sooner while a beep sounds or a note is on the title.
+    void wait(std::optional<std::int64_t> deadline_us) override;
+    // Throws when the display was lost.
+    void act_on_requests() override;
+    void paused_changed() override { update_title(); }
+    // Recorded where it happened, so that a replay leaves the lesson too.
+    void leaving_lesson() override;
+
     // Handles the events already waiting, without blocking.
     void pump_events();
     bool events_may_wait() const;
-    // Waits for events until the deadline (real microseconds; none: no
-    // timeout), ending sooner while a beep sounds or a note is on the title.
-    void wait_for_events(std::optional<std::int64_t> deadline_us);
     void handle(const SDL_Event& event);
     void act(HostAction action);
-    // Throws what the events asked for: the display lost, back to the menu.
-    void act_on_requests();
-    // Blocks while the lesson is paused, handling events.
-    void wait_while_paused();
     void after_wait();
 
     void present_pending();
+    // Scales the box of the screen into the window surface (the bars too,
+    // black, when whole_window) and returns the window's rectangle that it
+    // changed.
     SDL_Rect render_picture(PixelBox box, bool whole_window);
     // Sends a rectangle of the window surface to the display.
     void send(const SDL_Rect& rect);
@@ -297,37 +146,18 @@ private:
     Beeper beeper_;
     const WindowOptions options_;
 
-    std::deque<std::string> keys_;
-    bool back_to_menu_ = false;
-
-    Surface shown_;                 // the screen as last shown; its changed box is unused
-    // What changed but is not presented yet: each row's run of changed
-    // pixels, and the box around them all.
-    struct RowSpan {
-        int left = 0;
-        int right = 0;
-    };
-    std::array<RowSpan, Surface::height> dirty_rows_{};
-    PixelBox pending_;
-    bool redraw_all_ = true;        // the window surface needs the whole picture and its bars
+    Surface shown_;        // the screen as last shown; its changed box is unused
+    ChangedRuns changed_;  // what changed in it and is not presented yet
+    PixelBox pending_;     // the box around the changed runs
+    bool redraw_all_ = true;  // the window surface needs the whole picture and its bars
     bool window_shown_ = false;
     SDL_Surface* window_surface_ = nullptr;  // owned by the window
-    PixelRect picture_{};           // where the picture lies in the window
-    std::vector<SampleTap> taps_x_;
-    std::vector<SampleTap> taps_y_;
+    Scaler scaler_;
     std::int64_t frame_interval_us_ = 16'667;
     std::int64_t last_present_us_ = 0;
 
-    // Full screen: by the window manager when one can, else by covering the
-    // display with the window ourselves (restored_ is where it was).
-    bool fullscreen_ = false;
-    std::optional<SDL_Rect> restored_;
-
-    ProgramClock clock_;
-    TickReadings readings_;
-    // For the waits of key polls: the last poll found no key, and since then
-    // nothing was drawn and the clock was not read.
-    KeyPolls key_polls_;
+    FullScreen full_screen_;
+    HostLoop loop_;
 
     std::string caption_;
     std::string note_;
@@ -335,7 +165,7 @@ private:
 };
 
 WindowHost::WindowHost(const WindowOptions& options)
-    : options_(options), clock_(starting_time_of_day_us(), real_us(), options.speed) {
+    : options_(options), loop_(*this, local_microseconds_since_midnight(), options.speed) {
     SDL_Rect usable{};
     const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
     // Unasked, the window leaves room for its frame; asked for, a factor
@@ -384,23 +214,8 @@ WindowHost::~WindowHost() {
 void WindowHost::show(const Surface& surface) {
     const PixelBox box = surface.changed();
     if (!box.empty()) {
-        // Within the box, each row's changed run: a line across the box
-        // changes a few pixels of each row, and only those are converted.
-        for (int y = box.top; y < box.bottom; ++y) {
-            const Colour* from = surface.row(y);
-            Colour* to = shown_.row(y);
-            int left = box.left;
-            int right = box.right;
-            while (left < right && from[left] == to[left]) ++left;
-            while (right > left && from[right - 1] == to[right - 1]) --right;
-            if (left == right) continue;
-            std::copy(from + left, from + right, to + left);
-            RowSpan& dirty = dirty_rows_[std::size_t(y)];
-            dirty = dirty.left == dirty.right ? RowSpan{left, right}
-                                              : RowSpan{std::min(dirty.left, left), std::max(dirty.right, right)};
-            pending_ = pending_.united({left, y, right, y + 1});
-        }
-        key_polls_.drawn();
+        pending_ = pending_.united(changed_.take_changes(surface, shown_, box));
+        loop_.drawn();
     }
     if ((!pending_.empty() || redraw_all_) && real_us() - last_present_us_ >= frame_interval_us_) {
         present_pending();
@@ -408,49 +223,9 @@ void WindowHost::show(const Surface& surface) {
 }
 
 std::string WindowHost::take_key() {
-    pump_events();
-    act_on_requests();
-    wait_while_paused();
-    if (keys_.empty()) {
-        present_pending();
-        const std::optional<std::int64_t> deadline =
-            key_polls_.may_wait_without_limit() ? std::nullopt : std::optional<std::int64_t>(real_us() + key_wait_us);
-        while (keys_.empty() && (!deadline || real_us() < *deadline)) {
-            wait_for_events(deadline);
-            act_on_requests();
-            wait_while_paused();
-        }
-        key_polls_.polled(!keys_.empty());
-        if (keys_.empty()) return "";
-    } else {
-        key_polls_.polled(true);
-    }
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    if (options_.keys_read != nullptr) options_.keys_read->push_back(key);
+    std::string key = loop_.take_key();
+    if (!key.empty() && options_.keys_read != nullptr) options_.keys_read->push_back(key);
     return key;
-}
-
-std::int32_t WindowHost::clock_hundredths() {
-    // No events are read here unless the reading waits: at most two
-    // readings a tick go by without a wait, and every wait reads them.
-    act_on_requests();
-    wait_while_paused();
-    key_polls_.clock_read();
-    std::int64_t tick = tick_at(clock_.time_of_day_us(real_us()));
-    if (readings_.must_wait_for_next_tick(tick)) {
-        present_pending();
-        const std::int64_t waited_in = tick;
-        while (tick == waited_in) {
-            const std::int64_t now = real_us();
-            wait_for_events(now + clock_.real_us_to_next_tick(now));
-            act_on_requests();
-            wait_while_paused();
-            tick = tick_at(clock_.time_of_day_us(real_us()));
-        }
-    }
-    readings_.record(tick);
-    return hundredths_of_tick(tick);
 }
 
 void WindowHost::set_caption(std::string_view caption) {
@@ -477,7 +252,7 @@ bool WindowHost::events_may_wait() const {
     return ::poll(&connection, 1, 0) != 0;
 }
 
-void WindowHost::wait_for_events(std::optional<std::int64_t> deadline_us) {
+void WindowHost::wait(std::optional<std::int64_t> deadline_us) {
     const std::int64_t now = real_us();
     if (beeper_.sounding()) deadline_us = std::min(deadline_us.value_or(now + beep_check_us), now + beep_check_us);
     if (!note_.empty()) deadline_us = std::min(deadline_us.value_or(note_until_us_), note_until_us_);
@@ -540,12 +315,12 @@ void WindowHost::handle(const SDL_Event& event) {
                 // A held key repeats; the host's actions happen once a press.
                 if (event.key.repeat == 0) act(action);
             } else if (auto key = key_without_text(keysym.sym, keysym.scancode, keysym.mod)) {
-                keys_.push_back(std::move(*key));
+                loop_.push_key(std::move(*key));
             }
             break;
         }
         case SDL_TEXTINPUT:
-            for (std::string& key : keys_from_text(event.text.text)) keys_.push_back(std::move(key));
+            for (std::string& key : keys_from_text(event.text.text)) loop_.push_key(std::move(key));
             break;
         default: break;
     }
@@ -558,53 +333,30 @@ void WindowHost::act(HostAction action) {
         case HostAction::save_screen: save_screen(); break;
         case HostAction::pause:
             // The menu has nothing to hold.
-            if (caption_.empty()) break;
-            if (clock_.paused()) {
-                clock_.resume(real_us());
-            } else {
-                clock_.pause(real_us());
-            }
-            update_title();
+            if (!caption_.empty()) loop_.set_paused(!loop_.paused());
             break;
         case HostAction::back_to_menu:
-            if (!caption_.empty()) back_to_menu_ = true;
+            if (!caption_.empty()) loop_.leave_lesson();
             break;
     }
 }
 
 void WindowHost::act_on_requests() {
     if (X11Display::lost()) throw HostError("the display was lost");
-    if (back_to_menu_) {
-        back_to_menu_ = false;
-        keys_.clear();
-        // Recorded where it happened, so that a replay leaves the lesson too.
-        if (options_.keys_read != nullptr) options_.keys_read->push_back(back_to_menu_entry);
-        clock_.resume(real_us());
-        update_title();
-        throw BackToMenu{};
-    }
 }
 
-void WindowHost::wait_while_paused() {
-    while (clock_.paused()) {
-        present_pending();
-        wait_for_events(std::nullopt);
-        act_on_requests();
-    }
+void WindowHost::leaving_lesson() {
+    if (options_.keys_read != nullptr) options_.keys_read->push_back(back_to_menu_entry);
 }
 
-Scaling WindowHost::scaling() const { return options_.scaling.value_or(fullscreen_ ? Scaling::sharp : Scaling::whole); }
+Scaling WindowHost::scaling() const {
+    return options_.scaling.value_or(full_screen_.on() ? Scaling::sharp : Scaling::whole);
+}
 
 void WindowHost::lay_out() {
     window_surface_ = SDL_GetWindowSurface(window_.get());
     if (window_surface_ == nullptr) return;
-    const PixelRect picture = picture_rect({window_surface_->w, window_surface_->h}, scaling());
-    if (picture != picture_ || taps_x_.empty()) {
-        picture_ = picture;
-        const int factor = whole_factor({picture.width, picture.height});
-        taps_x_ = sample_taps(Surface::width, factor, picture.width);
-        taps_y_ = sample_taps(Surface::height, factor, picture.height);
-    }
+    scaler_.place(picture_rect({window_surface_->w, window_surface_->h}, scaling()));
     redraw_all_ = true;
     if (window_shown_) present_pending();
 }
@@ -644,101 +396,19 @@ void WindowHost::present_pending() {
     last_present_us_ = real_us();
 }
 
-// Converts the box of the screen (palette indices) into the window surface's
-// pixels through the sampling taps (the bars too, black, when whole_window),
-// and returns the window's rectangle that it changed.
 SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {
     SDL_Surface* surface = window_surface_;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
-    const SDL_PixelFormat* format = surface->format;
-    const int bytes = format->BytesPerPixel;
-    if (whole_window) SDL_FillRect(surface, nullptr, SDL_MapRGB(format, 0, 0, 0));
-    Uint32 palette[16];
-    for (int i = 0; i < 16; ++i) {
-        const std::uint32_t rgb = palette_rgb[std::size_t(i)];
-        palette[i] = SDL_MapRGB(format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
-    }
-    const auto blend = [&](std::uint32_t a, std::uint32_t b, int w) {
-        return std::uint32_t(blend_channel(int(a >> 16 & 255), int(b >> 16 & 255), w)) << 16 |
-               std::uint32_t(blend_channel(int(a >> 8 & 255), int(b >> 8 & 255), w)) << 8 |
-               std::uint32_t(blend_channel(int(a & 255), int(b & 255), w));
-    };
-
-    const TargetSpan across = target_span(taps_x_, box.left, box.right);
-    const TargetSpan down = target_span(taps_y_, box.top, box.bottom);
-    // Only what lies inside the window (the picture is cut when the window
-    // is smaller than 640 x 480).
-    const int left = std::max(across.begin, -picture_.x);
-    const int right = std::min(across.end, surface->w - picture_.x);
-    const int top = std::max(down.begin, -picture_.y);
-    const int bottom = std::min(down.end, surface->h - picture_.y);
-    const auto out_row = [&](int ty) {
-        return static_cast<unsigned char*>(surface->pixels) + std::ptrdiff_t(picture_.y + ty) * surface->pitch +
-               std::ptrdiff_t(picture_.x) * bytes;
-    };
-    // The target columns of each source row's changed run.
-    const auto columns = [&](int source_row) -> TargetSpan {
-        if (whole_window) return {left, right};
-        const RowSpan& dirty = dirty_rows_[std::size_t(source_row)];
-        if (dirty.left == dirty.right) return {};
-        const TargetSpan span = target_span(taps_x_, dirty.left, dirty.right);
-        return {std::max(span.begin, left), std::min(span.end, right)};
-    };
-    for (int ty = top; ty < bottom; ++ty) {
-        const SampleTap& row = taps_y_[std::size_t(ty)];
-        unsigned char* out = out_row(ty);
-        TargetSpan span = columns(row.first);
-        if (row.second_weight != 0) {
-            const TargetSpan also = columns(row.second);
-            if (also.begin < also.end) {
-                span = span.begin < span.end ? TargetSpan{std::min(span.begin, also.begin), std::max(span.end, also.end)}
-                                             : also;
-            }
-        }
-        if (span.begin >= span.end) continue;
-        // A row that reads the same source row as the one above it (the
-        // whole factor's repeats) is a copy of it.
-        if (ty > top && row.second_weight == 0 && taps_y_[std::size_t(ty - 1)] == row) {
-            std::memcpy(out + std::ptrdiff_t(span.begin) * bytes, out_row(ty - 1) + std::ptrdiff_t(span.begin) * bytes,
-                        std::size_t(span.end - span.begin) * std::size_t(bytes));
-            continue;
-        }
-        const Colour* upper = shown_.row(row.first);
-        const Colour* lower = shown_.row(row.second);
-        if (bytes == 4 && row.second_weight == 0) {
-            auto* pixels = reinterpret_cast<Uint32*>(out);
-            for (int tx = span.begin; tx < span.end; ++tx) {
-                const SampleTap& column = taps_x_[std::size_t(tx)];
-                if (column.second_weight == 0) {
-                    pixels[tx] = palette[upper[column.first] & 15u];
-                } else {
-                    const std::uint32_t rgb = blend(palette_rgb[upper[column.first] & 15u],
-                                                    palette_rgb[upper[column.second] & 15u], column.second_weight);
-                    pixels[tx] = SDL_MapRGB(format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
-                }
-            }
-            continue;
-        }
-        for (int tx = span.begin; tx < span.end; ++tx) {
-            const SampleTap& column = taps_x_[std::size_t(tx)];
-            Uint32 pixel = 0;
-            if (row.second_weight == 0 && column.second_weight == 0) {
-                pixel = palette[upper[column.first] & 15u];
-            } else {
-                const std::uint32_t top_mix = blend(palette_rgb[upper[column.first] & 15u],
-                                                    palette_rgb[upper[column.second] & 15u], column.second_weight);
-                const std::uint32_t bottom_mix = blend(palette_rgb[lower[column.first] & 15u],
-                                                       palette_rgb[lower[column.second] & 15u], column.second_weight);
-                const std::uint32_t rgb = blend(top_mix, bottom_mix, row.second_weight);
-                pixel = SDL_MapRGB(format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
-            }
-            std::memcpy(out + std::ptrdiff_t(tx) * bytes, &pixel, std::size_t(bytes));
-        }
+    const PixelTarget target = target_of(*surface);
+    PixelRect changed{};
+    if (whole_window) {
+        scaler_.render_all(shown_, target);
+    } else {
+        changed = scaler_.render_changes(shown_, changed_, box, target);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    for (int y = box.top; y < box.bottom; ++y) dirty_rows_[std::size_t(y)] = {};
-    if (left >= right || top >= bottom) return {};
-    return {picture_.x + left, picture_.y + top, right - left, bottom - top};
+    changed_.rendered(box.top, box.bottom);
+    return {changed.x, changed.y, changed.width, changed.height};
 }
 
 // A small rectangle (an animation's step) goes through a plain PutImage,
@@ -752,32 +422,7 @@ void WindowHost::send(const SDL_Rect& rect) {
 }
 
 void WindowHost::toggle_fullscreen() {
-    SDL_Window* window = window_.get();
-    const bool to_full = !fullscreen_;
-    if (x11_ && !x11_->window_manager_does_fullscreen()) {
-        // Nobody would answer a request for the full screen: cover the
-        // display with the window, and put it back where it was.
-        if (to_full) {
-            SDL_Rect bounds{};
-            const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
-            if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
-            SDL_Rect was{};
-            SDL_GetWindowPosition(window, &was.x, &was.y);
-            SDL_GetWindowSize(window, &was.w, &was.h);
-            restored_ = was;
-            SDL_SetWindowPosition(window, bounds.x, bounds.y);
-            SDL_SetWindowSize(window, bounds.w, bounds.h);
-            SDL_RaiseWindow(window);
-        } else if (restored_) {
-            SDL_SetWindowSize(window, restored_->w, restored_->h);
-            SDL_SetWindowPosition(window, restored_->x, restored_->y);
-            restored_.reset();
-        }
-    } else if (SDL_SetWindowFullscreen(window, to_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        return;  // the window stays as it was
-    }
-    fullscreen_ = to_full;
-    lay_out();
+    if (full_screen_.toggle(window_.get(), !x11_ || x11_->window_manager_does_fullscreen())) lay_out();
 }
 
 void WindowHost::save_screen() {
@@ -805,7 +450,7 @@ void WindowHost::save_screen() {
 }
 
 void WindowHost::update_title() {
-    SDL_SetWindowTitle(window_.get(), window_title(caption_, {clock_.paused(), note_}).c_str());
+    SDL_SetWindowTitle(window_.get(), window_title(caption_, {loop_.paused(), note_}).c_str());
 }
 
 }  // namespace

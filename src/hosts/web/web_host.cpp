@@ -3,18 +3,14 @@
 // time from performance.now() at the PC timer's pace, the beep from Web
 // Audio. site/page.js is the thin JavaScript side of each of these.
 //
-// The program polls, as it does in the window: pause_seconds reads the clock
-// over and over, the menu and the key prompt call read_key over and over,
-// and Screen calls show() before each call. Built with ASYNCIFY, each wait
-// here (page_wait) unwinds the program's stack back to the browser, which
-// runs its event loop, paints and delivers keys, and rewinds it when a key
-// arrives or the time is up. So a second clock reading within one tick waits
-// for the next tick, a key poll that finds nothing waits up to a blink for a
-// key, and one that finds nothing twice with nothing drawn and no clock read
-// in between (the menu, a centre lesson waiting for its step) waits for a key
-// with no time limit: a waiting page costs no CPU. Pixels reach the canvas
-// only just before a wait, in one putImageData of the box drawn since the
-// last one, since the browser cannot paint before then anyway.
+// The program polls, as it does in the window, and HostLoop (hosts/common)
+// decides when a clock reading or a key poll waits and for how long, as it
+// does for the window. Built with ASYNCIFY, each wait here (page_wait)
+// unwinds the program's stack back to the browser, which runs its event
+// loop, paints and delivers keys, and rewinds it when a key arrives or the
+// time is up: a waiting page costs no CPU. Pixels reach the canvas only just
+// before a wait, in one putImageData of the box drawn since the last one,
+// since the browser cannot paint before then anyway.
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
@@ -22,13 +18,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/key_polls.h"
+#include "hosts/common/host_loop.h"
 #include "hosts/common/keyboard.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/tick_clock.h"
@@ -56,21 +52,18 @@ namespace {
 // What the page shows beside the canvas; the numbers page.js knows.
 enum class PageState { running = 0, paused = 1, ended = 2 };
 
-// Half the key prompt's blink: its marker changes colour at every poll.
-constexpr int key_wait_ms = 250;
 constexpr int no_time_limit = -1;
 
 std::int64_t real_now_us() { return static_cast<std::int64_t>(emscripten_get_now() * 1000); }
 
-class WebHost final : public Host {
+class WebHost final : public Host, private HostWaits {
 public:
     explicit WebHost(double speed)
-        : clock_(local_microseconds_since_midnight(), real_now_us(), speed),
-          beep_samples_(square_wave(Tone{})) {}
+        : loop_(*this, local_microseconds_since_midnight(), speed), beep_samples_(square_wave(Tone{})) {}
 
     void show(const Surface& surface) override;
-    std::string take_key() override;
-    std::int32_t clock_hundredths() override;
+    std::string take_key() override { return loop_.take_key(); }
+    std::int32_t clock_hundredths() override { return loop_.clock_hundredths(); }
     void beep() override {
         page_beep(beep_samples_.data(), static_cast<int>(beep_samples_.size()), Tone{}.sample_rate);
     }
@@ -94,24 +87,24 @@ public:
     void wait_for_restart();
 
 private:
-    // Hands the pixels drawn since the last time to the canvas, says the new
-    // words, then yields to the browser until an event or the timeout.
-    void wait(int timeout_ms);
-    // Throws BackToMenu when it was asked for; waits while paused.
-    void between_waits();
-    void set_paused(bool paused);
+    // The waits of HostLoop.
+    std::int64_t real_now_us() override { return veludra::real_now_us(); }
+    // Hands the pixels drawn since the last time to the canvas and says the
+    // new words.
+    void present() override;
+    // Yields to the browser until an event or the time (none: no limit).
+    void wait(std::optional<std::int64_t> until_us) override;
+    void paused_changed() override {
+        page_show_state(int(loop_.paused() ? PageState::paused : PageState::running));
+    }
 
-    ProgramClock clock_;
-    TickReadings readings_;
+    HostLoop loop_;
     std::vector<std::int16_t> beep_samples_;
     SpokenText spoken_;
-    std::deque<std::string> keys_;
 
     std::array<std::uint8_t, Surface::width * Surface::height * 4> rgba_{};
     PixelBox unpresented_;
 
-    KeyPolls key_polls_;
-    bool back_to_menu_ = false;
     bool ended_ = false;
     bool restart_ = false;
 };
@@ -119,7 +112,7 @@ private:
 void WebHost::show(const Surface& surface) {
     const PixelBox box = surface.changed();
     if (box.empty()) return;
-    key_polls_.drawn();
+    loop_.drawn();
     for (int y = box.top; y < box.bottom; ++y) {
         const Colour* from = surface.row(y);
         std::uint8_t* to = &rgba_[std::size_t(y * Surface::width + box.left) * 4];
@@ -134,67 +127,22 @@ void WebHost::show(const Surface& surface) {
     unpresented_ = unpresented_.united(box);
 }
 
-void WebHost::wait(int timeout_ms) {
+void WebHost::present() {
     if (!unpresented_.empty()) {
         page_present(rgba_.data(), unpresented_.left, unpresented_.top, unpresented_.width(),
                      unpresented_.height());
         unpresented_ = {};
     }
     if (const auto words = spoken_.take()) page_announce(words->c_str());
-    page_wait(timeout_ms);
 }
 
-void WebHost::between_waits() {
-    for (;;) {
-        if (back_to_menu_) {
-            back_to_menu_ = false;
-            keys_.clear();
-            set_paused(false);
-            throw BackToMenu{};
-        }
-        if (!clock_.paused()) return;
-        wait(no_time_limit);
+void WebHost::wait(std::optional<std::int64_t> until_us) {
+    if (!until_us) {
+        page_wait(no_time_limit);
+        return;
     }
-}
-
-void WebHost::set_paused(bool paused) {
-    if (paused == clock_.paused()) return;
-    if (paused) {
-        clock_.pause(real_now_us());
-    } else {
-        clock_.resume(real_now_us());
-    }
-    page_show_state(int(paused ? PageState::paused : PageState::running));
-}
-
-std::string WebHost::take_key() {
-    between_waits();
-    if (keys_.empty()) {
-        wait(key_polls_.may_wait_without_limit() ? no_time_limit : key_wait_ms);
-        between_waits();
-    }
-    key_polls_.polled(!keys_.empty());
-    if (keys_.empty()) return "";
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-}
-
-std::int32_t WebHost::clock_hundredths() {
-    between_waits();
-    key_polls_.clock_read();
-    std::int64_t tick = tick_at(clock_.time_of_day_us(real_now_us()));
-    if (readings_.must_wait_for_next_tick(tick)) {
-        const std::int64_t waited_in = tick;
-        while (tick == waited_in) {
-            const std::int64_t wait_us = clock_.real_us_to_next_tick(real_now_us());
-            wait(static_cast<int>((wait_us + 999) / 1000));
-            between_waits();
-            tick = tick_at(clock_.time_of_day_us(real_now_us()));
-        }
-    }
-    readings_.record(tick);
-    return hundredths_of_tick(tick);
+    const std::int64_t left_us = std::max<std::int64_t>(*until_us - real_now_us(), 0);
+    page_wait(static_cast<int>((left_us + 999) / 1000));
 }
 
 bool WebHost::key_down(const KeyEvent& event, bool repeat) {
@@ -206,7 +154,7 @@ bool WebHost::key_down(const KeyEvent& event, bool repeat) {
                 if (outcome.taken && !repeat) restart_ = true;
                 break;
             }
-            for (const std::string& key : outcome.keys) keys_.push_back(key);
+            for (const std::string& key : outcome.keys) loop_.push_key(key);
             break;
         case HostAction::fullscreen:
             if (!repeat) page_toggle_fullscreen();
@@ -215,10 +163,10 @@ bool WebHost::key_down(const KeyEvent& event, bool repeat) {
             if (!repeat) page_save_screen();
             break;
         case HostAction::pause:
-            if (!repeat && !ended_) set_paused(!clock_.paused());
+            if (!repeat && !ended_) loop_.set_paused(!loop_.paused());
             break;
         case HostAction::back_to_menu:
-            if (!ended_) back_to_menu_ = true;
+            if (!ended_) loop_.leave_lesson();
             break;
     }
     return outcome.taken;
@@ -227,13 +175,15 @@ bool WebHost::key_down(const KeyEvent& event, bool repeat) {
 void WebHost::wait_for_restart() {
     ended_ = true;
     restart_ = false;
-    keys_.clear();
-    back_to_menu_ = false;
-    set_paused(false);
+    loop_.forget_requests();
+    loop_.set_paused(false);
     page_show_state(int(PageState::ended));
-    while (!restart_) wait(no_time_limit);
+    while (!restart_) {
+        present();
+        wait(std::nullopt);
+    }
     ended_ = false;
-    keys_.clear();
+    loop_.forget_requests();
     set_caption("");
     page_show_state(int(PageState::running));
 }

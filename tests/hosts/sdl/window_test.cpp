@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/app_id.h"
 #include "hosts/common/icon.h"
 #include "support/png_test_support.h"
 #include "support/temp_folder.h"
@@ -712,7 +713,7 @@ TEST_F(WindowTest, TheIconIsTheInstalledOneWhenThereIsOneElseItsOwn) {
     image.width = 64;
     image.height = 64;
     image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words on this little-endian machine
-    ASSERT_NE(png_image_write_to_file(&image, (icons / "io.github.veludra.Veludra.png").c_str(), 0, pattern.data(),
+    ASSERT_NE(png_image_write_to_file(&image, (icons / (std::string(app_id) + ".png")).c_str(), 0, pattern.data(),
                                       64 * 4, nullptr),
               0);
 

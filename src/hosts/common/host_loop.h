@@ -1,0 +1,89 @@
+// How a host with a pupil in front of it reads the clock and polls the keys,
+// free of any platform: the window and the page differ only in how they
+// wait, which they give as a HostWaits.
+//
+// The program polls: pause_seconds reads the clock over and over, the menu
+// and the key prompt take keys over and over. So
+//   - the third clock reading within one tick waits until the next tick
+//     (TickReadings says why the second does not);
+//   - a key poll that finds nothing waits up to a blink (250 ms) for a key,
+//     or with no time limit when KeyPolls says nothing can change meanwhile;
+//   - while the lesson is paused, every call waits, with no time limit;
+//   - after every wait, what the pupil asked for happens: leaving the lesson
+//     throws BackToMenu, with the keys that waited dropped.
+// Every wait goes through HostWaits::wait, which handles the events that
+// come meanwhile (they push keys, pause, ask to leave).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "hosts/common/key_polls.h"
+#include "hosts/common/tick_clock.h"
+
+namespace veludra {
+
+class HostWaits {
+public:
+    virtual ~HostWaits() = default;
+    // Real microseconds on a steady clock; only differences matter.
+    virtual std::int64_t real_now_us() = 0;
+    // Handles the events that already wait, without waiting (a key poll
+    // does this first, before it looks at the keys).
+    virtual void take_waiting_events() {}
+    // Shows what was drawn and not shown yet; called before every wait.
+    virtual void present() = 0;
+    // Waits for events until the real time until_us (none: no limit) or
+    // sooner, handling those that come.
+    virtual void wait(std::optional<std::int64_t> until_us) = 0;
+    // Throws what the host's own events asked for (a display lost); called
+    // after every wait and before each clock reading or key poll.
+    virtual void act_on_requests() {}
+    // The clock was paused or resumed.
+    virtual void paused_changed() {}
+    // The program leaves the lesson: BackToMenu is thrown right after.
+    virtual void leaving_lesson() {}
+};
+
+class HostLoop {
+public:
+    // The clock starts at start_of_day_us, at speed times real time.
+    HostLoop(HostWaits& waits, std::int64_t start_of_day_us, double speed);
+    HostLoop(const HostLoop&) = delete;
+    HostLoop& operator=(const HostLoop&) = delete;
+
+    // The next key, or "" when none came within the poll's wait.
+    std::string take_key();
+    // The program's clock: the hundredths of the tick it is in.
+    std::int32_t clock_hundredths();
+
+    // From the host's events.
+    void push_key(std::string key) { keys_.push_back(std::move(key)); }
+    void drawn() { key_polls_.drawn(); }
+    void set_paused(bool paused);
+    bool paused() const { return clock_.paused(); }
+    // Leaves the lesson at the next clock reading or key poll, or at once
+    // when one of them is waiting.
+    void leave_lesson() { leaving_ = true; }
+    // Drops the keys that wait and a request to leave the lesson.
+    void forget_requests();
+
+private:
+    // Throws what was asked for; waits while paused.
+    void between_waits();
+
+    HostWaits& waits_;
+    ProgramClock clock_;
+    TickReadings readings_;
+    KeyPolls key_polls_;
+    std::deque<std::string> keys_;
+    bool leaving_ = false;
+};
+
+// How long a key poll that finds nothing waits for a key: the key prompt's
+// marker changes colour at every poll, so this is half its blink.
+inline constexpr std::int64_t key_wait_us = 250'000;
+
+}  // namespace veludra

@@ -1,0 +1,142 @@
+#include "hosts/common/scaler.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace veludra {
+
+PixelBox ChangedRuns::take_changes(const Surface& surface, Surface& shown, const PixelBox& box) {
+    PixelBox changed;
+    // Within the box, each row's changed run: a line across the box changes
+    // a few pixels of each row, and only those are converted.
+    for (int y = box.top; y < box.bottom; ++y) {
+        const Colour* from = surface.row(y);
+        Colour* to = shown.row(y);
+        int left = box.left;
+        int right = box.right;
+        while (left < right && from[left] == to[left]) ++left;
+        while (right > left && from[right - 1] == to[right - 1]) --right;
+        if (left == right) continue;
+        std::copy(from + left, from + right, to + left);
+        RowSpan& run = rows_[std::size_t(y)];
+        run = run.left == run.right ? RowSpan{left, right} : RowSpan{std::min(run.left, left), std::max(run.right, right)};
+        changed = changed.united({left, y, right, y + 1});
+    }
+    return changed;
+}
+
+void ChangedRuns::rendered(int top, int bottom) {
+    for (int y = top; y < bottom; ++y) rows_[std::size_t(y)] = {};
+}
+
+void Scaler::place(const PixelRect& picture) {
+    if (picture == picture_ && placed()) return;
+    picture_ = picture;
+    const int factor = whole_factor({picture.width, picture.height});
+    taps_x_ = sample_taps(Surface::width, factor, picture.width);
+    taps_y_ = sample_taps(Surface::height, factor, picture.height);
+}
+
+void Scaler::render_all(const Surface& screen, PixelTarget target) const {
+    const std::uint32_t black = target.format.map(0);
+    const int bytes = target.format.bytes_per_pixel;
+    for (int y = 0; y < target.size.height; ++y) {
+        unsigned char* out = target.pixels + std::ptrdiff_t(y) * target.pitch;
+        for (int x = 0; x < target.size.width; ++x) std::memcpy(out + std::ptrdiff_t(x) * bytes, &black, std::size_t(bytes));
+    }
+    render(screen, nullptr, {0, 0, Surface::width, Surface::height}, target);
+}
+
+PixelRect Scaler::render_changes(const Surface& screen, const ChangedRuns& runs, const PixelBox& box,
+                                 PixelTarget target) const {
+    return render(screen, &runs, box, target);
+}
+
+// runs: null for the whole picture, else the rows' changed runs.
+PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const PixelBox& box,
+                         PixelTarget target) const {
+    if (!placed()) return {};
+    const PixelFormat& format = target.format;
+    const int bytes = format.bytes_per_pixel;
+    std::uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = format.map(palette_rgb[std::size_t(i)]);
+    const auto blend = [](std::uint32_t a, std::uint32_t b, int w) {
+        return std::uint32_t(blend_channel(int(a >> 16 & 255), int(b >> 16 & 255), w)) << 16 |
+               std::uint32_t(blend_channel(int(a >> 8 & 255), int(b >> 8 & 255), w)) << 8 |
+               std::uint32_t(blend_channel(int(a & 255), int(b & 255), w));
+    };
+
+    const TargetSpan across = target_span(taps_x_, box.left, box.right);
+    const TargetSpan down = target_span(taps_y_, box.top, box.bottom);
+    // Only what lies inside the target (the picture is cut when the window
+    // is smaller than 640 x 480).
+    const int left = std::max(across.begin, -picture_.x);
+    const int right = std::min(across.end, target.size.width - picture_.x);
+    const int top = std::max(down.begin, -picture_.y);
+    const int bottom = std::min(down.end, target.size.height - picture_.y);
+    const auto out_row = [&](int ty) {
+        return target.pixels + std::ptrdiff_t(picture_.y + ty) * target.pitch + std::ptrdiff_t(picture_.x) * bytes;
+    };
+    // The target columns of each source row's changed run.
+    const auto columns = [&](int source_row) -> TargetSpan {
+        if (runs == nullptr) return {left, right};
+        const ChangedRuns::RowSpan& run = runs->run(source_row);
+        if (run.left == run.right) return {};
+        const TargetSpan span = target_span(taps_x_, run.left, run.right);
+        return {std::max(span.begin, left), std::min(span.end, right)};
+    };
+    for (int ty = top; ty < bottom; ++ty) {
+        const SampleTap& row = taps_y_[std::size_t(ty)];
+        unsigned char* out = out_row(ty);
+        TargetSpan span = columns(row.first);
+        if (row.second_weight != 0) {
+            const TargetSpan also = columns(row.second);
+            if (also.begin < also.end) {
+                span = span.begin < span.end ? TargetSpan{std::min(span.begin, also.begin), std::max(span.end, also.end)}
+                                             : also;
+            }
+        }
+        if (span.begin >= span.end) continue;
+        // A row that reads the same source row as the one above it (the
+        // whole factor's repeats) is a copy of it.
+        if (ty > top && row.second_weight == 0 && taps_y_[std::size_t(ty - 1)] == row) {
+            std::memcpy(out + std::ptrdiff_t(span.begin) * bytes, out_row(ty - 1) + std::ptrdiff_t(span.begin) * bytes,
+                        std::size_t(span.end - span.begin) * std::size_t(bytes));
+            continue;
+        }
+        const Colour* upper = screen.row(row.first);
+        const Colour* lower = screen.row(row.second);
+        if (bytes == 4 && row.second_weight == 0) {
+            auto* pixels = reinterpret_cast<std::uint32_t*>(out);
+            for (int tx = span.begin; tx < span.end; ++tx) {
+                const SampleTap& column = taps_x_[std::size_t(tx)];
+                if (column.second_weight == 0) {
+                    pixels[tx] = palette[upper[column.first] & 15u];
+                } else {
+                    pixels[tx] = format.map(blend(palette_rgb[upper[column.first] & 15u],
+                                                  palette_rgb[upper[column.second] & 15u], column.second_weight));
+                }
+            }
+            continue;
+        }
+        for (int tx = span.begin; tx < span.end; ++tx) {
+            const SampleTap& column = taps_x_[std::size_t(tx)];
+            std::uint32_t pixel = 0;
+            if (row.second_weight == 0 && column.second_weight == 0) {
+                pixel = palette[upper[column.first] & 15u];
+            } else {
+                const std::uint32_t top_mix = blend(palette_rgb[upper[column.first] & 15u],
+                                                    palette_rgb[upper[column.second] & 15u], column.second_weight);
+                const std::uint32_t bottom_mix = blend(palette_rgb[lower[column.first] & 15u],
+                                                       palette_rgb[lower[column.second] & 15u], column.second_weight);
+                pixel = format.map(blend(top_mix, bottom_mix, row.second_weight));
+            }
+            std::memcpy(out + std::ptrdiff_t(tx) * bytes, &pixel, std::size_t(bytes));
+        }
+    }
+    if (left >= right || top >= bottom) return {};
+    return {picture_.x + left, picture_.y + top, right - left, bottom - top};
+}
+
+}  // namespace veludra
