@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,10 +147,16 @@ std::string clash_label(const std::string& option, const fs::path& name) {
 }  // namespace
 
 OutputFile::OutputFile(fs::path name, std::string option) : name_(std::move(name)), option_(std::move(option)) {
-    resolve();
+    reached_ = resolve();
+    // One of ours (/dev/stdout) is written through a copy of the descriptor,
+    // where it stands: after what the shell's `>` or `>>` left there.
+    if (reached_.own_descriptor >= 0) {
+        descriptor_ = ::fcntl(reached_.own_descriptor, F_DUPFD_CLOEXEC, 3);
+        if (descriptor_ < 0) fail(errno);
+    }
 }
 
-OutputFile::OutputFile(fs::path name, NewFile) : name_(std::move(name)), target_(name_) {}
+OutputFile::OutputFile(fs::path name, NewFile) : name_(std::move(name)) { reached_.target = name_; }
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -169,10 +176,13 @@ void OutputFile::fail(const std::string& reason) const {
     throw HostError("cannot write " + in_quotes(name_.string()) + ": " + reason);
 }
 
+void OutputFile::fail_changed() const { fail("it changed during the run"); }
+
 // Follows the name one link at a time, so that a link whose target does not
 // exist yet leads to that target instead of being replaced.
-void OutputFile::resolve() {
+OutputFile::Reached OutputFile::resolve() const {
     if (name_.empty()) fail(ENOENT);
+    Reached reached;
     fs::path path = name_;
     for (int links = 0; links <= max_links; ++links) {
         struct stat status {};
@@ -184,10 +194,9 @@ void OutputFile::resolve() {
             if (!S_ISDIR(folder_status.st_mode)) fail(ENOTDIR);
             const fs::path file = path.filename();
             if (file.empty() || file == "." || file == "..") fail(EISDIR);
-            kind_ = Kind::regular;
-            target_ = path;
-            identity_ = {folder_status.st_dev, folder_status.st_ino, file.string()};
-            return;
+            reached.target = path;
+            reached.identity = {folder_status.st_dev, folder_status.st_ino, file.string()};
+            return reached;
         }
         if (S_ISLNK(status.st_mode)) {
             if (in_proc(folder_of(path))) {
@@ -195,18 +204,12 @@ void OutputFile::resolve() {
                 // stat finds, written to directly.
                 if (::stat(path.c_str(), &status) != 0) fail(errno);
                 if (S_ISDIR(status.st_mode)) fail(EISDIR);
-                // One of ours (/dev/stdout) is written through a copy of the
-                // descriptor, where it stands: after what the shell's `>`
-                // or `>>` left there.
-                if (const int number = own_descriptor(path); number >= 0) {
-                    descriptor_ = ::fcntl(number, F_DUPFD_CLOEXEC, 3);
-                    if (descriptor_ < 0) fail(errno);
-                }
-                kind_ = Kind::direct;
-                is_fifo_ = S_ISFIFO(status.st_mode);
-                target_ = path;
-                identity_ = {status.st_dev, status.st_ino, {}};
-                return;
+                reached.own_descriptor = own_descriptor(path);
+                reached.kind = Kind::direct;
+                reached.is_fifo = S_ISFIFO(status.st_mode);
+                reached.target = path;
+                reached.identity = {status.st_dev, status.st_ino, {}};
+                return reached;
             }
             std::error_code error;
             const fs::path to = fs::read_symlink(path, error);
@@ -215,33 +218,37 @@ void OutputFile::resolve() {
             continue;
         }
         if (S_ISDIR(status.st_mode)) fail(EISDIR);
-        target_ = path;
-        identity_ = {status.st_dev, status.st_ino, {}};
-        target_exists_ = true;
+        reached.target = path;
+        reached.identity = {status.st_dev, status.st_ino, {}};
+        reached.exists = true;
         if (S_ISREG(status.st_mode)) {
-            // A file its owner made read-only is not replaced behind its back.
+            // A file its owner made read-only is not replaced behind its
+            // back, not even by root, whom access() lets write anything.
             if (::access(path.c_str(), W_OK) != 0) fail(errno);
-            kind_ = Kind::regular;
-            target_mode_ = status.st_mode & 0777;
+            if ((status.st_mode & S_IWUSR) == 0) fail(EACCES);
         } else {
-            kind_ = Kind::direct;
-            is_fifo_ = S_ISFIFO(status.st_mode);
+            reached.kind = Kind::direct;
+            reached.is_fifo = S_ISFIFO(status.st_mode);
         }
-        return;
+        return reached;
     }
     fail(ELOOP);
 }
 
 void OutputFile::open_temporary(mode_t mode) {
-    const fs::path folder = folder_of(target_);
+    const fs::path folder = folder_of(reached_.target);
     fd_ = above_standard(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd_ >= 0) {
-        // It gets its name through /proc at commit; without /proc, a named
+        // It gets its name at commit: linked from the descriptor itself where
+        // the process may (root may; asked for "." the kernel answers EEXIST
+        // and makes nothing), else through /proc; with neither, a named
         // temporary instead.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         struct stat link {};
-        if (::lstat(self.c_str(), &link) == 0) {
-            unnamed_ = true;
+        if (::linkat(fd_, "", AT_FDCWD, (folder / ".").c_str(), AT_EMPTY_PATH) != 0 && errno == EEXIST) {
+            unnamed_ = Unnamed::by_descriptor;
+        } else if (::lstat(self.c_str(), &link) == 0) {
+            unnamed_ = Unnamed::through_proc;
         } else {
             ::close(fd_);
             fd_ = -1;
@@ -258,7 +265,78 @@ void OutputFile::open_temporary(mode_t mode) {
             fail(errno);
         }
     }
-    if (target_exists_) ::fchmod(fd_, target_mode_);
+    // What cannot be kept refuses the output now, before the run.
+    if (reached_.exists) keep_what_it_replaces();
+}
+
+// The temporary gets the owner, group, mode and extended attributes of the
+// file it replaces, in an order that keeps them: a change of owner clears
+// the setuid and setgid bits and a file capability, so the mode comes last.
+// Writing clears them too (the setuid bit for a user, a capability for
+// anyone): commit sets them again after the last write.
+void OutputFile::keep_what_it_replaces() {
+    struct stat target {};
+    struct stat temporary {};
+    if (::lstat(reached_.target.c_str(), &target) != 0 || !S_ISREG(target.st_mode) ||
+        target.st_dev != reached_.identity.device || target.st_ino != reached_.identity.inode) {
+        fail_changed();
+    }
+    if (::fstat(fd_, &temporary) != 0) fail(errno);
+    if ((temporary.st_uid != target.st_uid || temporary.st_gid != target.st_gid) &&
+        ::fchown(fd_, target.st_uid, target.st_gid) != 0) {
+        fail(std::string("cannot keep its owner and group: ") + std::strerror(errno));
+    }
+    keep_attributes();
+    const mode_t mode = target.st_mode & 07777;
+    if (::fchmod(fd_, mode) != 0) fail(std::string("cannot keep its permissions: ") + std::strerror(errno));
+    // Without the right to, the kernel drops a setgid bit without a word.
+    if (::fstat(fd_, &temporary) != 0) fail(errno);
+    if ((temporary.st_mode & 07777) != mode) fail(std::string("cannot keep its permissions: ") + std::strerror(EPERM));
+}
+
+void OutputFile::keep_attributes() {
+    const char* target = reached_.target.c_str();
+    // A list or a value that grows between asking its size and reading it
+    // is read again.
+    const auto read_all = [](auto&& read, std::vector<char>& into) {
+        for (;;) {
+            const ssize_t size = read(nullptr, 0);
+            if (size < 0) return false;
+            into.resize(std::size_t(size));
+            const ssize_t got = read(into.data(), into.size());
+            if (got >= 0) {
+                into.resize(std::size_t(got));
+                return true;
+            }
+            if (errno != ERANGE) return false;
+        }
+    };
+    std::vector<char> names;
+    if (!read_all([&](char* at, std::size_t size) { return ::llistxattr(target, at, size); }, names)) {
+        if (errno == ENOTSUP) return;
+        fail(std::string("cannot read its extended attributes: ") + std::strerror(errno));
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        std::vector<char> value;
+        std::vector<char> present;
+        if (!read_all([&](char* into, std::size_t size) { return ::lgetxattr(target, name.c_str(), into, size); },
+                      value)) {
+            if (errno == ENODATA) continue;
+            fail("cannot read its extended attribute " + in_quotes(name) + ": " + std::strerror(errno));
+        }
+        // One the temporary already has (a security label, say) need not be set.
+        if (read_all([&](char* into, std::size_t size) { return ::fgetxattr(fd_, name.c_str(), into, size); },
+                     present) &&
+            present == value) {
+            continue;
+        }
+        if (::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) != 0) {
+            fail("cannot keep its extended attribute " + in_quotes(name) + ": " + std::strerror(errno));
+        }
+    }
 }
 
 // A direct output's contents wait in an unnamed file of the temporary folder,
@@ -294,7 +372,9 @@ void OutputFile::flush() {
 
 void OutputFile::finish_contents() {
     flush();
-    if (kind_ == Kind::regular && ::fsync(fd_) != 0) fail(errno);
+    if (reached_.kind != Kind::regular) return;
+    if (reached_.exists) keep_what_it_replaces();
+    if (::fsync(fd_) != 0) fail(errno);
 }
 
 void OutputFile::deliver(std::chrono::milliseconds reader_wait) {
@@ -303,14 +383,14 @@ void OutputFile::deliver(std::chrono::milliseconds reader_wait) {
     int out = descriptor_;
     descriptor_ = -1;
     while (out < 0) {
-        out = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        out = ::open(reached_.target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (out >= 0) {
             const int flags = ::fcntl(out, F_GETFL);
             if (flags >= 0) ::fcntl(out, F_SETFL, flags & ~O_NONBLOCK);
             break;
         }
         if (errno == EINTR) continue;
-        if (errno != ENXIO || !is_fifo_) fail(errno);
+        if (errno != ENXIO || !reached_.is_fifo) fail(errno);
         if (std::chrono::steady_clock::now() >= give_up) {
             throw HostError("nobody reads " + in_quotes(name_.string()));
         }
@@ -335,64 +415,117 @@ void OutputFile::deliver(std::chrono::milliseconds reader_wait) {
     if (!closed) fail(errno);
 }
 
-// Swapped with an existing target, so that take_back can swap it back;
-// made without replacing anything when the target is new. A file system
-// that cannot swap gets a plain rename, which cannot be undone.
-void OutputFile::place() {
-    if (unnamed_) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        const fs::path folder = folder_of(target_);
-        for (int attempt = 0; temporary_.empty(); ++attempt) {
-            const fs::path name = temporary_name(folder, attempt);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temporary_ = name;
-            } else if (errno != EEXIST || attempt == 100) {
-                fail(errno);
-            }
-        }
-    }
-    for (int tries = 0; tries < 4; ++tries) {
-        const bool exists = ::access(target_.c_str(), F_OK) == 0 || errno != ENOENT;
-        if (rename_with(temporary_, target_, exists ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
-            placed_ = exists ? Placed::swapped : Placed::created;
-            return;
-        }
-        const int error = errno;
-        if (flags_unsupported(error)) {
-            if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
-                placed_ = Placed::replaced;
-                return;
-            }
+// Gives the unnamed temporary a name, the way open_temporary found, else
+// the other way (/proc unmounted since, say); -1 with errno on failure.
+int OutputFile::link_unnamed(const fs::path& name) const {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const auto by_descriptor = [&] { return ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH); };
+    const auto through_proc = [&] {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    };
+    const bool descriptor_first = unnamed_ == Unnamed::by_descriptor;
+    if ((descriptor_first ? by_descriptor() : through_proc()) == 0) return 0;
+    if (errno == EEXIST) return -1;
+    const int error = errno;
+    if ((descriptor_first ? through_proc() : by_descriptor()) == 0) return 0;
+    if (errno != EEXIST) errno = error;
+    return -1;
+}
+
+// The temporary takes the target's name only while the name is free, so
+// that nothing that appeared there is replaced: an unnamed temporary is
+// linked to it, a named one renamed without replacing (or, where the file
+// system cannot, linked and its own name removed). False when the name is
+// taken.
+bool OutputFile::take_free_name() {
+    const char* target = reached_.target.c_str();
+    if (unnamed_ != Unnamed::no) {
+        if (link_unnamed(reached_.target) != 0) {
+            if (errno == EEXIST) return false;
             fail(errno);
         }
-        // The target came or went in between: look again.
-        if (error != ENOENT && error != EEXIST) fail(error);
-    }
-    fail(EAGAIN);
-}
-
-// A new file takes its name only while the name is free: an unnamed
-// temporary is linked to it, a named one renamed without replacing (or,
-// where the file system cannot, linked and its own name removed).
-void OutputFile::place_new() {
-    if (unnamed_) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) fail(errno);
-    } else if (rename_with(temporary_, target_, RENAME_NOREPLACE) != 0) {
+    } else if (rename_with(temporary_, reached_.target, RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return false;
         if (!flags_unsupported(errno)) fail(errno);
-        if (::link(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+        if (::link(temporary_.c_str(), target) != 0) {
+            if (errno == EEXIST) return false;
+            fail(errno);
+        }
         ::unlink(temporary_.c_str());
     }
+    temporary_.clear();
     placed_ = Placed::created;
+    return true;
 }
 
+// Only where the name still reaches the file decided on when it was added:
+// the same links to the same target, which is still the same file or still
+// missing. An existing target is swapped with the temporary, so that
+// take_back can swap it back, and only after a look that it is still the
+// file, not a link or folder put in its place; what was swapped out is
+// looked at again, and swapped back if it was not that file. A file system
+// that cannot swap gets a plain rename, which cannot be undone.
+void OutputFile::place() {
+    try {
+        if (resolve() != reached_) fail_changed();
+    } catch (const HostError&) {
+        fail_changed();
+    }
+    if (!reached_.exists) {
+        if (!take_free_name()) fail_changed();
+        return;
+    }
+    const fs::path folder = folder_of(reached_.target);
+    for (int attempt = 0; temporary_.empty(); ++attempt) {
+        const fs::path name = temporary_name(folder, attempt);
+        if (link_unnamed(name) == 0) {
+            temporary_ = name;
+        } else if (errno != EEXIST || attempt == 100) {
+            fail(errno);
+        }
+    }
+    const auto is_the_target = [this](const fs::path& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+               status.st_dev == reached_.identity.device && status.st_ino == reached_.identity.inode;
+    };
+    if (!is_the_target(reached_.target)) fail_changed();
+    if (rename_with(temporary_, reached_.target, RENAME_EXCHANGE) == 0) {
+        placed_ = Placed::swapped;
+        if (!is_the_target(temporary_)) {
+            // What it was swapped with goes back; if even that fails, it
+            // keeps the temporary's name rather than be removed as ours.
+            if (rename_with(temporary_, reached_.target, RENAME_EXCHANGE) == 0) placed_ = Placed::no;
+            fail_changed();
+        }
+        return;
+    }
+    const int error = errno;
+    if (flags_unsupported(error)) {
+        if (::rename(temporary_.c_str(), reached_.target.c_str()) == 0) {
+            placed_ = Placed::replaced;
+            return;
+        }
+        fail(errno);
+    }
+    if (error == ENOENT) fail_changed();
+    fail(error);
+}
+
+void OutputFile::place_new() {
+    if (!take_free_name()) fail(EEXIST);
+}
+
+// A file made at commit is removed only while its name still holds it.
 void OutputFile::take_back() noexcept {
     if (placed_ == Placed::swapped) {
-        if (rename_with(temporary_, target_, RENAME_EXCHANGE) == 0) placed_ = Placed::no;
+        if (rename_with(temporary_, reached_.target, RENAME_EXCHANGE) == 0) placed_ = Placed::no;
     } else if (placed_ == Placed::created) {
-        if (::unlink(target_.c_str()) == 0) {
+        struct stat ours {};
+        struct stat there {};
+        if (::fstat(fd_, &ours) == 0 && ::lstat(reached_.target.c_str(), &there) == 0 &&
+            ours.st_dev == there.st_dev && ours.st_ino == there.st_ino && ::unlink(reached_.target.c_str()) == 0) {
             placed_ = Placed::no;
-            temporary_.clear();
         }
     }
 }
@@ -402,7 +535,7 @@ void OutputFile::take_back() noexcept {
 // names survive a crash.
 void OutputFile::settle() noexcept {
     if (placed_ == Placed::swapped) ::unlink(temporary_.c_str());
-    if (placed_ != Placed::no) sync_folder(folder_of(target_));
+    if (placed_ != Placed::no) sync_folder(folder_of(reached_.target));
 }
 
 OutputFiles::OutputFiles(std::chrono::milliseconds reader_wait) : reader_wait_(reader_wait) {}
@@ -413,11 +546,11 @@ OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
     if (committed_ || failed_) throw std::logic_error("an output added after the commit");
     std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(option)));
     for (const auto& other : files_) {
-        if (other->identity_ != file->identity_) continue;
+        if (other->reached_.identity != file->reached_.identity) continue;
         throw OutputClash(clash_label(other->option_, other->name_) + " and " +
                           clash_label(file->option_, file->name_) + " name the same file");
     }
-    if (file->kind_ == OutputFile::Kind::regular) {
+    if (file->reached_.kind == OutputFile::Kind::regular) {
         file->open_temporary();
     } else {
         file->open_staging();
@@ -441,7 +574,7 @@ void OutputFiles::refuse_standard_input(std::string_view option) const {
 void OutputFiles::refuse_identity(const OutputFile::Identity& input, const fs::path& name,
                                   std::string_view option) const {
     for (const auto& file : files_) {
-        if (file->identity_ != input) continue;
+        if (file->reached_.identity != input) continue;
         throw OutputClash(clash_label(std::string(option), name) + " and " + clash_label(file->option_, file->name_) +
                           " name the same file");
     }
@@ -454,10 +587,10 @@ void OutputFiles::commit() {
     try {
         for (const auto& file : files_) file->finish_contents();
         for (const auto& file : files_) {
-            if (file->kind_ == OutputFile::Kind::direct) file->deliver(reader_wait_);
+            if (file->reached_.kind == OutputFile::Kind::direct) file->deliver(reader_wait_);
         }
         for (const auto& file : files_) {
-            if (file->kind_ != OutputFile::Kind::regular) continue;
+            if (file->reached_.kind != OutputFile::Kind::regular) continue;
             file->place();
             placed.push_back(file.get());
         }

@@ -4,14 +4,24 @@
 // A name is only a way to reach a file. add() follows symbolic links to the
 // final target and decides there:
 //   - a folder is refused;
+//   - a regular file its owner made read-only (no write permission for the
+//     owner) is refused, for root as for anyone, as is one this user may
+//     not write; a folder this user may not write into refuses the
+//     temporary (root may write into any folder that permissions guard);
 //   - a regular file, or a name that does not exist yet (also the missing
 //     target of a dangling link, which is then made where the link points),
 //     is a regular output: its contents go to a temporary file in the
-//     target's own folder (unnamed while it is written where the file system
-//     allows it, so that a killed run leaves nothing behind; else a short
-//     hidden name that always fits the file-name limit), and at commit the
-//     temporary takes the target's place, with an existing target's
-//     permissions; a link itself is never replaced;
+//     target's own folder (unnamed while it is written where the file
+//     system allows it and the process can name it at commit, by linking
+//     the descriptor itself, as root may, or through /proc, so that a
+//     killed run leaves nothing behind; else a short hidden name that
+//     always fits the file-name limit), and at commit the temporary takes
+//     the target's place; a link itself is never replaced;
+//   - a replaced file keeps its owner, group, mode (the setuid and setgid
+//     bits too) and extended attributes: the temporary gets them when it is
+//     added, so that one that cannot be kept (a group this user is not in,
+//     another user's file) refuses the output before the run, and again
+//     after its last write, which clears some of them;
 //   - a pipe, FIFO, device or terminal, and any name that reaches a
 //     descriptor through /proc (/dev/stdout, /dev/fd/N), is a direct output:
 //     it cannot be replaced, so its contents are kept in an unnamed temporary
@@ -24,13 +34,20 @@
 //
 // commit() keeps this order, so that any failure leaves no regular output
 // behind and no existing file changed:
-//   1. every output complete: buffers written, regular temporaries synced;
+//   1. every output complete: buffers written, the replaced files' owner,
+//      mode and attributes set, regular temporaries synced;
 //   2. direct outputs written from their complete contents (a FIFO is opened
 //      without blocking and retried for a bounded wait; nobody reading, a
 //      reader that closes early (EPIPE, never SIGPIPE) or a full device is a
 //      failure, and the regular temporaries are then removed);
-//   3. the regular temporaries put in place, each swapped with the file it
-//      replaces, so that a failure on a later one swaps the earlier ones back.
+//   3. the regular temporaries put in place, each only where its name still
+//      reaches what add() decided on (the same links, the same file, or
+//      still nothing): a new file takes a name only while it is free; an
+//      existing one is swapped with the temporary after a look that the
+//      name still holds that file and not a link or folder put in its
+//      place, and swapped back if what came out was not it. Anything else
+//      at the name fails the commit ("it changed during the run"), and a
+//      failure on a later output swaps the earlier ones back.
 // What a direct output has received cannot be taken back: a failure in step
 // 3, or on a second direct output, leaves the first one written.
 #pragma once
@@ -85,14 +102,31 @@ private:
     friend int write_new_file(const std::filesystem::path& path, std::span<const std::byte> contents);
     struct NewFile {};
 
+    // What the name reaches, as resolve() finds it.
+    struct Reached {
+        Kind kind = Kind::regular;
+        std::filesystem::path target;
+        Identity identity;
+        bool exists = false;
+        bool is_fifo = false;
+        int own_descriptor = -1;  // N of /proc/self/fd/N
+        friend bool operator==(const Reached&, const Reached&) = default;
+    };
+    // How an unnamed temporary gets its name at commit.
+    enum class Unnamed { no, by_descriptor, through_proc };
+
     OutputFile(std::filesystem::path name, std::string option);
     OutputFile(std::filesystem::path name, NewFile);
-    void resolve();
+    Reached resolve() const;
     void open_temporary(mode_t mode = 0666);
     void open_staging();
+    void keep_what_it_replaces();
+    void keep_attributes();
     void flush();
     void finish_contents();
     void deliver(std::chrono::milliseconds reader_wait);
+    int link_unnamed(const std::filesystem::path& name) const;
+    bool take_free_name();
     void place();
     void place_new();
     void take_back() noexcept;
@@ -100,19 +134,16 @@ private:
     void discard() noexcept;
     [[noreturn]] void fail(int error) const;
     [[noreturn]] void fail(const std::string& reason) const;
+    [[noreturn]] void fail_changed() const;
 
     std::filesystem::path name_;    // as given
     std::string option_;            // "--trace", for messages
-    Kind kind_ = Kind::regular;
-    std::filesystem::path target_;  // regular: the final file; direct: the name to open
-    Identity identity_;
-    bool target_exists_ = false;
-    mode_t target_mode_ = 0;        // an existing target's permissions, kept
-    bool is_fifo_ = false;
+    Reached reached_;               // as decided when added; target: regular: the
+                                    // final file, direct: the name to open
 
     int fd_ = -1;                       // the temporary (regular) or the staging file (direct)
     int descriptor_ = -1;               // direct: a copy of our own descriptor it names
-    bool unnamed_ = false;              // an O_TMPFILE that gets its name at commit
+    Unnamed unnamed_ = Unnamed::no;     // an O_TMPFILE that gets its name at commit
     std::filesystem::path temporary_;   // the temporary's name, once it has one
     std::vector<std::byte> buffer_;
     enum class Placed { no, swapped, created, replaced } placed_ = Placed::no;

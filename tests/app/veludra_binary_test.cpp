@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,13 @@ void private_dev_if_root() {
 std::string read_file(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A mode as ls -l's octal, for test names: "0444".
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode));
+    return text;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -303,6 +311,63 @@ std::string text_of(const std::vector<std::string>& lines) {
 }
 
 bool is_png(const std::string& bytes) { return bytes.starts_with("\x89PNG\r\n\x1a\n"); }
+
+// A file its owner made read-only is refused as every output, by root too:
+// status 1 before the run, and the file as it was.
+TEST_F(VeludraBinary, ReadOnlyOutputIsRefusedAndKept) {
+    std::vector<std::vector<std::string>> runs{
+        {"--headless", "--keys", "", "--screenshot", "kept.png"},
+        {"--headless", "--keys", "", "--trace", "kept.trace"},
+        {"--headless", "--keys", "enter x", "--gif", "kept.gif"},
+    };
+    // The key file is decided before the window opens; a window that opened
+    // anyway finds no video driver and fails with another message.
+    if (VELUDRA_WINDOW_BUILT) runs.push_back({"--record", "kept.keys"});
+    struct NoVideoDriver {
+        NoVideoDriver() { ::setenv("SDL_VIDEODRIVER", "veludra-test-none", 1); }
+        ~NoVideoDriver() { ::unsetenv("SDL_VIDEODRIVER"); }
+    } no_video_driver;
+    for (const mode_t mode : {0444u, 0400u}) {
+        for (const std::vector<std::string>& arguments : runs) {
+            const std::string kept = arguments.back();
+            SCOPED_TRACE(arguments[arguments.size() - 2] + " " + octal(mode));
+            std::ofstream(work / kept) << "kept\n";
+            ASSERT_EQ(::chmod((work / kept).c_str(), mode), 0);
+            const Outcome outcome = run(arguments);
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.err, "veludra: cannot write \"" + kept + "\": Permission denied\n");
+            EXPECT_TRUE(read_file(work / kept) == "kept\n");
+            EXPECT_EQ(work.entries(), std::vector<std::string>{kept});
+            fs::remove(work / kept);
+        }
+    }
+}
+
+// A replaced output is still its owner's (another user's, for a run as
+// root), in its group, with its mode.
+TEST_F(VeludraBinary, ReplacedOutputKeepsItsOwnerGroupAndMode) {
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    for (const std::string name : {"menu.png", "menu.trace"}) {
+        std::ofstream(work / name) << "old\n";
+        ASSERT_EQ(::chown((work / name).c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod((work / name).c_str(), 02664), 0);
+    }
+    const Outcome outcome =
+        run({"--headless", "--keys", "", "--screenshot", "menu.png", "--trace", "menu.trace"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(is_png(read_file(work / "menu.png")));
+    EXPECT_EQ(read_file(work / "menu.trace"), text_of(testing::run_scenario("").trace));
+    for (const std::string name : {"menu.png", "menu.trace"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat((work / name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, owner) << name;
+        EXPECT_EQ(status.st_gid, group) << name;
+        EXPECT_EQ(status.st_mode & 07777, 02664u) << name;
+    }
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{"menu.png", "menu.trace"}));
+}
 
 // Outputs are compared as files, not names: a trace named by a link to the
 // screenshot is the screenshot, so the run is a wrong command line and the

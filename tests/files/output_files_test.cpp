@@ -1,11 +1,18 @@
 #include "files/output_files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,10 +53,86 @@ std::string write_error(const fs::path& target) {
     return "";
 }
 
+// A mode as ls -l's octal, for test names: "0444".
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode));
+    return text;
+}
+
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+// The value of a file's extended attribute, or "(none)".
+std::string attribute(const fs::path& file, const std::string& name) {
+    std::string value(4096, '\0');
+    const ssize_t size = ::getxattr(file.c_str(), name.c_str(), value.data(), value.size());
+    if (size < 0) return "(none)";
+    value.resize(std::size_t(size));
+    return value;
+}
+
+// Runs body in a forked child (for what must not change this process: its
+// user, its mounts) after setup, and returns what body returns; "skipped:
+// WHY" when setup returns a reason not to go on, a note when the child dies.
+std::string in_child(const std::function<std::string()>& setup, const std::function<std::string()>& body) {
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe for the child";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        std::string report;
+        try {
+            report = setup();
+            report = report.empty() ? body() : "skipped: " + report;
+        } catch (const std::exception& error) {
+            report = std::string("threw: ") + error.what();
+        }
+        for (std::size_t sent = 0; sent < report.size();) {
+            const ssize_t written = ::write(ends[1], report.data() + sent, report.size() - sent);
+            if (written <= 0) ::_exit(1);
+            sent += std::size_t(written);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string report;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;) report.append(chunk, std::size_t(got));
+    ::close(ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the child did not finish: " + report;
+    }
+    return report;
+}
+
+// The user that rules for everyone but root are tried as: this one, or
+// nobody when the tests run as root.
+constexpr uid_t nobody = 65534;
+
+// Runs body as that user: here, or as nobody in a child.
+std::string as_test_user(const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    return in_child(
+        [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+                return std::string("cannot become nobody: ") + std::strerror(errno);
+            }
+            return std::string();
+        },
+        body);
+}
 
 class OutputFilesTest : public ::testing::Test {
 protected:
+    // Makes file the test user's (as_test_user), and the folder one that
+    // user can reach.
+    void give_to_test_user(const fs::path& file) {
+        if (::geteuid() != 0) return;
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    }
+
     TempFolder folder;
 };
 
@@ -110,6 +193,43 @@ TEST_F(OutputFilesTest, NotCommittedLeavesNothing) {
     EXPECT_EQ(read_file(folder / "old.txt"), "old");
 }
 
+// Without /proc (a chroot, say) the temporary is still unnamed where the
+// process may link a descriptor itself (root may): a run killed while
+// writing leaves nothing, and the commit still puts the files in place.
+// Hiding /proc takes a mount namespace of its own, which root may make.
+TEST_F(OutputFilesTest, WithoutProcTheTemporaryIsStillUnnamed) {
+    const int probe = ::open(folder.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files";
+    ::close(probe);
+    make_file(folder / "old.txt", "old");
+    const std::string report = in_child(
+        [] {
+            if (::unshare(CLONE_NEWNS) != 0) return std::string("no mount namespace: ") + std::strerror(errno);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("veludra-test", "/proc", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0555") != 0) {
+                return std::string("cannot hide /proc: ") + std::strerror(errno);
+            }
+            return std::string();
+        },
+        [&] {
+            std::string problems;
+            if (fs::exists("/proc/self")) problems += "/proc is still there; ";
+            OutputFiles outputs;
+            outputs.add(folder / "new.txt").write(std::string(100000, 'n'));
+            outputs.add(folder / "old.txt").write(std::string(100000, 'o'));
+            if (folder.entries() != std::vector<std::string>{"old.txt"}) problems += "a temporary has a name; ";
+            outputs.commit();
+            if (read_file(folder / "new.txt") != std::string(100000, 'n')) problems += "new.txt not written; ";
+            if (read_file(folder / "old.txt") != std::string(100000, 'o')) problems += "old.txt not replaced; ";
+            if (folder.entries() != std::vector<std::string>{"new.txt", "old.txt"}) problems += "a temporary is left; ";
+            if (write_new_file(folder / "picture.png", bytes_of("picture")) != 0) problems += "no new file; ";
+            return problems;
+        });
+    if (report.starts_with("skipped: ")) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(read_file(folder / "picture.png"), "picture");
+}
+
 // A name of 250 bytes is legal (the limit is 255): the temporary must not
 // lengthen it past the limit.
 TEST_F(OutputFilesTest, LongestLegalNamesAreWritten) {
@@ -162,26 +282,169 @@ TEST_F(OutputFilesTest, ControlCharactersInANameAreSpeltOut) {
               "cannot write \"" + folder.path().string() + "/no\\x1b[2Jwhere/out.png\": No such file or directory");
 }
 
+// A folder without write permission refuses whoever may not write there.
+// Root may write into any folder that permissions alone guard (on some
+// systems "/" and /boot are 0555, and root writes there), so the refusal is
+// tried as a user, and root's write is seen to succeed.
 TEST_F(OutputFilesTest, FolderWithoutWritePermissionFails) {
     fs::create_directory(folder / "locked");
+    give_to_test_user(folder / "locked");
     fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((folder / "locked").c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "this user may write into any folder (root), so permissions cannot be tested";
-    }
     const fs::path target = folder / "locked" / "out.png";
-    EXPECT_EQ(write_error(target), "cannot write " + quoted(target) + ": Permission denied");
+    EXPECT_EQ(as_test_user([&] { return write_error(target); }),
+              "cannot write " + quoted(target) + ": Permission denied");
+    if (::geteuid() == 0) {
+        EXPECT_EQ(write_error(target), "");
+        EXPECT_EQ(read_file(target), "contents");
+        fs::remove(target);
+    }
     fs::permissions(folder / "locked", fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(folder / "locked"));
 }
 
+// A file its owner made read-only is refused as it is to its owner, root
+// too, whoever owns it.
 TEST_F(OutputFilesTest, ReadOnlyFileIsNotReplaced) {
-    make_file(folder / "kept.txt", "kept");
-    fs::permissions(folder / "kept.txt", fs::perms::owner_read);
-    if (::access((folder / "kept.txt").c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "this user may write any file (root), so a read-only file cannot be tried";
+    struct Case {
+        mode_t mode;
+        bool the_test_users;  // owned by the user the refusal is also tried as
+    };
+    const Case cases[] = {{0444, false}, {0400, false}, {0500, false}, {0444, true}, {0400, true}};
+    for (const Case& kept : cases) {
+        const fs::path file = folder / ("kept-" + octal(kept.mode) + (kept.the_test_users ? "-user" : ""));
+        SCOPED_TRACE(file.filename());
+        make_file(file, "kept");
+        if (kept.the_test_users) give_to_test_user(file);
+        ASSERT_EQ(::chmod(file.c_str(), kept.mode), 0);
+        const std::string refusal = "cannot write " + quoted(file) + ": Permission denied";
+        EXPECT_EQ(write_error(file), refusal);
+        if (kept.the_test_users) {
+            EXPECT_EQ(as_test_user([&] { return write_error(file); }), refusal);
+        }
+        EXPECT_EQ(read_file(file), "kept");
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, kept.mode);
     }
-    EXPECT_EQ(write_error(folder / "kept.txt"), "cannot write " + quoted(folder / "kept.txt") + ": Permission denied");
-    EXPECT_EQ(read_file(folder / "kept.txt"), "kept");
+    EXPECT_EQ(folder.entries().size(), std::size(cases));
+}
+
+// A replaced file is still its owner's, in its group, with its mode (the
+// setuid and setgid bits too) and its extended attributes, whoever replaces
+// it: this user, or the test user replacing a file of its own (for whom the
+// kernel drops the setuid bit on every write).
+TEST_F(OutputFilesTest, ReplacedFileKeepsItsOwnerGroupModeAndAttributes) {
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? nobody : ::geteuid();
+    const gid_t users_group = root ? nobody : ::getegid();
+    give_to_test_user(folder.path());
+    struct Case {
+        std::string name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool by_test_user;
+    };
+    const Case cases[] = {
+        {"plain", ::geteuid(), ::getegid(), 0640, false},
+        {"setgid", ::geteuid(), ::getegid(), 02664, false},
+        {"setuid", ::geteuid(), ::getegid(), 04750, false},
+        {"users", user, users_group, 0664, false},
+        {"users-setgid", user, users_group, 02770, false},
+        {"users-own-group", user, ::getegid(), 0600, false},
+        {"by-user-setuid", user, users_group, 04750, true},
+        {"by-user-setgid", user, users_group, 02640, true},
+    };
+    for (const Case& replaced : cases) {
+        SCOPED_TRACE(replaced.name);
+        const fs::path file = folder / replaced.name;
+        make_file(file, "an older and longer text");
+        ASSERT_EQ(::chown(file.c_str(), replaced.owner, replaced.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), replaced.mode), 0);
+        // Names only root may set are tried where root replaces the file;
+        // a name the file system does not take is left out.
+        std::map<std::string, std::string> kept;
+        for (const std::string name : {"user.veludra", "trusted.veludra", "security.veludra"}) {
+            if (!name.starts_with("user.") && (!root || replaced.by_test_user)) continue;
+            const std::string value = name + " of " + replaced.name;
+            if (::setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) == 0) kept[name] = value;
+        }
+        const auto replace = [&] {
+            // Large enough to be written to the temporary before the commit.
+            write_file_atomically(file, bytes_of(std::string(100000, 'n')));
+            return std::string();
+        };
+        EXPECT_EQ(replaced.by_test_user ? as_test_user(replace) : replace(), "");
+        EXPECT_EQ(read_file(file), std::string(100000, 'n'));
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, replaced.owner);
+        EXPECT_EQ(status.st_gid, replaced.group);
+        EXPECT_EQ(status.st_mode & 07777, replaced.mode);
+        for (const auto& [name, value] : kept) EXPECT_EQ(attribute(file, name), value) << name;
+    }
+    EXPECT_EQ(folder.entries().size(), std::size(cases));
+}
+
+// A file capability is an attribute like any other, but the kernel drops it
+// whenever the file is written: it must be set after the last write.
+TEST_F(OutputFilesTest, ReplacedFileKeepsItsCapability) {
+    // struct vfs_cap_data, revision 2: CAP_NET_BIND_SERVICE permitted.
+    const unsigned char capability[20] = {0x00, 0x00, 0x00, 0x02, 0x00, 0x04};
+    const std::string value(reinterpret_cast<const char*>(capability), sizeof capability);
+    const fs::path file = folder / "tool";
+    make_file(file, "old");
+    if (::setxattr(file.c_str(), "security.capability", value.data(), value.size(), 0) != 0) {
+        GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+    }
+    OutputFiles outputs;
+    OutputFile& output = outputs.add(file);
+    output.write(std::string(200000, 'a'));
+    output.write(std::string_view("b"));
+    outputs.commit();
+    EXPECT_EQ(read_file(file), std::string(200000, 'a') + "b");
+    EXPECT_EQ(attribute(file, "security.capability"), value);
+}
+
+// A file whose owner or group the writer cannot give the replacement is not
+// replaced: the run is refused before it starts. Only root can make such a
+// file for a user.
+TEST_F(OutputFilesTest, FileWhoseOwnerCannotBeKeptIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a user a file of another group";
+    give_to_test_user(folder.path());
+    struct Case {
+        std::string name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"root-group", nobody, 0, 0664},
+        {"roots-own", 0, 0, 0666},
+    };
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.name);
+        const fs::path file = folder / refused.name;
+        make_file(file, "kept");
+        ASSERT_EQ(::chown(file.c_str(), refused.owner, refused.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), refused.mode), 0);
+        EXPECT_EQ(as_test_user([&] {
+                      OutputFiles outputs;
+                      try {
+                          outputs.add(file);
+                      } catch (const HostError& error) {
+                          return std::string(error.what());
+                      }
+                      return std::string("accepted");
+                  }),
+                  "cannot write " + quoted(file) + ": cannot keep its owner and group: Operation not permitted");
+        EXPECT_EQ(read_file(file), "kept");
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, refused.owner);
+        EXPECT_EQ(status.st_gid, refused.group);
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"root-group", "roots-own"}));
 }
 
 // Root may write into any folder that permissions guard, but not into the
@@ -436,6 +699,99 @@ TEST_F(OutputFilesTest, ClosedDescriptorIsRefusedAndNothingIsMade) {
     EXPECT_EQ(write_error(name), "cannot write \"" + name + "\": No such file or directory");
 }
 
+// --- what changes while the program runs ------------------------------------------
+
+// What a folder holds, name by name: a file's contents, a link's target, or
+// that it is a folder, to see that a refused output changed nothing.
+std::map<std::string, std::string> snapshot(const TempFolder& folder) {
+    std::map<std::string, std::string> found;
+    for (const std::string& name : folder.entries()) {
+        const fs::path path = folder / name;
+        if (fs::is_symlink(path)) {
+            found[name] = "link to " + fs::read_symlink(path).string();
+        } else if (fs::is_directory(path)) {
+            found[name] = "folder";
+        } else {
+            found[name] = "file: " + read_file(path);
+        }
+    }
+    return found;
+}
+
+// Whatever takes an output's name between add() and commit() (the name as
+// given or a link on the way) is neither replaced nor written through: the
+// commit fails, and the folder holds what it held after the change.
+TEST_F(OutputFilesTest, NameThatChangesDuringTheRunIsNotReplaced) {
+    struct Case {
+        std::string what;
+        std::function<void(const TempFolder&)> before;  // makes the names "out" is decided on
+        std::function<void(const TempFolder&)> change;  // what happens during the run
+    };
+    const auto file = [](std::string_view contents) {
+        return [contents](const TempFolder& place) { make_file(place / "out", contents); };
+    };
+    const auto nothing = [](const TempFolder&) {};
+    const Case cases[] = {
+        {"a link in place of the file", file("old"),
+         [](const TempFolder& place) {
+             make_file(place / "other", "other");
+             fs::remove(place / "out");
+             fs::create_symlink("other", place / "out");
+         }},
+        {"a folder exchanged with the file", file("old"),
+         [](const TempFolder& place) {
+             fs::create_directory(place / "folder");
+             ASSERT_EQ(::renameat2(AT_FDCWD, (place / "folder").c_str(), AT_FDCWD, (place / "out").c_str(),
+                                   RENAME_EXCHANGE),
+                       0);
+         }},
+        {"another file in place of the file", file("old"),
+         [](const TempFolder& place) {
+             make_file(place / "other", "other");
+             fs::rename(place / "other", place / "out");
+         }},
+        {"the file removed", file("old"), [](const TempFolder& place) { fs::remove(place / "out"); }},
+        {"a file where there was none", nothing, file("appeared")},
+        {"a link where there was none", nothing,
+         [](const TempFolder& place) { fs::create_symlink("elsewhere", place / "out"); }},
+        {"a folder where there was none", nothing,
+         [](const TempFolder& place) { fs::create_directory(place / "out"); }},
+        {"the link retargeted",
+         [](const TempFolder& place) {
+             make_file(place / "first", "first");
+             make_file(place / "second", "second");
+             fs::create_symlink("first", place / "out");
+         },
+         [](const TempFolder& place) {
+             fs::remove(place / "out");
+             fs::create_symlink("second", place / "out");
+         }},
+        {"the dangling link retargeted",
+         [](const TempFolder& place) { fs::create_symlink("first", place / "out"); },
+         [](const TempFolder& place) {
+             fs::remove(place / "out");
+             fs::create_symlink("second", place / "out");
+         }},
+    };
+    for (const Case& changed : cases) {
+        SCOPED_TRACE(changed.what);
+        const TempFolder place;
+        changed.before(place);
+        OutputFiles outputs;
+        outputs.add(place / "new").write(std::string_view("new"));
+        outputs.add(place / "out").write(std::string_view("written"));
+        changed.change(place);
+        const auto after_the_change = snapshot(place);
+        try {
+            outputs.commit();
+            ADD_FAILURE() << "committed";
+        } catch (const HostError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot write " + quoted(place / "out") + ": it changed during the run");
+        }
+        EXPECT_EQ(snapshot(place), after_the_change);
+    }
+}
+
 // --- all or nothing across outputs -----------------------------------------------
 
 // The second output's folder disappears before the commit: the first, which
@@ -476,23 +832,6 @@ TEST_F(OutputFilesTest, FullFileSystemWhileStreamingLeavesNothing) {
 }
 
 // --- a new file, never replacing --------------------------------------------------
-
-// What a folder holds, name by name: a file's contents, a link's target, or
-// that it is a folder, to see that a refused new file changed nothing.
-std::map<std::string, std::string> snapshot(const TempFolder& folder) {
-    std::map<std::string, std::string> found;
-    for (const std::string& name : folder.entries()) {
-        const fs::path path = folder / name;
-        if (fs::is_symlink(path)) {
-            found[name] = "link to " + fs::read_symlink(path).string();
-        } else if (fs::is_directory(path)) {
-            found[name] = "folder";
-        } else {
-            found[name] = "file: " + read_file(path);
-        }
-    }
-    return found;
-}
 
 // Small contents wait in the buffer, large ones go straight to the file.
 TEST_F(OutputFilesTest, NewFileIsWrittenWholeUnderItsNameAlone) {
