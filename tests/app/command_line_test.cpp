@@ -319,9 +319,9 @@ TEST(AnOptionDeclaredOnlyInTheTable, IsInTheHelp) {
 // would be committed empty.
 TEST(AnOptionDeclaredOnlyInTheTable, WithoutItsWriterIsAnInternalError) {
     InTempFolder here;
+    const std::vector<Option> options = fixture_options();  // the command points into it
     const CommandLine command = parse_command_line(
-        std::vector<std::string_view>{"--headless", "--keys", "", "--fake", "a.xyz", "--trace", "t"},
-        fixture_options());
+        std::vector<std::string_view>{"--headless", "--keys", "", "--fake", "a.xyz", "--trace", "t"}, options);
     OutputFiles outputs;
     DecidedOutputs decided = decide_outputs(command, outputs);
     EXPECT_NE(decided.take("--trace"), nullptr);
