@@ -13,14 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/command_line.h"
 #include "app/program.h"
 #include "files/gif_writer.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/headless/headless_run.h"
 #include "files/key_script.h"
 #include "files/output_files.h"
 #include "files/png_writer.h"
+#include "files/standard_descriptors.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_run.h"
 #include "hosts/headless/trace_recorder.h"
 #include "screen/host.h"
 #include "screen/screen.h"
@@ -123,6 +126,9 @@ void print(std::string_view text) {
     // A reader that has gone (`veludra --help | true`) is a failed write like
     // any other, not a signal that ends the program without a word.
     std::signal(SIGPIPE, SIG_IGN);
+    if (standard_descriptor_was_closed(STDOUT_FILENO)) {
+        throw HostError("cannot write to the standard output: " + std::string(std::strerror(EBADF)));
+    }
     errno = 0;
     std::cout << text << std::flush;
     if (!std::cout) {
@@ -174,6 +180,7 @@ int run(std::span<const std::string_view> arguments) {
 }  // namespace veludra
 
 int main(int argc, char** argv) {
+    veludra::open_closed_standard_descriptors();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     return veludra::run(arguments);
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "files/quoting.h"
+#include "files/standard_descriptors.h"
 #include "screen/host.h"
 
 namespace veludra {
@@ -205,6 +206,9 @@ OutputFile::Reached OutputFile::resolve() const {
                 if (::stat(path.c_str(), &status) != 0) fail(errno);
                 if (S_ISDIR(status.st_mode)) fail(EISDIR);
                 reached.own_descriptor = own_descriptor(path);
+                // A standard descriptor the program was started without holds
+                // /dev/null only so that nothing else takes its number.
+                if (standard_descriptor_was_closed(reached.own_descriptor)) fail(ENOENT);
                 reached.kind = Kind::direct;
                 reached.is_fifo = S_ISFIFO(status.st_mode);
                 reached.target = path;

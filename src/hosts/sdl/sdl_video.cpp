@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "files/quoting.h"
 #include "screen/host.h"
 
 namespace veludra {
@@ -48,6 +49,16 @@ SdlVideo::SdlVideo() {
         driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (stand_in && (requested == nullptr || std::strstr(requested, driver) == nullptr)) {
         SDL_Quit();
+        // A display was named but could not be reached: say which, since the
+        // pupil's fix (start it, or name another) is not "there is none".
+        const char* x_display = SDL_getenv("DISPLAY");
+        const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
+        if (x_display != nullptr && *x_display != '\0') {
+            no_display("the display " + in_quotes(x_display) + " cannot be reached");
+        }
+        if (wayland_display != nullptr && *wayland_display != '\0') {
+            no_display("the Wayland display " + in_quotes(wayland_display) + " cannot be reached");
+        }
         no_display(std::string("no display: SDL found only its ") + driver + " driver");
     }
 }

@@ -153,12 +153,15 @@ protected:
     }
 
     // Starts veludra in its window and waits until the window is viewable.
-    void start_veludra(const std::vector<std::string>& options, Environment environment = {}) {
+    enum class Stderr { file, closed };
+    void start_veludra(const std::vector<std::string>& options, Environment environment = {},
+                       Stderr stderr_is = Stderr::file) {
         Environment full = window_environment();
         for (auto& [name, value] : environment) full[name] = value;
         std::vector<std::string> arguments{VELUDRA_BINARY};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        veludra_.emplace(arguments, full, folder_ / "veludra.out", folder_ / "veludra.err", folder_.path());
+        veludra_.emplace(arguments, full, folder_ / "veludra.out",
+                         stderr_is == Stderr::file ? folder_ / "veludra.err" : fs::path(), folder_.path());
         std::optional<::Window> found;
         const bool appeared = poll_until([&] {
             found = client_->window_of(veludra_->pid());
@@ -519,6 +522,17 @@ TEST_F(WindowTest, AScaleLargerThanTheDisplayIsLoweredWithANote) {
     EXPECT_EQ(read_text(folder_ / "veludra.err"), "veludra: --scale 16 does not fit the display; using --scale 2\n");
 }
 
+// Started with standard error closed, the note must not go into whatever
+// took descriptor 2 (the display's connection): the window appears as usual
+// and SIGTERM still ends the program.
+TEST_F(WindowTest, WithStandardErrorClosedTheNoteGoesNowhereAndTheWindowWorks) {
+    start_display(1280, 1024);
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "16"}, {}, Stderr::closed));
+    expect_window_shows(scaled(headless_screen(""), 2), "the menu at scale 2");
+    ASSERT_EQ(::kill(veludra_->pid(), SIGTERM), 0);
+    EXPECT_EQ(veludra_->wait(), 0);
+}
+
 TEST_F(WindowTest, TheTitleNamesTheLessonAndTheKeys) {
     start_display();
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
@@ -854,6 +868,24 @@ TEST(WindowWithoutDisplay, SaysSoAndEndsWithANonZeroStatus) {
     const std::string err = read_text(folder / "err");
     EXPECT_NE(err.find("veludra: cannot open a window"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+}
+
+// A named display that nobody answers on is not "no display": the message
+// names it, so that the teacher knows what to start or to change.
+TEST(WindowWithoutDisplay, ADisplayThatCannotBeReachedIsNamed) {
+    TempFolder folder;
+    Child veludra({VELUDRA_BINARY},
+                  {{"DISPLAY", ":4917"},
+                   {"WAYLAND_DISPLAY", std::nullopt},
+                   {"SDL_VIDEODRIVER", std::nullopt},
+                   {"SDL_AUDIODRIVER", "dummy"}},
+                  folder / "out", folder / "err", folder.path());
+    const std::optional<int> status = veludra.wait();
+    ASSERT_TRUE(status.has_value()) << "veludra did not end";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(read_text(folder / "err"),
+              "veludra: cannot open a window (the display \":4917\" cannot be reached); without a display, run "
+              "veludra --headless --keys \"KEYS\"\n");
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ inline bool poll_until(const std::function<bool()>& done,
 class Child {
 public:
     // environment: variables to set (a value) or to remove (nullopt).
-    // Standard output and error go to the files given, input is /dev/null.
+    // Standard output and error go to the files given (an empty path for
+    // error: closed), input is /dev/null.
     Child(std::vector<std::string> arguments,
           const std::map<std::string, std::optional<std::string>>& environment,
           const std::filesystem::path& out, const std::filesystem::path& err,
@@ -90,11 +91,15 @@ public:
         if (pid_ == 0) {
             const int in = ::open("/dev/null", O_RDONLY);
             const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || out_fd < 0 || err_fd < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+            const int err_fd = err.empty() ? -1 : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out_fd < 0 || (err_fd < 0 && !err.empty()) || ::chdir(folder.c_str()) != 0) ::_exit(126);
             ::dup2(in, 0);
             ::dup2(out_fd, 1);
-            ::dup2(err_fd, 2);
+            if (err_fd >= 0) {
+                ::dup2(err_fd, 2);
+            } else {
+                ::close(2);
+            }
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
