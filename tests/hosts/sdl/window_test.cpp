@@ -854,38 +854,34 @@ TEST_F(WindowTest, ARecordSurvivesTheDisplayLost) {
     EXPECT_TRUE(read_text(folder_ / "lost.keys").ends_with("\ndown\nenter\nspace\n"));
 }
 
-TEST(WindowWithoutDisplay, SaysSoAndEndsWithANonZeroStatus) {
-    TempFolder folder;
-    Child veludra({VELUDRA_BINARY},
-                  {{"DISPLAY", std::nullopt},
-                   {"WAYLAND_DISPLAY", std::nullopt},
-                   {"SDL_VIDEODRIVER", std::nullopt},
-                   {"SDL_AUDIODRIVER", "dummy"}},
-                  folder / "out", folder / "err", folder.path());
-    const std::optional<int> status = veludra.wait();
-    ASSERT_TRUE(status.has_value()) << "veludra did not end";
-    EXPECT_NE(*status, 0);
-    const std::string err = read_text(folder / "err");
-    EXPECT_NE(err.find("veludra: cannot open a window"), std::string::npos) << err;
-    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
-}
-
-// A named display that nobody answers on is not "no display": the message
-// names it, so that the teacher knows what to start or to change.
-TEST(WindowWithoutDisplay, ADisplayThatCannotBeReachedIsNamed) {
-    TempFolder folder;
-    Child veludra({VELUDRA_BINARY},
-                  {{"DISPLAY", ":4917"},
-                   {"WAYLAND_DISPLAY", std::nullopt},
-                   {"SDL_VIDEODRIVER", std::nullopt},
-                   {"SDL_AUDIODRIVER", "dummy"}},
-                  folder / "out", folder / "err", folder.path());
-    const std::optional<int> status = veludra.wait();
-    ASSERT_TRUE(status.has_value()) << "veludra did not end";
-    EXPECT_EQ(*status, 1);
-    EXPECT_EQ(read_text(folder / "err"),
-              "veludra: cannot open a window (the display \":4917\" cannot be reached); without a display, run "
-              "veludra --headless --keys \"KEYS\"\n");
+// Without a display the program says so in one line and ends; a named
+// display that nobody answers on is not "no display": the message names it,
+// so that the teacher knows what to start or to change.
+TEST(WindowWithoutDisplay, SaysWhyInOneLineAndEndsWithStatusOne) {
+    struct Case {
+        std::optional<std::string> display;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {std::nullopt, "(no display: "},
+        {":4917", "(the display \":4917\" cannot be reached)"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        Child veludra({VELUDRA_BINARY},
+                      {{"DISPLAY", c.display},
+                       {"WAYLAND_DISPLAY", std::nullopt},
+                       {"SDL_VIDEODRIVER", std::nullopt},
+                       {"SDL_AUDIODRIVER", "dummy"}},
+                      folder / "out", folder / "err", folder.path());
+        const std::optional<int> status = veludra.wait();
+        ASSERT_TRUE(status.has_value()) << "veludra did not end";
+        EXPECT_EQ(*status, 1);
+        const std::string err = read_text(folder / "err");
+        EXPECT_TRUE(err.starts_with("veludra: cannot open a window " + c.reason)) << err;
+        EXPECT_TRUE(err.ends_with("); without a display, run veludra --headless --keys \"KEYS\"\n")) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 }  // namespace
