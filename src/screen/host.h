@@ -30,6 +30,20 @@ struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A text as the screen writes it, with what a host needs to tell whether and
+// how it can be seen: text cells are drawn on black, so letters in colour 0
+// leave them blank, and a text in a colour unlike its neighbours' stands out
+// (the menu's highlighted item).
+struct PrintedText {
+    int row = 1;
+    int column = 1;
+    std::string_view utf8;
+    int colour = 15;  // of the letters, 0 to 15
+    // How many times the screen was cleared before it: the texts written
+    // before a clear are gone from the screen.
+    int clears = 0;
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -62,10 +76,10 @@ public:
     // puts it in its title. Hosts without a title ignore it.
     virtual void set_caption(std::string_view /*caption*/) {}
 
-    // Text just written from a row and column of the text cells, as UTF-8,
-    // for hosts that also hand the screen's words to a screen reader.
-    // Called for every print_text and print_number; others ignore it.
-    virtual void text_printed(int /*row*/, int /*column*/, std::string_view /*utf8*/) {}
+    // Text just written to the text cells, for hosts that also hand the
+    // screen's words to a screen reader. Called for every print_text and
+    // print_number; others ignore it.
+    virtual void text_printed(const PrintedText& /*text*/) {}
 };
 
 }  // namespace veludra

@@ -79,6 +79,7 @@ void Screen::trace(std::string_view line) {
 
 void Screen::set_screen_mode() {
     trace("set_screen_mode");
+    ++clears_;
     surface_.fill(0);
     cursor_ = {};
     pen_ = centre_of_surface();
@@ -91,6 +92,7 @@ void Screen::set_window(float x1, float y1, float x2, float y2) {
 
 void Screen::clear_screen() {
     trace("clear_screen");
+    ++clears_;
     surface_.fill(0);
     cursor_ = {};
     pen_ = centre_of_surface();
@@ -127,7 +129,7 @@ void Screen::print_text(std::string_view text, LineEnd end) {
         trace("print_text " + std::to_string(cursor_.row) + " " + std::to_string(cursor_.column) +
               " " + trace_text(cells));
     }
-    host_.text_printed(cursor_.row, cursor_.column, text);
+    host_.text_printed({cursor_.row, cursor_.column, text, colour_, clears_});
     write_cells(cells);
     if (end == LineEnd::yes) end_line();
 }
@@ -145,7 +147,7 @@ void Screen::print_formatted_number(std::string_view text, NumberEnd end) {
         trace("print_number " + std::to_string(cursor_.row) + " " +
               std::to_string(cursor_.column) + " " + trace_text(text));
     }
-    host_.text_printed(cursor_.row, cursor_.column, text);
+    host_.text_printed({cursor_.row, cursor_.column, text, colour_, clears_});
     write_cells(text);
     if (end == NumberEnd::line_end) {
         end_line();

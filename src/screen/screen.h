@@ -106,6 +106,7 @@ private:
     Surface surface_;
     WindowMapping window_;
     int colour_ = 15;
+    int clears_ = 0;  // for the host's text_printed
     TextCursor cursor_;
     Point pen_;
 };

@@ -110,23 +110,31 @@ TEST_F(ScreenTest, TextInColourZeroBlanksTheGraphicsUnderItsCells) {
 }
 
 // What a screen reader is given: each text and number where it starts, as
-// written (UTF-8, numbers with their sign and trailing space), in order.
-TEST(ScreenText, EveryTextAndNumberReachesTheHostWithItsCell) {
+// written (UTF-8, numbers with their sign and trailing space), in order, with
+// the colour of its letters and the clears of the screen before it.
+TEST(ScreenText, EveryTextAndNumberReachesTheHostWithItsCellAndColour) {
     struct Recorder : TestHost {
-        void text_printed(int row, int column, std::string_view utf8) override {
-            texts.push_back(std::to_string(row) + "," + std::to_string(column) + " " +
-                            std::string(utf8));
+        void text_printed(const PrintedText& text) override {
+            texts.push_back(std::to_string(text.row) + "," + std::to_string(text.column) + " " +
+                            std::string(text.utf8) + " colour " + std::to_string(text.colour) +
+                            " clears " + std::to_string(text.clears));
         }
         std::vector<std::string> texts;
     } host;
     Screen screen(host);
     screen.locate(3, 5);
     screen.print_text("1° criterio", LineEnd::yes);
+    screen.set_color(0);
     screen.print_number(-0.5f, NumberEnd::next_zone);
+    screen.set_color(14);
     screen.print_number(std::int16_t{12}, NumberEnd::line_end);
+    screen.set_screen_mode();
+    screen.clear_screen();
     screen.print_text("", LineEnd::no);
-    EXPECT_EQ(host.texts, (std::vector<std::string>{"3,5 1° criterio", "4,1 -.5 ", "4,15  12 ",
-                                                    "5,1 "}));
+    EXPECT_EQ(host.texts, (std::vector<std::string>{"3,5 1° criterio colour 15 clears 0",
+                                                    "4,1 -.5  colour 0 clears 0",
+                                                    "4,15  12  colour 14 clears 0",
+                                                    "1,1  colour 14 clears 2"}));
 }
 
 TEST_F(ScreenTest, NumbersMoveToTheNextPrintZone) {

@@ -1,6 +1,8 @@
 // What the browser test and the benchmark share: Debian's Chromium started
 // headless through playwright-core, a small static server for the site, the
-// headless runner's screenshots, and waiting until the canvas shows one.
+// headless runner's screenshots and trace, waiting until the canvas shows
+// one, and the words of a live region as the browser's accessibility tree
+// gives them to a screen reader.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -12,10 +14,14 @@ import { readPng } from './png.mjs';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml',
 };
 
-// Serves the folder on 127.0.0.1 at a free port until stop().
+// Serves the folder on 127.0.0.1 at a free port until stop(), as a static
+// web server does by default (Python's http.server, which scripts/serve-web
+// runs, or nginx): Last-Modified from the file's time, 304 to a request whose
+// If-Modified-Since is not older, and no Cache-Control, which leaves the
+// browser free to keep a file for a while by its age alone.
 export async function serve(folder) {
   const root = resolve(folder);
   const sockets = new Set();
@@ -28,8 +34,14 @@ export async function serve(folder) {
       response.writeHead(404).end();
       return;
     }
+    const modified = new Date(Math.floor(statSync(file).mtimeMs / 1000) * 1000);
+    const since = Date.parse(request.headers['if-modified-since'] || '');
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304, { 'Last-Modified': modified.toUTCString() }).end();
+      return;
+    }
     response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
-                              'Cache-Control': 'no-cache' });
+                              'Last-Modified': modified.toUTCString() });
     response.end(readFileSync(file));
   });
   server.on('connection', (socket) => {
@@ -128,5 +140,43 @@ export async function waitForScreen(page, screen, what, limitMs = 60000) {
                       `${differing} pixels after ${limitMs / 1000} s`);
     }
     await page.waitForTimeout(40);  // the polling interval, not a wait for an event
+  }
+}
+
+// The headless runner's trace after the key script, one line each.
+export function headlessTrace(veludra, keys) {
+  const folder = mkdtempSync(join(tmpdir(), 'veludra-trace-'));
+  try {
+    const file = join(folder, 'trace.txt');
+    execFileSync(veludra, ['--headless', '--keys', keys, '--trace', file]);
+    return readFileSync(file, 'utf8').split('\n').filter(Boolean);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The live region at the selector as Chromium's accessibility tree holds it:
+// its politeness and atomicity, and its text, one entry for each of its
+// children (the lines of the region's paragraphs).
+export async function liveRegion(page, selector) {
+  const session = await page.context().newCDPSession(page);
+  try {
+    const { root } = await session.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await session.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { node } = await session.send('DOM.describeNode', { nodeId });
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    const byId = new Map(nodes.map((entry) => [entry.nodeId, entry]));
+    const region = nodes.find((entry) => entry.backendDOMNodeId === node.backendNodeId);
+    if (!region) throw new Error(`${selector} is not in the accessibility tree`);
+    const property = (name) => (region.properties || []).find((entry) => entry.name === name)?.value.value;
+    const text = (entry) => (entry.role?.value === 'StaticText' ? entry.name.value : '') +
+                            (entry.childIds || []).map((id) => text(byId.get(id))).join('');
+    return {
+      live: property('live'),
+      atomic: property('atomic'),
+      lines: (region.childIds || []).map((id) => text(byId.get(id))).filter((line) => line !== ''),
+    };
+  } finally {
+    await session.detach();
   }
 }

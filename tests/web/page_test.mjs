@@ -3,8 +3,9 @@
 // with the headless runner's screen after the same keys. Also the page
 // around the canvas (title, the words for screen readers, the whole-factor
 // scaling, no scrolling on cursor keys), leaving a lesson with Shift+Esc, the
-// end and the restart, the offline reload, the single-file page, and no
-// error in the page's console throughout.
+// end and the restart, the offline reload, a new version deployed over an
+// old one, the single-file page, and no error in the page's console
+// throughout.
 //
 // usage: node page_test.mjs VELUDRA SITE [--picture FILE.png]
 //   VELUDRA  the native program (build/veludra), for the expected screens
@@ -12,9 +13,13 @@
 // The page runs at ?speed=8, so the constructions take seconds; the screen at
 // each key prompt is the same at any speed.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
-import { differingPixels, headlessScreen, pressKeys, serve, startBrowser, waitForScreen } from './browser.mjs';
+import { differingPixels, headlessScreen, headlessTrace, liveRegion, pressKeys, serve, startBrowser,
+         waitForScreen } from './browser.mjs';
 
 const [veludra, site, ...rest] = process.argv.slice(2);
 if (!veludra || !site) {
@@ -35,6 +40,56 @@ const screens = [
   { name: 'orthocentre, the first triangle', keys: `${toMenu(5)}enter` },
   { name: 'centroid after 50 steps', keys: `${toMenu(4)}enter${' x'.repeat(50)}` },
 ];
+
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+// Puts version `number` of the site in the folder, every file dated `daysAgo`
+// days back: the built site with a marker of the version in index.html,
+// page.js and veludra.js, the version's name in the page's addresses of its
+// files, and a service worker with their hashes and that name. Returns the
+// worker's version and table of files.
+function deploy(folder, number, daysAgo) {
+  cpSync(site, folder, { recursive: true });
+  const path = (name) => join(folder, name === './' ? 'index.html' : name);
+  const edit = (name, change) => writeFileSync(path(name), change(readFileSync(path(name), 'utf8')));
+  edit('page.js', (script) => `${script}\nwindow.deployedPage = '${number}';\n`);
+  edit('veludra.js', (script) => `${script}\nwindow.deployedProgram = '${number}';\n`);
+  const worker = readFileSync(join(folder, 'service-worker.js'), 'utf8');
+  const table = worker.match(/const files = (\{[^}]*\});/);
+  assert.ok(table, 'the service worker has no table of files');
+  const files = JSON.parse(table[1]);
+  const others = Object.keys(files).filter((name) => name !== './' && name !== 'index.html');
+  const version = `deployed-${number}-${sha256(others.map((name) => sha256(readFileSync(path(name)))).join()).slice(0, 8)}`;
+  edit('index.html', (html) => html.replace('<head>', `<head>\n<meta name="deployed" content="${number}">`)
+                                   .replace(/\?v=[^"]*"/g, `?v=${version}"`));
+  for (const name of Object.keys(files)) files[name] = sha256(readFileSync(path(name)));
+  writeFileSync(join(folder, 'service-worker.js'),
+                worker.replace(table[0], `const files = ${JSON.stringify(files)};`)
+                      .replace(/const version = '[^']*';/, `const version = '${version}';`));
+  const when = (Date.now() - daysAgo * 86400 * 1000) / 1000;
+  for (const name of readdirSync(folder)) utimesSync(join(folder, name), when, when);
+  return { version, files };
+}
+
+// Polls the page until the function, run in it, gives true; throws after
+// limitMs. (page.waitForFunction takes a promise for true.)
+async function waitUntil(tab, test, arg, what, limitMs = 30000) {
+  const started = Date.now();
+  for (;;) {
+    if (await tab.evaluate(test, arg).catch(() => false) === true) return;
+    if (Date.now() - started > limitMs) throw new Error(`${what}: not after ${limitMs / 1000} s`);
+    await tab.waitForTimeout(40);  // the polling interval, not a wait for an event
+  }
+}
+
+// The version of each of the page's own files that the page in the tab runs.
+function versionsInUse(tab) {
+  return tab.evaluate(() => ({
+    page: document.querySelector('meta[name="deployed"]').content,
+    glue: window.deployedPage,
+    program: window.deployedProgram,
+  }));
+}
 
 const failures = [];
 async function check(name, body) {
@@ -93,13 +148,6 @@ try {
       return [style.width, style.height];
     });
     assert.deepEqual(size, ['1280px', '960px']);
-    await page.waitForFunction(() => document.getElementById('spoken').textContent.includes('Veludra'));
-    // Every text of the menu, one line each, the latest written last: the
-    // first item, written again in the highlight's colour.
-    const lines = (await page.textContent('#spoken')).split('\n');
-    assert.equal(lines.length, 8, lines.join(' | '));
-    assert.equal(lines[0], 'Veludra');
-    assert.equal(lines[7], 'Costruzione - Dati i 3 lati');
     // Any other key beeps (Web Audio, started by the first key) and changes nothing.
     await pressKeys(page, 'x space');
     await pressKeys(page, 'down down');
@@ -107,6 +155,58 @@ try {
     assert.equal(await page.evaluate(() => window.scrollY), 0, 'a key scrolled the page');
     await pressKeys(page, 'enter');
     await page.waitForFunction(() => document.title.startsWith('Veludra: '));
+  });
+
+  // The words a screen reader gets are the screen's: read from Chromium's
+  // accessibility tree, at the menu, after each construction of the
+  // three-sides lesson and at the end.
+  await check('the live region says what the screen shows, the menu as a list with its chosen item', async () => {
+    const lines = async () => {
+      const region = await liveRegion(page, '#spoken');
+      assert.equal(region.live, 'polite');
+      return region.lines;
+    };
+    const items = ['Costruzione - Dati i 3 lati', "Costruzione - Dati 2 lati e l'angolo compreso",
+                   'Costruzione - Dato 1 lato e gli angoli adiacenti', 'Costruzione - Dati 3 angoli',
+                   'Variazione del Baricento al variare dei lati',
+                   "Variazione dell' Ortocentro al variare degli angoli",
+                   'Fine dei giochi con i triangoli'];
+    await openAtMenu();
+    await page.waitForFunction(() => document.getElementById('spoken').textContent !== '');
+    assert.deepEqual(await lines(), ['Veludra', `voce scelta: ${items[0]}`, ...items.slice(1)]);
+    // A move says the item the highlight has reached, not the one it left.
+    await pressKeys(page, 'down down');
+    await waitForScreen(page, headlessScreen(veludra, 'down down'), 'the menu after Down Down');
+    assert.deepEqual(await lines(), [`voce scelta: ${items[2]}`]);
+
+    // The three-sides lesson writes its readout of the two base angles after
+    // each construction in the colour it finds: black on black (unseen) after
+    // the first, white after the second.
+    const readout = headlessTrace(veludra, 'enter x x')
+      .filter((line) => line.startsWith('print_number 1 '))
+      .map((line) => JSON.parse(line.slice(line.indexOf('"'))).trim());
+    assert.equal(readout.length, 4, 'the readout is written after each construction');
+    await openAtMenu();
+    await pressKeys(page, 'enter x');
+    await waitForScreen(page, headlessScreen(veludra, 'enter x'), 'three sides, first build');
+    const first = (await lines()).join('\n');
+    assert.ok(first.includes('3° CRITERIO DI UGUAGLIANZA dei triangoli'), first);
+    assert.ok(!first.includes(readout[0]) && !first.includes(readout[1]), `said unseen: ${first}`);
+    await pressKeys(page, 'x');
+    await waitForScreen(page, headlessScreen(veludra, 'enter x x'), 'three sides, second build');
+    assert.ok((await lines()).includes(`${readout[2]} ${readout[3]}`), (await lines()).join('\n'));
+
+    // At the end the screen is blank, and so is the region.
+    await pressKeys(page, 'esc esc');
+    await page.waitForSelector('#restart:not([hidden])');
+    assert.deepEqual(await lines(), []);
+    await pressKeys(page, 'x');
+    await waitForScreen(page, menu, 'the menu after starting again');
+    assert.deepEqual(await lines(), ['Veludra', `voce scelta: ${items[0]}`, ...items.slice(1)]);
+    // The last item ends it too: what it writes before its last clear is unseen.
+    await pressKeys(page, 'up enter');
+    await page.waitForSelector('#restart:not([hidden])');
+    assert.deepEqual(await lines(), []);
   });
 
   await check('keys typed while the program loads are kept for it', async () => {
@@ -178,6 +278,72 @@ try {
     await waitForScreen(page, menu, 'the menu after an offline reload');
     await pressKeys(page, `${toMenu(4)}enter x x`);
     await waitForScreen(page, headlessScreen(veludra, `${toMenu(4)}enter x x`), 'a lesson offline');
+  });
+
+  // A deploy over a site that a server sends with Last-Modified only, the
+  // files a month old, so that the browser's HTTP cache holds them as fresh
+  // for days: the page open meanwhile keeps its version, the next visit
+  // is wholly of the new one, never a mixture.
+  await check('a new version deployed over an old one is taken whole, at the next visit', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'veludra-deploy-'));
+    const deployed = await serve(folder);
+    const tab = await browser.context.newPage();
+    tab.on('console', (message) => {
+      if (message.type() === 'error') consoleErrors.push(message.text());
+    });
+    tab.on('pageerror', (error) => consoleErrors.push(String(error)));
+    try {
+      const first = deploy(folder, 1, 40);
+      await tab.goto(`${deployed.url}?speed=8`);
+      await waitForScreen(tab, menu, 'the first version');
+      await tab.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      assert.deepEqual(await versionsInUse(tab), { page: '1', glue: '1', program: '1' });
+
+      const second = deploy(folder, 2, 30);
+      await tab.goto(`${deployed.url}?speed=8`);
+      await waitForScreen(tab, menu, 'the visit during the deploy');
+      assert.deepEqual(await versionsInUse(tab), { page: '1', glue: '1', program: '1' },
+                       'a visit before the new version is installed is of the old one');
+      // The new version installs beside the old, which the open page keeps.
+      await waitUntil(tab, () => navigator.serviceWorker.getRegistration()
+        .then((registration) => registration.waiting !== null && registration.waiting.state === 'installed'),
+      null, 'the new version installed, waiting');
+      assert.ok(await tab.evaluate((name) => caches.has(name), `veludra-${second.version}`));
+      assert.ok(await tab.evaluate((name) => caches.has(name), `veludra-${first.version}`),
+                'the old version\'s files went while its page was open');
+      await pressKeys(tab, 'down');
+      await waitForScreen(tab, headlessScreen(veludra, 'down'), 'the old version still running');
+
+      await tab.reload();
+      await waitUntil(tab, () => window.deployedPage === '2', null, 'the page of the second version');
+      await waitForScreen(tab, menu, 'the second version');
+      assert.deepEqual(await versionsInUse(tab), { page: '2', glue: '2', program: '2' });
+      // Every file the page used came from the new version's checked set, as
+      // the server has it now. (The old version's cache goes when the browser
+      // retires the old worker, in its own time.)
+      const held = await tab.evaluate(async (name) => {
+        const cache = await caches.open(name);
+        const hashes = {};
+        for (const request of await cache.keys()) {
+          const body = await (await cache.match(request)).arrayBuffer();
+          const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', body));
+          hashes[new URL(request.url).pathname] = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+        }
+        return hashes;
+      }, `veludra-${second.version}`);
+      const expected = Object.fromEntries(Object.entries(second.files)
+        .map(([name, hash]) => [name === './' ? '/' : `/${name}`, hash]));
+      assert.deepEqual(held, expected);
+      const used = await tab.evaluate(() => [location.pathname,
+        ...performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)]);
+      for (const path of used) {
+        if (path !== '/service-worker.js') assert.ok(path in expected, `${path} is not of the set`);
+      }
+    } finally {
+      await tab.close();
+      await deployed.stop();
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   await check('the single-file page opens from a file', async () => {

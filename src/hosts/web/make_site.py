@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Assembles the site folder around the compiled program: copies the page's
 files and the program's icons beside veludra.js and veludra.wasm, writes the service
-worker's file list and version; and makes veludra-single.html beside the
+worker's table of files (each with its SHA-256) and version; and makes veludra-single.html beside the
 site, the page with its style, glue and program inline, which opens straight
 from a file (it holds the whole program again, so it is kept out of the
 folder that goes on a server)."""
@@ -33,6 +33,36 @@ def inline_single_file(index_html, css, glue, program):
     return html
 
 
+def version_of(site, names, index_html):
+    """The site's version, named after the contents of its files: those
+    listed, and the page as written before it names the version."""
+    digest = hashlib.sha256(b"index.html\0" + index_html.encode())
+    for name in names:
+        digest.update(name.encode() + b"\0" + (site / name).read_bytes())
+    return digest.hexdigest()[:16]
+
+
+def versioned_page(index_html, version):
+    """The page with the version in the addresses of its style and script
+    (page.js puts it in those of the program), so that a page never takes a
+    file of another version from any cache of the browser's by its address."""
+    html = index_html
+    for old in ('href="page.css"', 'src="page.js"'):
+        if old not in html:
+            raise SystemExit(f"make_site: index.html has no {old}")
+        html = html.replace(old, old[:-1] + "?v=" + version + '"')
+    return html
+
+
+def file_table(site, names):
+    """Each file's SHA-256, by which the service worker checks that what it
+    fetched is of its version, with the page's address ("./", index.html)."""
+    files = {"./": hashlib.sha256((site / "index.html").read_bytes()).hexdigest()}
+    for name in names:
+        files[name] = hashlib.sha256((site / name).read_bytes()).hexdigest()
+    return files
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--source", type=Path, required=True)
@@ -51,12 +81,13 @@ def main():
         extension = ".svg" if size == "scalable" else ".png"
         shutil.copyfile(options.icons / size / "apps" / (options.app_id + extension), site / name)
 
-    cached = ["./"] + COPIED + ["veludra.js", "veludra.wasm"] + list(ICONS.values())
-    digest = hashlib.sha256()
-    for name in cached[1:]:
-        digest.update(name.encode() + b"\0" + (site / name).read_bytes())
+    names = COPIED + ["veludra.js", "veludra.wasm"] + list(ICONS.values())
+    index_html = (options.source / "index.html").read_text()
+    version = version_of(site, [name for name in names if name != "index.html"], index_html)
+    (site / "index.html").write_text(versioned_page(index_html, version))
     worker = (options.source / "service-worker.js").read_text()
-    worker = worker.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(cached))
+    worker = worker.replace("@VERSION@", version)
+    worker = worker.replace("@FILES@", json.dumps(file_table(site, names), indent=2))
     (site / "service-worker.js").write_text(worker)
 
     single = inline_single_file((options.source / "index.html").read_text(),
@@ -66,7 +97,7 @@ def main():
     options.single_page.write_text(single)
 
     # Whatever an older build left that this one did not write.
-    made = set(cached[1:]) | {"service-worker.js"}
+    made = set(names) | {"service-worker.js"}
     for stale in site.iterdir():
         if stale.name not in made and stale.is_file():
             stale.unlink()

@@ -68,6 +68,19 @@ std::string squeezed(std::string_view text) {
     return result;
 }
 
+// The text's characters, one per text cell: its UTF-8 code points.
+std::vector<std::string> code_points(std::string_view utf8) {
+    std::vector<std::string> characters;
+    for (const char c : utf8) {
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !characters.empty()) {
+            characters.back() += c;
+        } else {
+            characters.emplace_back(1, c);
+        }
+    }
+    return characters;
+}
+
 }  // namespace
 
 std::optional<NamedKey> named_key_of_dom(std::string_view dom_key) {
@@ -122,19 +135,94 @@ double speed_from_query(std::string_view query) {
     return normal;
 }
 
-void SpokenText::printed(int row, int column, std::string_view utf8) {
-    std::erase_if(pieces_, [&](const Piece& piece) { return piece.row == row && piece.column == column; });
-    if (has_word_character(utf8)) pieces_.push_back({row, column, squeezed(utf8)});
+void SpokenText::printed(const PrintedText& text) {
+    if (text.clears != clears_) {
+        clears_ = text.clears;
+        pieces_.clear();
+        owner_ = {};
+    }
+    if (text.row < 1 || text.row > rows || text.column < 1 || text.column > columns) return;
+    const int row = text.row - 1;
+    const int first = text.column - 1;
+
+    // A text written again where another started inherits what was said of
+    // it, so that the same words redrawn are no news.
+    std::string said;
+    bool said_chosen = false;
+    for (const Piece& piece : pieces_) {
+        if (piece.row == row && piece.column == first) {
+            said = piece.said;
+            said_chosen = piece.said_chosen;
+        }
+    }
+
+    const bool seen = text.colour != 0 && has_word_character(text.utf8);
+    const int id = seen ? next_id_++ : 0;
+    std::vector<std::string> characters = code_points(text.utf8);
+    for (std::size_t i = 0; i < characters.size() && first + int(i) < columns; ++i) {
+        owner_[row][first + i] = id;
+    }
+    std::erase_if(pieces_, [&](const Piece& piece) {
+        for (std::size_t i = 0; i < piece.characters.size() && piece.column + int(i) < columns; ++i) {
+            if (owner_[piece.row][piece.column + i] == piece.id) return false;
+        }
+        return true;
+    });
+    if (seen) {
+        pieces_.push_back({id, row, first, text.colour, std::move(characters), std::move(said),
+                           said_chosen});
+    }
+}
+
+std::string SpokenText::words_of(const Piece& piece) const {
+    std::string shown;
+    for (std::size_t i = 0; i < piece.characters.size() && piece.column + int(i) < columns; ++i) {
+        shown += owner_[piece.row][piece.column + i] == piece.id ? piece.characters[i] : " ";
+    }
+    return squeezed(shown);
+}
+
+std::vector<bool> SpokenText::chosen_pieces(const std::vector<Piece*>& shown) const {
+    std::vector<bool> chosen(shown.size(), false);
+    for (std::size_t candidate = 0; candidate < shown.size(); ++candidate) {
+        int others = 0;
+        bool others_alike = true;
+        int others_colour = -1;
+        for (std::size_t other = 0; other < shown.size(); ++other) {
+            if (other == candidate || shown[other]->column != shown[candidate]->column) continue;
+            ++others;
+            if (others_colour == -1) others_colour = shown[other]->colour;
+            if (shown[other]->colour != others_colour) others_alike = false;
+        }
+        chosen[candidate] = others >= 2 && others_alike && others_colour != shown[candidate]->colour;
+    }
+    return chosen;
 }
 
 std::optional<std::string> SpokenText::take() {
-    if (pieces_.empty()) return std::nullopt;
+    std::vector<Piece*> shown;
+    for (Piece& piece : pieces_) shown.push_back(&piece);
+    std::erase_if(shown, [&](const Piece* piece) { return !has_word_character(words_of(*piece)); });
+    std::sort(shown.begin(), shown.end(), [](const Piece* a, const Piece* b) {
+        return a->row != b->row ? a->row < b->row : a->column < b->column;
+    });
+    const std::vector<bool> chosen = chosen_pieces(shown);
+
     std::string said;
-    for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        if (i > 0) said += pieces_[i].row == pieces_[i - 1].row ? " " : "\n";
-        said += pieces_[i].text;
+    int last_row = -1;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        Piece& piece = *shown[i];
+        const std::string now = words_of(piece);
+        const bool news = now != piece.said || (chosen[i] && !piece.said_chosen);
+        piece.said = now;
+        piece.said_chosen = chosen[i];
+        if (!news) continue;
+        if (!said.empty()) said += piece.row == last_row ? " " : "\n";
+        if (chosen[i]) said += chosen_prefix;
+        said += now;
+        last_row = piece.row;
     }
-    pieces_.clear();
+    if (said.empty()) return std::nullopt;
     return said;
 }
 

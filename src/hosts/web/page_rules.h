@@ -4,12 +4,14 @@
 // web_host.cpp feeds these from the browser.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hosts/common/keyboard.h"
+#include "screen/host.h"
 
 namespace veludra {
 
@@ -40,25 +42,50 @@ KeyOutcome translate_key(const KeyEvent& event);
 // time; 1 when it is missing or not a number in that range.
 double speed_from_query(std::string_view query);
 
-// The words on the screen for a screen reader. Texts are kept by the cell
-// they start at: a text written again at the same cell (a readout updated at
-// every step, a menu item redrawn, a blank over a caption) replaces the one
-// before, and texts without a letter or a digit (markers, blanks) are not
-// words. take() gives what was written since the last take(), in the order of
-// the latest writes (pieces of one row that follow each other on one line),
-// and forgets it.
+// The words on the screen for a screen reader: what a sighted pupil can read
+// there. The texts on the screen are kept by the cells they cover: a text
+// takes its cells from whatever was written there before (a readout updated at
+// every step, a menu item redrawn, a blank over a caption), and a clear of the
+// screen leaves none. Texts that cannot be seen (letters in colour 0, the
+// black the cells are drawn on) leave their cells blank, and texts without a
+// letter or a digit (markers, blanks) are not words.
+//
+// Texts starting at the same column on three or more rows are a list, as the
+// menu is; when all of them but one share a colour, that one stands out (the
+// menu's highlighted item) and is the chosen one: "voce scelta: ...".
+//
+// take() gives the texts shown now that were not said as they stand (new or
+// changed words, or a text that has just become the chosen one), in reading
+// order: rows top to bottom, each on a line of its own, texts of one row left
+// to right. A text that only lost its highlight is no news.
 class SpokenText {
 public:
-    void printed(int row, int column, std::string_view utf8);
+    static constexpr std::string_view chosen_prefix = "voce scelta: ";
+
+    void printed(const PrintedText& text);
     std::optional<std::string> take();
 
 private:
+    static constexpr int rows = 30;
+    static constexpr int columns = 80;
+
     struct Piece {
+        int id;
         int row;
         int column;
-        std::string text;
+        int colour;
+        std::vector<std::string> characters;  // one per cell, from column on
+        std::string said;                     // the words as last said, "" if never
+        bool said_chosen = false;
     };
+    std::string words_of(const Piece& piece) const;
+    std::vector<bool> chosen_pieces(const std::vector<Piece*>& shown) const;
+
+    int clears_ = 0;
+    int next_id_ = 1;
     std::vector<Piece> pieces_;
+    // The piece whose character each cell shows, 0 for none.
+    std::array<std::array<int, columns>, rows> owner_{};
 };
 
 }  // namespace veludra

@@ -71,8 +71,8 @@ public:
         const std::string title = caption.empty() ? "Veludra" : "Veludra: " + std::string(caption);
         page_set_title(title.c_str());
     }
-    void text_printed(int row, int column, std::string_view utf8) override {
-        spoken_.printed(row, column, utf8);
+    void text_printed(const PrintedText& text) override {
+        spoken_.printed(text);
     }
 
     // A keydown from the page; true when the browser's own handling of it is

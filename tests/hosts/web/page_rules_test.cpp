@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,35 +109,103 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"nan", "?speed=nan", 1}, SpeedCase{"other_name", "?myspeed=4", 1}),
     testing::CaseName());
 
-TEST(SpokenText, SaysNothingUntilSomethingIsWritten) {
-    SpokenText spoken;
-    EXPECT_EQ(spoken.take(), std::nullopt);
-    spoken.printed(30, 56, "\xE2\x96\xA0");  // the key prompt's marker: no words
-    spoken.printed(30, 56, " ");
-    EXPECT_EQ(spoken.take(), std::nullopt);
+// What the screen reader is given. Each case writes texts in batches, as the
+// program does between two waits; after each batch, take() gives the words
+// said then (nullopt: nothing).
+struct Batch {
+    std::vector<PrintedText> printed;
+    std::optional<std::string> said;
+};
+
+struct SpokenCase {
+    const char* name;
+    std::vector<Batch> batches;
+};
+
+constexpr int black = 0;
+constexpr int cyan_dim = 3;
+constexpr int grey = 7;
+constexpr int yellow = 14;
+constexpr int white = 15;
+
+PrintedText text(int row, int column, std::string_view utf8, int colour = white, int clears = 0) {
+    return {row, column, utf8, colour, clears};
 }
 
-TEST(SpokenText, JoinsPiecesOfARowAndPutsRowsOnLines) {
+class SpokenTextRules : public ::testing::TestWithParam<SpokenCase> {};
+
+TEST_P(SpokenTextRules, SaysWhatASightedPupilCanRead) {
     SpokenText spoken;
-    spoken.printed(1, 1, " 1° lato :");
-    spoken.printed(2, 1, "angolo :");
-    spoken.printed(2, 10, " .6741305 ");
-    spoken.printed(29, 1, "batti   un tasto  ");
-    EXPECT_EQ(spoken.take(), "1° lato :\nangolo : .6741305\nbatti un tasto");
-    EXPECT_EQ(spoken.take(), std::nullopt) << "what was said is forgotten";
+    int number = 0;
+    for (const Batch& batch : GetParam().batches) {
+        for (const PrintedText& printed : batch.printed) spoken.printed(printed);
+        EXPECT_EQ(spoken.take(), batch.said) << "after batch " << number;
+        ++number;
+    }
 }
 
-TEST(SpokenText, ATextWrittenAgainAtItsCellReplacesTheOneBefore) {
-    SpokenText spoken;
-    spoken.printed(5, 22, "Veludra");
-    spoken.printed(8, 15, "primo");
-    spoken.printed(10, 15, "secondo");
-    spoken.printed(3, 1, " 10 ");
-    spoken.printed(3, 1, " 11 ");          // a readout at every step: only its last value
-    spoken.printed(8, 15, "primo");        // redrawn: said where it was written last
-    spoken.printed(10, 15, "          ");  // blanked out: not said at all
-    EXPECT_EQ(spoken.take(), "Veludra\n11\nprimo");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SpokenTextRules,
+    ::testing::Values(
+        SpokenCase{"markers_and_blanks_are_no_words",
+                   {{{text(30, 56, "\xE2\x96\xA0"), text(30, 56, " ")}, std::nullopt}}},  // ■
+        SpokenCase{"rows_on_lines_texts_of_a_row_on_one",
+                   {{{text(1, 1, " 1° lato :"), text(2, 1, "angolo :"), text(2, 10, " .6741305 "),
+                      text(29, 1, "batti   un tasto  ")},
+                     "1° lato :\nangolo : .6741305\nbatti un tasto"},
+                    {{}, std::nullopt}}},
+        SpokenCase{"in_reading_order_not_in_writing_order",
+                   {{{text(29, 1, "3° CRITERIO"), text(2, 50, "angolo :"), text(2, 1, " 1° lato :"),
+                      text(6, 1, " 2° lato :")},
+                     "1° lato : angolo :\n2° lato :\n3° CRITERIO"}}},
+        // The readout of the three-sides lesson's first pass: black on black.
+        SpokenCase{"letters_in_colour_zero_are_not_seen",
+                   {{{text(29, 1, "3° CRITERIO"), text(1, 1, " .6741305 ", black),
+                      text(1, 15, " .8466449 ", black)},
+                     "3° CRITERIO"}}},
+        SpokenCase{"letters_in_colour_zero_blank_what_was_there",
+                   {{{text(30, 16, "premi un tasto", grey)}, "premi un tasto"},
+                    {{text(30, 16, "premi un tasto", black)}, std::nullopt},
+                    {{text(30, 16, "premi un tasto", grey)}, "premi un tasto"}}},
+        SpokenCase{"a_blank_over_part_of_a_text_leaves_the_rest",
+                   {{{text(5, 1, "lato lungo"), text(5, 6, "     ")}, "lato"}}},
+        SpokenCase{"a_marker_among_a_texts_blanks_leaves_its_words",
+                   {{{text(30, 40, "batti un tasto     (ESC per terminare)"),
+                      text(30, 56, "\xE2\x96\xA0")},
+                     "batti un tasto (ESC per terminare)"}}},
+        SpokenCase{"a_longer_text_over_a_shorter_one",
+                   {{{text(5, 1, "ab"), text(5, 1, "abcdef")}, "abcdef"}}},
+        SpokenCase{"text_past_the_last_column_is_cut",
+                   {{{text(1, 75, "abcdefghij")}, "abcdef"}}},
+        SpokenCase{"a_readout_says_its_new_values_only",
+                   {{{text(3, 1, " 10 "), text(3, 1, " 11 ")}, "11"},
+                    {{text(3, 1, " 12 ")}, "12"},
+                    {{text(3, 1, " 12 ")}, std::nullopt}}},
+        SpokenCase{"a_clear_leaves_no_text",
+                   {{{text(8, 15, "primo"), text(29, 1, "fondo")}, "primo\nfondo"},
+                    {{text(5, 22, "Veludra", yellow, 1), text(29, 1, "fondo", white, 1)},
+                     "Veludra\nfondo"},
+                    {{text(8, 15, "primo", white, 1)}, "primo"}}},
+        // The menu: a yellow title, white items, the highlighted item yellow.
+        SpokenCase{"the_menu_is_a_list_with_its_chosen_item",
+                   {{{text(5, 22, "Veludra", yellow), text(8, 15, " primo "), text(10, 15, " secondo "),
+                      text(12, 15, " terzo "), text(8, 15, " primo ", yellow)},
+                     "Veludra\nvoce scelta: primo\nsecondo\nterzo"},
+                    {{text(8, 15, " primo "), text(10, 15, " secondo ", yellow)},
+                     "voce scelta: secondo"},
+                    {{text(10, 15, " secondo "), text(8, 15, " primo ", yellow)}, "voce scelta: primo"},
+                    {{text(8, 15, " primo ")}, std::nullopt}}},
+        SpokenCase{"the_chosen_item_needs_a_list_of_three",
+                   {{{text(11, 15, "La somma", grey), text(13, 15, "si può", white)},
+                     "La somma\nsi può"}}},
+        SpokenCase{"a_list_of_one_colour_has_no_chosen_item",
+                   {{{text(2, 1, "primo"), text(6, 1, "secondo"), text(29, 1, "terzo")},
+                     "primo\nsecondo\nterzo"}}},
+        SpokenCase{"a_list_of_two_colours_half_and_half_has_no_chosen_item",
+                   {{{text(2, 1, "a1", cyan_dim), text(4, 1, "b2", cyan_dim), text(6, 1, "c3"),
+                      text(8, 1, "d4")},
+                     "a1\nb2\nc3\nd4"}}}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace veludra

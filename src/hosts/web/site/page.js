@@ -33,6 +33,7 @@
   ];
 
   let running = false;   // the program's main has started
+  let ended = false;     // the program has ended and waits to start again
   let image = null;      // an ImageData over the program's pixels
   let wakeUp = null;     // resolves the promise the program sleeps on
   let timer = 0;
@@ -93,10 +94,23 @@
       canvas.style.height = height / ratio + 'px';
     },
     setTitle(title) { document.title = title; },
-    announce(text) { spoken.textContent = text; },
+    // The words written on the screen since the last time, one paragraph a
+    // line (the menu's items each on their own). Once the program has ended
+    // the screen is blank and so is this, whatever the program wrote before
+    // its last clear.
+    announce(text) {
+      if (ended) return;
+      spoken.replaceChildren(...text.split('\n').map((line) => {
+        const paragraph = document.createElement('p');
+        paragraph.textContent = line;
+        return paragraph;
+      }));
+    },
     showState(state) {
       status.textContent = states[state];
-      restart.hidden = state !== 2;
+      ended = state === 2;
+      restart.hidden = !ended;
+      if (ended) spoken.replaceChildren();
     },
     beep(heap, samples, count, sampleRate) {
       if (audio === null || audio.state !== 'running') return;
@@ -172,6 +186,7 @@
     page,
     canvas,
     arguments: [location.search],
+    locateFile: (path, folder) => folder + path + versionQuery,
     // After main has started and first waits for the browser.
     postRun() {
       running = true;
@@ -190,15 +205,59 @@
     showProblem('Questo browser non esegue WebAssembly: per le lezioni serve un browser più recente.');
     return;
   }
+  // The served page names its version in this script's address (?v=...);
+  // the program's files are asked for under the same, so that no cache of
+  // the browser's can give a file of another version for them.
+  const ownScript = document.currentScript;
+  const versionQuery = ownScript && ownScript.src ? new URL(ownScript.src).search : '';
+
+  function loadProgram() {
+    const script = document.createElement('script');
+    script.src = 'veludra.js' + versionQuery;
+    script.onerror = () => showProblem('Il programma non si è potuto caricare: ricarica la pagina.');
+    document.body.appendChild(script);
+  }
+
+  // Whether this page may run as it is: false when a new version of the site
+  // waits (service-worker.js) and takes over now, before the program is
+  // loaded, this page loading again from it. It does so only when this is
+  // the site's only open page; a page never changes version while it runs.
+  function runThisVersion() {
+    const workers = navigator.serviceWorker;
+    return workers.getRegistration().then((registration) => {
+      const waiting = registration && registration.waiting;
+      if (!waiting || !workers.controller) return true;
+      return new Promise((resolve) => {
+        const answer = (event) => {
+          if (event.data !== 'taking-over' && event.data !== 'staying') return;
+          workers.removeEventListener('message', answer);
+          if (event.data === 'taking-over') location.reload();
+          resolve(event.data === 'staying');
+        };
+        workers.addEventListener('message', answer);
+        workers.startMessages();
+        waiting.addEventListener('statechange', () => {
+          if (waiting.state === 'redundant') resolve(true);
+        });
+        waiting.postMessage('take-over');
+      });
+    });
+  }
+
   // The page made to open from a file carries the program inline, after
   // this script; the served page loads it, and keeps itself for offline use.
   if (!document.documentElement.hasAttribute('data-single-file')) {
-    const script = document.createElement('script');
-    script.src = 'veludra.js';
-    script.onerror = () => showProblem('Il programma non si è potuto caricare: ricarica la pagina.');
-    document.body.appendChild(script);
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+      runThisVersion().catch(() => true).then((run) => {
+        if (!run) return;
+        loadProgram();
+        // Every visit asks the server for a new version, which installs
+        // beside this one while this page runs.
+        navigator.serviceWorker.register('service-worker.js')
+          .then((registration) => registration.update()).catch(() => {});
+      });
+    } else {
+      loadProgram();
     }
   }
 })();

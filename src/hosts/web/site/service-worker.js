@@ -1,32 +1,120 @@
 // Keeps the site's files so that a page opened once opens again with no
-// network. All of them are fetched when this worker installs; afterwards
-// every request is answered from the cache first, the network being asked
-// only for what the cache lacks. A new build has a new version (the build
-// writes it below, from the files' contents), so its worker installs beside
-// the old one, fetches the new files and drops the old cache when it takes over.
+// network, and moves to a new build of the site only as a whole.
+//
+// A version is the set of files below, each with the SHA-256 of its contents
+// (the build writes both, and names the version after them). Installing
+// fetches every file from the server itself (cache: 'reload': never from the
+// browser's HTTP cache, where a server that sends only Last-Modified, as most
+// do, lets an old file stay fresh for days) and checks it against its hash.
+// A file missing or of another version (a deploy half done, a proxy's old
+// copy) fails the install: the version in use stays, and the browser tries
+// again at a later visit. Only a complete, checked set goes into this
+// version's cache; every request is then answered from it, the network being
+// asked only for what it lacks.
+//
+// A new version never takes over a page that is running: no skipWaiting when
+// it installs, no clients.claim when it activates. Taking over would answer
+// that page's later requests (the program, its icons) from the new version
+// while the page itself is the old one, and the new version would delete the
+// cache the old page still relies on. So the new version waits, and takes
+// over when the last page of the old one has closed: the next visit is of the
+// new version. A page that opens while it waits asks it to take over at
+// once (page.js), before the page loads anything else, and it does so if
+// that page is the site's only one open: it names itself the next version
+// (a cache of its own, which the older worker also reads, so that whichever
+// worker answers, the answer is of that version; the browser may keep the
+// older worker active a while longer) and skips waiting, and the page loads
+// again, wholly of the new version. The first visit stays uncontrolled for
+// the same reason: that page came from the network, perhaps partly from the
+// HTTP cache, not from this worker's checked set.
 'use strict';
 
 const version = '@VERSION@';
+// Every file of this version and the SHA-256 of its contents, in hex.
 const files = @FILES@;
 const cacheName = 'veludra-' + version;
+// Where a waiting version names itself the one to answer from.
+const nextCache = 'veludra-next';
+const nextKey = 'version';
+
+async function sha256(buffer) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', buffer));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+async function fetchChecked(name) {
+  const response = await fetch(new Request(name, { cache: 'reload' }));
+  if (!response.ok) throw new Error(`${name}: the server answered ${response.status}`);
+  if (await sha256(await response.clone().arrayBuffer()) !== files[name]) {
+    throw new Error(`${name} is not the file of version ${version}`);
+  }
+  return response;
+}
+
+async function installVersion() {
+  const names = Object.keys(files);
+  const responses = await Promise.all(names.map(fetchChecked));
+  await caches.delete(cacheName);  // whatever an install that failed midway left
+  const cache = await caches.open(cacheName);
+  try {
+    await Promise.all(names.map((name, i) => cache.put(name, responses[i])));
+  } catch (error) {
+    await caches.delete(cacheName);
+    throw error;
+  }
+}
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files))
-                    .then(() => self.skipWaiting()));
+  event.waitUntil(installVersion());
 });
 
+// No page of an older version runs any more: their caches can go.
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names.filter((name) => name.startsWith('veludra-') &&
                                                         name !== cacheName)
-                                      .map((name) => caches.delete(name))))
-    .then(() => self.clients.claim()));
+                                      .map((name) => caches.delete(name)))));
 });
+
+// A page that has just opened, before it loads the program, while this
+// version waits: take over if it is the site's only page, and tell it.
+self.addEventListener('message', (event) => {
+  if (event.data !== 'take-over' || !event.source) return;
+  const page = event.source;
+  event.waitUntil(nextVersion().then(async (next) => {
+    // Already named: the page asking was answered from this version.
+    if (next === version) return page.postMessage('staying');
+    const pages = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+    if (pages.length !== 1 || pages[0].id !== page.id) return page.postMessage('staying');
+    await (await caches.open(nextCache)).put(nextKey, new Response(version));
+    // Not awaited: the browser activates this version only once the older
+    // worker has finished what it was doing, which the page need not wait for.
+    self.skipWaiting();
+    return page.postMessage('taking-over');
+  }));
+});
+
+// The version named to answer from, if one waits to take over.
+async function nextVersion() {
+  const named = await caches.match(nextKey, { cacheName: nextCache });
+  return named ? named.text() : null;
+}
+
+// The cache to answer from: that of the version a page names in the
+// address (?v=..., page.js), while it is kept; else this version's, or the
+// one named to take over.
+async function cacheFor(request) {
+  const named = new URL(request.url).searchParams.get('v');
+  if (named !== null && await caches.has('veludra-' + named)) return caches.open('veludra-' + named);
+  const next = await nextVersion();
+  return caches.open(next !== null ? 'veludra-' + next : cacheName);
+}
 
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  // The page's address may carry a query (?speed=2): the page is the same.
-  event.respondWith(caches.open(cacheName)
+  // The cache holds each file under its plain name: the page's address may
+  // carry a query (?speed=2) and its files the version's.
+  event.respondWith(cacheFor(event.request)
     .then((cache) => cache.match(event.request, { ignoreSearch: true }))
     .then((cached) => cached || fetch(event.request)));
 });
