@@ -18,6 +18,10 @@ constexpr std::string_view scalings[] = {"whole", "sharp"};
 constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
 constexpr std::string_view gif_only[] = {"--gif"};
 
+void apply_language(CommandLine& command, const OptionValue& value) {
+    command.language = static_cast<Language>(value.choice);
+}
+
 void apply_keys(CommandLine& command, const OptionValue& value) {
     try {
         command.keys = parse_key_script(value.text);
@@ -61,6 +65,11 @@ constexpr Option options[] = {
      .output_order = 4,
      .help = "write every key the lessons read to a key file, for\n"
              "--headless --keys-file FILE"},
+    {.name = "--lang", .mode = RunMode::window, .value = Value::choice, .placeholder = "it|en|fr|es|de",
+     .choices = language_codes,
+     .help = "the lessons' language (the default is the locale's,\n"
+             "else Italian)",
+     .apply = apply_language},
 
     // The headless run.
     {.name = "--headless", .mode = RunMode::headless, .picks_mode = true, .help = "run without a window"},
@@ -103,6 +112,11 @@ constexpr Option options[] = {
      .apply = [](CommandLine& c, const OptionValue& v) { c.speed = v.number; }},
     {.name = "--trace", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE",
      .output_order = 2, .help = "write every screen operation, one line each"},
+    {.name = "--lang", .mode = RunMode::headless, .value = Value::choice, .placeholder = "it|en|fr|es|de",
+     .choices = language_codes,
+     .help = "the lessons' language (the default is the locale's,\n"
+             "else Italian)",
+     .apply = apply_language},
 
     // Either run: alone on the command line.
     {.name = "--help", .alias = "-h", .mode = RunMode::help, .picks_mode = true, .help = "show this text"},

@@ -19,6 +19,7 @@
 #include "files/indexed_image.h"
 #include "files/output_files.h"
 #include "hosts/common/window_options.h"
+#include "screen/translation.h"
 
 namespace veludra {
 
@@ -100,6 +101,9 @@ struct CommandLine {
     double speed = 1;               // the GIF's pace; the program's own ticks never change
     double gif_hold_s = 3;          // how long the GIF shows its last frame
     double gif_key_s = 0;           // how long the GIF shows the screen at each key read
+
+    // --lang; unset, the run takes the locale's language, else Italian.
+    std::optional<Language> language;
 
     // Every file the command names, inputs and outputs, in the table's order.
     std::vector<FileOption> files;
