@@ -56,10 +56,10 @@ std::optional<Language> language_named(std::string_view name);
 // LANGUAGE (a colon-separated list), LC_ALL, LC_MESSAGES and LANG that names
 // one of them (each "" where unset).
 struct LocaleVariables {
-    std::string_view language;
-    std::string_view lc_all;
-    std::string_view lc_messages;
-    std::string_view lang;
+    std::string_view language = {};
+    std::string_view lc_all = {};
+    std::string_view lc_messages = {};
+    std::string_view lang = {};
 };
 std::optional<Language> language_of_locale(const LocaleVariables& locale);
 
