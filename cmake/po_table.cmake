@@ -4,7 +4,12 @@
 # are plain text):
 #
 #   cmake -DTEMPLATE=po/veludra.pot -DCATALOGUES="po/en.po;po/fr.po;..."
-#         -DLANGUAGES="en;fr;..." -DOUTPUT=translations.inc -P po_table.cmake
+#         -DLANGUAGES="en;fr;..." -DOUTPUT=translations.inc
+#         [-DPAGE_OUTPUT=page_texts.js] -P po_table.cmake
+#
+# PAGE_OUTPUT also writes the browser page's own words (msgctxt "page") as a
+# script that page.js reads, so that the page speaks before the program has
+# loaded, and without it.
 #
 # The template names the texts (msgctxt and msgid) and, in its comments for
 # the translator, the columns each may take ("at most N columns"). For every
@@ -145,6 +150,7 @@ endforeach()
 
 set(table "")
 set(checks "")
+set(page_table "")
 foreach(n IN LISTS pot_keys)
   set(context "${pot_${n}_context}")
   set(id "${pot_${n}_id}")
@@ -155,6 +161,7 @@ foreach(n IN LISTS pot_keys)
   else()
     set(row "    {\"${context}\", \"${id}\", ${columns}, {")
   endif()
+  set(page_row "")
   foreach(index RANGE ${last_language})
     list(GET languages ${index} language)
     list(GET catalogues ${index} catalogue)
@@ -164,6 +171,9 @@ foreach(n IN LISTS pot_keys)
       set(text "${translation_${index}_${key}}")
     endif()
     string(APPEND row "\"${text}\", ")
+    if(NOT text STREQUAL "")
+      string(APPEND page_row " ${language}: \"${text}\",")
+    endif()
     # The screen's texts are drawn in code page 437's cells; the window's
     # title and the page show any character.
     if(NOT text STREQUAL "" AND context STREQUAL "")
@@ -179,6 +189,9 @@ foreach(n IN LISTS pot_keys)
   endforeach()
   string(APPEND row "}},\n")
   string(APPEND table "${row}")
+  if(context STREQUAL "page")
+    string(APPEND page_table "  \"${id}\": {${page_row} },\n")
+  endif()
 endforeach()
 
 set(languages_text "")
@@ -190,10 +203,22 @@ string(CONCAT text "// The program's texts in${languages_text}, made from po/ by
          "inline constexpr TranslationEntry translation_entries[] = {\n${table}};\n\n${checks}")
 restore("${text}" text)
 # Written only when it changes, so that a rebuild recompiles nothing else.
-set(old "")
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE "${OUTPUT}" "${text}")
+function(write_if_changed file text)
+  set(old "")
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${file}" "${text}")
+  endif()
+endfunction()
+write_if_changed("${OUTPUT}" "${text}")
+
+if(DEFINED PAGE_OUTPUT)
+  string(CONCAT page_text "// The page's own words in${languages_text}, by their Italian, made from po/ by\n"
+         "// cmake/po_table.cmake. Do not edit: mend the catalogues instead.\n"
+         "'use strict';\n"
+         "window.veludraPageTexts = {\n${page_table}};\n")
+  restore("${page_text}" page_text)
+  write_if_changed("${PAGE_OUTPUT}" "${page_text}")
 endif()

@@ -18,7 +18,7 @@ COPIED = ["index.html", "page.js", "page.css", "manifest.webmanifest"]
 ICONS = {"128x128": "icon-128.png", "256x256": "icon-256.png", "scalable": "icon.svg"}
 
 
-def inline_single_file(index_html, css, glue, program):
+def inline_single_file(index_html, css, texts, glue, program):
     """The page with everything in it: no manifest, icon or service worker,
     which a page opened from a file cannot use."""
     html = index_html.replace('<html lang="it">', '<html lang="it" data-single-file>')
@@ -28,8 +28,9 @@ def inline_single_file(index_html, css, glue, program):
     # "</script" inside a script would end it early; the program has none, but
     # make sure rather than trust it.
     program = program.replace("</script", "<\\/script")
-    html = html.replace('<script src="page.js"></script>',
-                        "<script>\n" + glue + "</script>\n<script>\n" + program + "</script>")
+    html = html.replace('<script src="page_texts.js"></script>\n<script src="page.js"></script>',
+                        "<script>\n" + texts + "</script>\n<script>\n" + glue + "</script>\n<script>\n" +
+                        program + "</script>")
     return html
 
 
@@ -41,17 +42,20 @@ def main():
     parser.add_argument("--single-page", type=Path, required=True)
     parser.add_argument("--icons", type=Path, required=True, help="the hicolor folder")
     parser.add_argument("--app-id", required=True)
+    parser.add_argument("--page-texts", type=Path, required=True,
+                        help="page_texts.js, the page's words made from the catalogues")
     options = parser.parse_args()
     site = options.site
     site.mkdir(parents=True, exist_ok=True)
 
     for name in COPIED:
         shutil.copyfile(options.source / name, site / name)
+    shutil.copyfile(options.page_texts, site / "page_texts.js")
     for size, name in ICONS.items():
         extension = ".svg" if size == "scalable" else ".png"
         shutil.copyfile(options.icons / size / "apps" / (options.app_id + extension), site / name)
 
-    cached = ["./"] + COPIED + ["veludra.js", "veludra.wasm"] + list(ICONS.values())
+    cached = ["./"] + COPIED + ["page_texts.js", "veludra.js", "veludra.wasm"] + list(ICONS.values())
     digest = hashlib.sha256()
     for name in cached[1:]:
         digest.update(name.encode() + b"\0" + (site / name).read_bytes())
@@ -61,6 +65,7 @@ def main():
 
     single = inline_single_file((options.source / "index.html").read_text(),
                                 (options.source / "page.css").read_text(),
+                                options.page_texts.read_text(),
                                 (options.source / "page.js").read_text(),
                                 options.single_script.read_text())
     options.single_page.write_text(single)
