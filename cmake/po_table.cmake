@@ -183,7 +183,7 @@ foreach(n IN LISTS pot_keys)
     endif()
     if(NOT text STREQUAL "" AND NOT columns STREQUAL "")
         string(APPEND checks
-          "static_assert(column_count(\"${text}\") <= ${columns},\n"
+          "static_assert(widest_line(\"${text}\") <= ${columns},\n"
           "              \"po/${catalogue_name}: the translation of \\\"${id}\\\" takes more than ${columns} columns\");\n")
     endif()
   endforeach()

@@ -41,9 +41,7 @@ std::int64_t ticks_of_seconds(double seconds) {
     return std::llround(seconds * double(HeadlessHost::ticks_per_day) / (24 * 60 * 60));
 }
 
-// --lang, else the locale's language, else Italian.
-Language run_language(const CommandLine& command) {
-    if (command.language) return *command.language;
+std::optional<Language> locale_language() {
     const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
         return std::string_view(value != nullptr ? value : "");
@@ -51,8 +49,12 @@ Language run_language(const CommandLine& command) {
     return language_of_locale({.language = variable("LANGUAGE"),
                                .lc_all = variable("LC_ALL"),
                                .lc_messages = variable("LC_MESSAGES"),
-                               .lang = variable("LANG")})
-        .value_or(Language::it);
+                               .lang = variable("LANG")});
+}
+
+// --lang, else the locale's language, else Italian.
+Language run_language(const CommandLine& command) {
+    return command.language ? *command.language : locale_language().value_or(Language::it);
 }
 
 // Every output that the command line names is decided and opened before
@@ -166,7 +168,9 @@ int run(std::span<const std::string_view> arguments) {
     try {
         switch (command.mode) {
             case RunMode::help:
-                print(usage_text());
+                // --help stands alone, so only the locale changes its
+                // language: English, as written, unless it names another.
+                print(usage_text(program_options(), locale_language().value_or(Language::en)));
                 return 0;
             case RunMode::version:
                 print(version_text());

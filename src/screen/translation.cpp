@@ -20,10 +20,10 @@ std::span<const TranslationEntry> translation_table() { return translation_entri
 
 std::string_view translated(std::span<const TranslationEntry> table, Language language, std::string_view source,
                             std::string_view context) {
-    if (language == Language::it) return source;
+    if (language == source_language(context)) return source;
     for (const TranslationEntry& entry : table) {
         if (entry.source == source && entry.context == context) {
-            const std::string_view text = entry.texts[static_cast<std::size_t>(language) - 1];
+            const std::string_view text = entry.texts[static_cast<std::size_t>(language)];
             return text.empty() ? source : text;
         }
     }

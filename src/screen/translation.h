@@ -28,21 +28,28 @@ namespace text_place {
 inline constexpr std::string_view screen = "";        // a cell on the screen
 inline constexpr std::string_view title = "title";    // the window's title
 inline constexpr std::string_view page = "page";      // the browser page's own words
+inline constexpr std::string_view help = "help";      // --help, written in English
 }  // namespace text_place
+
+// The language a place's texts are written in: English for --help, Italian
+// for the rest.
+constexpr Language source_language(std::string_view context) {
+    return context == text_place::help ? Language::en : Language::it;
+}
 
 struct TranslationEntry {
     std::string_view context;  // text_place
-    std::string_view source;   // the Italian text, as the program writes it
-    int columns;               // the columns the place allows; 0: not on the screen
-    // The translations in the order of Language after Italian; "" for none.
-    std::array<std::string_view, language_codes.size() - 1> texts;
+    std::string_view source;   // the text as the program writes it, in source_language(context)
+    int columns;               // the columns each line may take; 0: no limit
+    // The translations in the order of Language; "" for none.
+    std::array<std::string_view, language_codes.size()> texts;
 };
 
 // The program's table, from the catalogues.
 std::span<const TranslationEntry> translation_table();
 
 // The text in `language`, or `source` itself when the table lacks a
-// translation for it (or the language is Italian).
+// translation for it (or the language is the source's).
 std::string_view translated(std::span<const TranslationEntry> table, Language language,
                             std::string_view source, std::string_view context = text_place::screen);
 std::string_view translated(Language language, std::string_view source,
@@ -65,7 +72,7 @@ std::optional<Language> language_of_locale(const LocaleVariables& locale);
 
 // The checks the build makes on every translation of a screen text
 // (the table's static_asserts): each character is one of code page 437's,
-// and the text takes no more columns than its place allows.
+// and no line of a text takes more columns than its place allows.
 constexpr std::optional<char32_t> next_code_point(std::string_view text, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
@@ -101,6 +108,18 @@ constexpr int column_count(std::string_view text) {
         ++columns;
     }
     return columns;
+}
+
+// The columns of the longest line ('\n' between lines).
+constexpr int widest_line(std::string_view text) {
+    int widest = 0;
+    while (true) {
+        const std::size_t end = text.find('\n');
+        const int columns = column_count(text.substr(0, end));
+        widest = columns > widest ? columns : widest;
+        if (end == std::string_view::npos) return widest;
+        text = text.substr(end + 1);
+    }
 }
 
 }  // namespace veludra

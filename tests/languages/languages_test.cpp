@@ -256,7 +256,7 @@ TEST(Translations, TheShippedTableTranslatesEveryEntryIntoEveryLanguage) {
     for (const TranslationEntry& entry : translation_table()) {
         for (std::size_t i = 0; i < entry.texts.size(); ++i) {
             EXPECT_FALSE(entry.texts[i].empty())
-                << language_codes[i + 1] << " lacks \"" << entry.source << "\" (" << entry.context << ")";
+                << language_codes[i] << " lacks \"" << entry.source << "\" (" << entry.context << ")";
         }
     }
 }
@@ -278,9 +278,10 @@ TEST(Translations, ScreenTextsAreInCodePage437AndFitTheirColumns) {
 // is written in Italian, that text alone.
 TEST(Translations, AMissingTranslationFallsBackToItalianForThatTextAlone) {
     constexpr TranslationEntry table[] = {
-        {"", "che fare ?", 10, {"what now ?", "", "¿qué hago?", "was nun ?"}},
-        {"", "altro => continua", 17, {"other => go on", "autre => suite", "", ""}},
-        {"title", "che fare ?", 0, {"what next", "que faire", "qué", "was"}},
+        {"", "che fare ?", 10, {"che fare ?", "what now ?", "", "¿qué hago?", "was nun ?"}},
+        {"", "altro => continua", 17, {"", "other => go on", "autre => suite", "", ""}},
+        {"title", "che fare ?", 0, {"", "what next", "que faire", "qué", "was"}},
+        {"help", "show this text", 0, {"mostra questo testo", "", "", "", ""}},
     };
     EXPECT_EQ(translated(table, Language::fr, "che fare ?"), "che fare ?");
     EXPECT_EQ(translated(table, Language::fr, "altro => continua"), "autre => suite");
@@ -289,6 +290,10 @@ TEST(Translations, AMissingTranslationFallsBackToItalianForThatTextAlone) {
     EXPECT_EQ(translated(table, Language::en, "che fare ?", text_place::title), "what next");
     EXPECT_EQ(translated(table, Language::en, "non nel catalogo"), "non nel catalogo");
     EXPECT_EQ(translated(table, Language::it, "altro => continua"), "altro => continua");
+    // --help is written in English, and translated into Italian too.
+    EXPECT_EQ(translated(table, Language::it, "show this text", text_place::help), "mostra questo testo");
+    EXPECT_EQ(translated(table, Language::en, "show this text", text_place::help), "show this text");
+    EXPECT_EQ(translated(table, Language::fr, "show this text", text_place::help), "show this text");
 }
 
 TEST(Translations, ChecksCountCellsAndRefuseWhatCodePage437Lacks) {
