@@ -68,6 +68,7 @@ struct PlacedText {
     int row;
     int column;
     std::string text;  // UTF-8, as the trace wrote it
+    bool number;       // print_number's
 
     std::u32string cells() const;
     int length() const { return static_cast<int>(cells().size()); }
@@ -91,7 +92,7 @@ std::vector<PlacedText> shown_texts(const std::vector<std::string>& trace) {
         const Operation op = parse_operation(line);
         if (op.name == "clear_screen") texts.clear();
         if (op.name != "print_text" && op.name != "print_number") continue;
-        texts.push_back({int(op.numbers.at(0)), int(op.numbers.at(1)), op.text});
+        texts.push_back({int(op.numbers.at(0)), int(op.numbers.at(1)), op.text, op.name == "print_number"});
     }
     return texts;
 }
@@ -200,6 +201,11 @@ TEST_P(EveryScreen, TranslationsKeepTheFigureAndTheirPlaces) {
             const PlacedText& text = texts[i];
             const PlacedText& source = italian.texts[i];
             ASSERT_EQ(std::pair(text.row, text.column), std::pair(source.row, source.column)) << text.text;
+            // Numbers keep the screen's number format.
+            ASSERT_EQ(text.number, source.number) << text.text;
+            if (text.number) {
+                EXPECT_EQ(text.text, source.text);
+            }
             EXPECT_LE(text.column + text.length() - 1, 80) << "\"" << text.text << "\" runs past column 80";
             for (int k = source.length(); k < text.length(); ++k) {
                 const Cell cell{text.row, text.column + k};
