@@ -523,10 +523,10 @@ TEST_F(VeludraBinary, TheLanguageIsLangsElseTheLocalesElseItalian) {
     const Case cases[] = {
         {{}, nullptr, "\" Costruzione - Dati i 3 lati \""},
         {{}, "C.UTF-8", "\" Costruzione - Dati i 3 lati \""},
-        {{}, "fr_FR.UTF-8", "\" Construire - 3 côtés \""},
+        {{}, "fr_FR.UTF-8", "\" Construction - 3 côtés \""},
         {{"--lang", "en"}, "fr_FR.UTF-8", "\" Construction: 3 sides \""},
         {{"--lang", "it"}, "de_DE.UTF-8", "\" Costruzione - Dati i 3 lati \""},
-        {{"--lang", "es"}, nullptr, "\" Construir - 3 lados \""},
+        {{"--lang", "es"}, nullptr, "\" Construcción - 3 lados \""},
     };
     for (const Case& c : cases) {
         if (c.locale != nullptr) ::setenv("LANG", c.locale, 1);
