@@ -172,6 +172,18 @@ try {
   });
 
   await check('?lang=de: the screen, the page\'s words and the title in German', async () => {
+    // Every word of the Italian page that follows the language has its translations.
+    await openAtMenu();
+    const untranslated = await page.evaluate(() => {
+      const texts = window.veludraPageTexts;
+      const missing = (italian) => !(texts[italian] && ['en', 'fr', 'es', 'de'].every((l) => texts[italian][l]));
+      const words = [...document.querySelectorAll('[data-text]')].map((e) => e.textContent.replace(/\s+/g, ' ').trim());
+      for (const element of document.querySelectorAll('[data-attributes]')) {
+        for (const name of element.dataset.attributes.split(' ')) words.push(element.getAttribute(name));
+      }
+      return words.filter(missing);
+    });
+    assert.deepEqual(untranslated, []);
     await page.goto(`${address}&lang=de`);
     await waitForScreen(page, headlessScreen(veludra, '', 'de'), 'the German menu');
     assert.equal(await page.getAttribute('html', 'lang'), 'de');
