@@ -63,17 +63,19 @@ add_custom_command(OUTPUT ${icon_files}
 # package is native (its version is the project's, with no Debian revision),
 # so Debian names its one changelog changelog.gz, not changelog.Debian.gz.
 configure_file(data/veludra.6 ${data_out}/veludra.6 @ONLY)
+# The Italian manual page, beside the English one (man picks it by the locale).
+configure_file(data/veludra.it.6 ${data_out}/it/veludra.6 @ONLY)
 configure_file(data/changelog.in ${data_out}/changelog @ONLY)
 configure_file(data/veludra.metainfo.xml.in ${data_out}/${VELUDRA_APP_ID}.metainfo.xml @ONLY)
 configure_file(data/veludra.desktop.in ${data_out}/${VELUDRA_APP_ID}.desktop @ONLY)
-foreach(name veludra.6 changelog)
+foreach(name veludra.6 it/veludra.6 changelog)
   add_custom_command(OUTPUT ${data_out}/${name}.gz
     COMMAND gzip -9 -n -k -f ${data_out}/${name}
     DEPENDS ${data_out}/${name}
     VERBATIM)
 endforeach()
 add_custom_target(veludra_data ALL
-  DEPENDS ${icon_files} ${data_out}/veludra.6.gz ${data_out}/changelog.gz)
+  DEPENDS ${icon_files} ${data_out}/veludra.6.gz ${data_out}/it/veludra.6.gz ${data_out}/changelog.gz)
 
 # Debian wants 0755 folders whatever the umask of the one who installs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -94,6 +96,7 @@ install(FILES ${data_out}/${VELUDRA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_
 install(FILES ${data_out}/${VELUDRA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${icon_out}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${data_out}/veludra.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${data_out}/it/veludra.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man6)
 install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(VELUDRA_DEBIAN_LAYOUT)
   install(FILES ${data_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

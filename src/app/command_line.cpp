@@ -18,6 +18,10 @@ constexpr std::string_view scalings[] = {"whole", "sharp"};
 constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
 constexpr std::string_view gif_only[] = {"--gif"};
 
+void apply_language(CommandLine& command, const OptionValue& value) {
+    command.language = static_cast<Language>(value.choice);
+}
+
 void apply_keys(CommandLine& command, const OptionValue& value) {
     try {
         command.keys = parse_key_script(value.text);
@@ -61,6 +65,11 @@ constexpr Option options[] = {
      .output_order = 4,
      .help = "write every key the lessons read to a key file, for\n"
              "--headless --keys-file FILE"},
+    {.name = "--lang", .mode = RunMode::window, .value = Value::choice, .placeholder = "it|en|fr|es|de",
+     .choices = language_codes,
+     .help = "the lessons' language (the default is the locale's,\n"
+             "else Italian)",
+     .apply = apply_language},
 
     // The headless run.
     {.name = "--headless", .mode = RunMode::headless, .picks_mode = true, .help = "run without a window"},
@@ -103,6 +112,11 @@ constexpr Option options[] = {
      .apply = [](CommandLine& c, const OptionValue& v) { c.speed = v.number; }},
     {.name = "--trace", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE",
      .output_order = 2, .help = "write every screen operation, one line each"},
+    {.name = "--lang", .mode = RunMode::headless, .value = Value::choice, .placeholder = "it|en|fr|es|de",
+     .choices = language_codes,
+     .help = "the lessons' language (the default is the locale's,\n"
+             "else Italian)",
+     .apply = apply_language},
 
     // Either run: alone on the command line.
     {.name = "--help", .alias = "-h", .mode = RunMode::help, .picks_mode = true, .help = "show this text"},
@@ -446,11 +460,12 @@ void load_key_file(CommandLine& command) {
     }
 }
 
-std::string option_help(const Option& option) {
-    std::string help(option.help);
+std::string option_help(const Option& option, Language language) {
+    std::string help(translated(language, option.help, text_place::help));
     constexpr std::string_view range = "{range}";
     if (const std::size_t at = help.find(range); at != std::string::npos) {
-        help.replace(at, range.size(), range_text(option));
+        const std::string to(translated(language, "to", text_place::help));
+        help.replace(at, range.size(), number_text(option.low) + " " + to + " " + number_text(option.high));
     }
     return help;
 }
@@ -510,14 +525,14 @@ std::string usage_lines(std::span<const Option> options) {
 
 // An option and its help, the help starting in its column (or two blanks
 // after a longer option) and going on there.
-std::string option_lines(const Option& option) {
+std::string option_lines(const Option& option, Language language) {
     std::string left = "  ";
     if (!option.alias.empty()) left += std::string(option.alias) + ", ";
     left += option.name;
     if (!option.placeholder.empty()) left += " " + std::string(option.placeholder);
     left.resize(std::max(help_column, left.size() + 2), ' ');
     std::string text;
-    const std::string help = option_help(option);
+    const std::string help = option_help(option, language);
     std::string_view rest = help;
     while (true) {
         const std::size_t end = rest.find('\n');
@@ -529,51 +544,50 @@ std::string option_lines(const Option& option) {
     return text;
 }
 
-std::string options_of(std::span<const Option> options, bool (*wanted)(const Option&)) {
+std::string options_of(std::span<const Option> options, Language language, bool (*wanted)(const Option&)) {
     std::string text;
     for (const Option& option : options) {
-        if (wanted(option)) text += option_lines(option);
+        if (wanted(option)) text += option_lines(option, language);
     }
     return text;
 }
 
 }  // namespace
 
-std::string usage_text(std::span<const Option> options) {
+std::string usage_text(std::span<const Option> options, Language language) {
+    // Each piece is translated whole, as the catalogues hold it.
+    const auto words = [language](std::string_view english) {
+        return std::string(translated(language, english, text_place::help));
+    };
     // An option added to the table goes in the manual page too, data/veludra.6
     // (tests/install compares them).
     std::string reserved;
-    for (std::string_view rest = reserved_keys_text; !rest.empty();) {
+    const std::string reserved_keys = words(reserved_keys_text);
+    for (std::string_view rest = reserved_keys; !rest.empty();) {
         const std::size_t end = rest.find('\n');
         reserved += "  " + std::string(rest.substr(0, end)) + '\n';
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
-    return usage_lines(options) +
-           "\n"
-           "Without --headless, veludra opens its window: six lessons on triangles,\n"
-           "driven by the keyboard.\n"
-           "\n"
-           "The window:\n" +
-           options_of(options, [](const Option& o) { return o.mode == RunMode::window; }) +
-           "\n"
-           "The headless run (no window, a virtual clock; it stops when the program ends\n"
-           "or waits for a key after the last one):\n" +
-           options_of(options, [](const Option& o) { return o.mode == RunMode::headless; }) +
-           "\n" + options_of(options, stands_alone) +
-           "\n"
-           "Keys:\n"
-           "  menu: cursor up and down move the highlight, Enter starts the lesson (the\n"
-           "  last item ends the program), Esc ends the program.\n"
-           "  construction lessons: any key but Esc goes on (builds, builds again, next\n"
-           "  phase); Esc goes back to the menu (the three-angles lesson goes back to its\n"
-           "  start first).\n"
-           "  centre lessons: any key moves the apex a step along the parabola, - turns\n"
-           "  it round first; Esc goes back to the menu.\n"
-           "The window keeps these for itself (they never reach the lessons):\n" +
-           reserved +
-           "\n"
-           "Exit status: 0 when the program ends or its keys run out, 1 when it cannot\n"
-           "run or write its files, 2 for a wrong command line.\n";
+    return usage_lines(options) + "\n" +
+           words("Without --headless, veludra opens its window: six lessons on triangles,\n"
+                 "driven by the keyboard.\n") +
+           "\n" + words("The window:\n") +
+           options_of(options, language, [](const Option& o) { return o.mode == RunMode::window; }) + "\n" +
+           words("The headless run (no window, a virtual clock; it stops when the program ends\n"
+                 "or waits for a key after the last one):\n") +
+           options_of(options, language, [](const Option& o) { return o.mode == RunMode::headless; }) + "\n" +
+           options_of(options, language, stands_alone) + "\n" +
+           words("Keys:\n"
+                 "  menu: cursor up and down move the highlight, Enter starts the lesson (the\n"
+                 "  last item ends the program), Esc ends the program.\n"
+                 "  construction lessons: any key but Esc goes on (builds, builds again, next\n"
+                 "  phase); Esc goes back to the menu (the three-angles lesson goes back to its\n"
+                 "  start first).\n"
+                 "  centre lessons: any key moves the apex a step along the parabola, - turns\n"
+                 "  it round first; Esc goes back to the menu.\n") +
+           words("The window keeps these for itself (they never reach the lessons):\n") + reserved + "\n" +
+           words("Exit status: 0 when the program ends or its keys run out, 1 when it cannot\n"
+                 "run or write its files, 2 for a wrong command line.\n");
 }
 
 std::string version_text() { return "veludra " VELUDRA_VERSION "\n"; }

@@ -19,6 +19,7 @@
 #include "files/indexed_image.h"
 #include "files/output_files.h"
 #include "hosts/common/window_options.h"
+#include "screen/translation.h"
 
 namespace veludra {
 
@@ -101,6 +102,9 @@ struct CommandLine {
     double gif_hold_s = 3;          // how long the GIF shows its last frame
     double gif_key_s = 0;           // how long the GIF shows the screen at each key read
 
+    // --lang; unset, the run takes the locale's language, else Italian.
+    std::optional<Language> language;
+
     // Every file the command names, inputs and outputs, in the table's order.
     std::vector<FileOption> files;
 
@@ -158,11 +162,13 @@ DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs);
 // cannot be read.
 void load_key_file(CommandLine& command);
 
-// An option's lines of --help, its range written in.
-std::string option_help(const Option& option);
+// An option's lines of --help, its range written in, in English or in the
+// language given (translation.h; a text without a translation stays English).
+std::string option_help(const Option& option, Language language = Language::en);
 
-// The text of --help, ending in a newline.
-std::string usage_text(std::span<const Option> options = program_options());
+// The text of --help, ending in a newline; the usage lines themselves (the
+// options' names and placeholders) are the same in every language.
+std::string usage_text(std::span<const Option> options = program_options(), Language language = Language::en);
 // The text of --version, ending in a newline.
 std::string version_text();
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -43,6 +44,22 @@ std::int64_t ticks_of_seconds(double seconds) {
     return std::llround(seconds * double(HeadlessHost::ticks_per_day) / (24 * 60 * 60));
 }
 
+std::optional<Language> locale_language() {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string_view(value != nullptr ? value : "");
+    };
+    return language_of_locale({.language = variable("LANGUAGE"),
+                               .lc_all = variable("LC_ALL"),
+                               .lc_messages = variable("LC_MESSAGES"),
+                               .lang = variable("LANG")});
+}
+
+// --lang, else the locale's language, else Italian.
+Language run_language(const CommandLine& command) {
+    return command.language ? *command.language : locale_language().value_or(Language::it);
+}
+
 // Every output that the command line names is decided and opened before
 // the script runs (a name that cannot be written, two names for one file,
 // or an output that is the key file, is refused with nothing run; the key
@@ -66,7 +83,12 @@ int run_scripted(CommandLine& command) {
         gif_writer.emplace([gif](std::span<const std::byte> bytes) { gif->write(bytes); }, command.image,
                            command.speed, command.gif_hold_s);
     }
-    const HeadlessRun run = run_headless(command.keys, run_program, trace_sink ? &*trace_sink : nullptr,
+    const Language language = run_language(command);
+    const auto program = [language](Screen& screen) {
+        screen.set_language(language);
+        return run_program(screen);
+    };
+    const HeadlessRun run = run_headless(command.keys, program, trace_sink ? &*trace_sink : nullptr,
                                          gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s));
 
     if (screenshot) {
@@ -88,6 +110,7 @@ int run_windowed(const CommandLine& command) {
     OutputFile* record = decide_outputs(command, outputs).take("--record");
     std::vector<std::string> keys_read;
     WindowOptions options = command.window;
+    options.language = run_language(command);
     if (record) options.keys_read = &keys_read;
     const auto write_record = [&] {
         record->write(key_file_text("keys read in a veludra window; replay with: veludra --headless --keys-file FILE",
@@ -96,8 +119,9 @@ int run_windowed(const CommandLine& command) {
     };
     int status = 0;
     try {
-        status = run_in_window(options, [](Host& host) {
+        status = run_in_window(options, [&options](Host& host) {
             Screen screen(host);
+            screen.set_language(options.language);
             return run_program(screen);
         });
     } catch (const HostError&) {
@@ -150,7 +174,9 @@ int run(std::span<const std::string_view> arguments) {
     try {
         switch (command.mode) {
             case RunMode::help:
-                print(usage_text());
+                // --help stands alone, so only the locale changes its
+                // language: English, as written, unless it names another.
+                print(usage_text(program_options(), locale_language().value_or(Language::en)));
                 return 0;
             case RunMode::version:
                 print(version_text());

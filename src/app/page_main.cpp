@@ -1,13 +1,18 @@
 // The page's entry point: the program on the browser's host. argv[1] is the
-// page's query string ("?speed=8"). The program starts again each time it
-// ends, in the same page, so main never returns.
+// page's query string ("?speed=8"), argv[2] the language page.js chose
+// ("fr"). The program starts again each time it ends, in the same page, so
+// main never returns.
 #include "app/program.h"
 #include "hosts/web/web_host.h"
 #include "screen/screen.h"
+#include "screen/translation.h"
 
 int main(int argc, char** argv) {
-    veludra::run_in_page(argc > 1 ? argv[1] : "", [](veludra::Host& host) {
+    const veludra::Language language =
+        (argc > 2 ? veludra::language_named(argv[2]) : std::nullopt).value_or(veludra::Language::it);
+    veludra::run_in_page(argc > 1 ? argv[1] : "", language, [language](veludra::Host& host) {
         veludra::Screen screen(host);
+        screen.set_language(language);
         return veludra::run_program(screen);
     });
 }

@@ -123,7 +123,9 @@ void Screen::end_line() {
     cursor_ = {std::min(cursor_.row + 1, rows), 1};
 }
 
-void Screen::print_text(std::string_view text, LineEnd end) {
+void Screen::print_text(std::string_view source, LineEnd end) {
+    // The trace and the host see the text as written, in the run's language.
+    const std::string_view text = translated(language_, source);
     const std::string cells = utf8_to_cp437(text);
     if (tracing()) {
         trace("print_text " + std::to_string(cursor_.row) + " " + std::to_string(cursor_.column) +

@@ -14,6 +14,7 @@
 #include "screen/point.h"
 #include "screen/surface.h"
 #include "screen/trace.h"
+#include "screen/translation.h"
 #include "screen/window_mapping.h"
 
 namespace veludra {
@@ -46,8 +47,14 @@ public:
     void set_color(int colour);
     void locate(int row, int column);
 
-    // Writes the UTF-8 text one code page 437 cell per character from the
-    // cursor; cells are opaque (glyph in the current colour, the rest 0).
+    // The language the texts are written in; Italian until set. The
+    // lessons write their Italian texts, and print_text and set_caption
+    // write each one's translation instead (translation.h).
+    void set_language(Language language) { language_ = language; }
+    Language language() const { return language_; }
+
+    // Writes the UTF-8 text, in the screen's language, one code page 437
+    // cell per character from the cursor; cells are opaque (glyph in the current colour, the rest 0).
     // Without line end the cursor stays just right of the last character,
     // with it, the cursor goes to column 1 of the next row.
     void print_text(std::string_view text, LineEnd end);
@@ -83,7 +90,9 @@ public:
 
     // Tells the host what is being shown ("" for the menu), for a window's
     // title; not part of the picture and not traced.
-    void set_caption(std::string_view caption) { host_.set_caption(caption); }
+    void set_caption(std::string_view caption) {
+        host_.set_caption(translated(language_, caption, text_place::title));
+    }
 
     const Surface& surface() const { return surface_; }
     int color() const { return colour_; }
@@ -109,6 +118,7 @@ private:
     int clears_ = 0;  // for the host's text_printed
     TextCursor cursor_;
     Point pen_;
+    Language language_ = Language::it;
 };
 
 }  // namespace veludra

@@ -512,6 +512,41 @@ TEST_F(VeludraBinary, ControlCharactersInAnUnknownKeyAreSpeltOut) {
     EXPECT_EQ(outcome.err, "veludra: --keys: unknown key \"\\x1b[2J\" (see veludra --help)\n");
 }
 
+// The trace records the texts as written: in the language of --lang, else
+// of the locale, else Italian; --help follows the locale alone.
+TEST_F(VeludraBinary, TheLanguageIsLangsElseTheLocalesElseItalian) {
+    struct Case {
+        std::vector<std::string> language_option;
+        const char* locale;  // LANG, or null for unset
+        std::string menu_item;
+    };
+    const Case cases[] = {
+        {{}, nullptr, "\" Costruzione - Dati i 3 lati \""},
+        {{}, "C.UTF-8", "\" Costruzione - Dati i 3 lati \""},
+        {{}, "fr_FR.UTF-8", "\" Construction - 3 côtés \""},
+        {{"--lang", "en"}, "fr_FR.UTF-8", "\" Construction: 3 sides \""},
+        {{"--lang", "it"}, "de_DE.UTF-8", "\" Costruzione - Dati i 3 lati \""},
+        {{"--lang", "es"}, nullptr, "\" Construcción - 3 lados \""},
+    };
+    for (const Case& c : cases) {
+        if (c.locale != nullptr) ::setenv("LANG", c.locale, 1);
+        std::vector<std::string> arguments{"--headless", "--keys", "", "--trace", "menu.txt"};
+        arguments.insert(arguments.end(), c.language_option.begin(), c.language_option.end());
+        const Outcome outcome = run(arguments);
+        ::unsetenv("LANG");
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        std::ifstream trace(work.path() / "menu.txt");
+        const std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("print_text 8 15 " + c.menu_item), std::string::npos)
+            << (c.locale ? c.locale : "no LANG") << ": " << text.substr(0, 200);
+    }
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    const Outcome german = run({"--help"});
+    ::unsetenv("LANG");
+    EXPECT_NE(german.out.find("Das Fenster:\n"), std::string::npos) << german.out;
+    EXPECT_NE(run({"--help"}).out.find("The window:\n"), std::string::npos);
+}
+
 TEST_F(VeludraBinary, HelpAndVersionGoToStandardOutput) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);

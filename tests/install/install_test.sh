@@ -25,6 +25,7 @@ expected=(
   share/applications/$app_id.desktop
   share/metainfo/$app_id.metainfo.xml
   share/man/man6/veludra.6.gz
+  share/man/it/man6/veludra.6.gz
   share/doc/veludra/copyright
   share/icons/hicolor/scalable/apps/$app_id.svg
 )
@@ -82,14 +83,16 @@ done
 
 # Manual page: compressed without a time stamp, filled in, and clean for man
 # and groff (both print their warnings and still succeed, so stderr counts).
-man_page=$prefix/share/man/man6/veludra.6.gz
-gzip -t "$man_page" || fail "veludra.6.gz is not a gzip file"
-if gzip -cd "$man_page" | grep -q '@[A-Z_]*@'; then fail "veludra.6 has unfilled @VARIABLES@"; fi
-gzip -cd "$man_page" | grep -q "^\.TH VELUDRA 6 \"[0-9-]*\" \"veludra $version\"" || fail "veludra.6's .TH does not carry version $version"
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null) || fail "man -l failed: $warnings"
-[ -z "$warnings" ] || fail "man --warnings: $warnings"
-warnings=$(gzip -cd "$man_page" | groff -ww -man -z 2>&1) || fail "groff failed: $warnings"
-[ -z "$warnings" ] || fail "groff -ww: $warnings"
+# The Italian page beside the English one, checked the same way.
+for man_page in "$prefix/share/man/man6/veludra.6.gz" "$prefix/share/man/it/man6/veludra.6.gz"; do
+  gzip -t "$man_page" || fail "$man_page is not a gzip file"
+  if gzip -cd "$man_page" | grep -q '@[A-Z_]*@'; then fail "$man_page has unfilled @VARIABLES@"; fi
+  gzip -cd "$man_page" | grep -q "^\.TH VELUDRA 6 \"[0-9-]*\" \"veludra $version\"" || fail "$man_page's .TH does not carry version $version"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null) || fail "man -l $man_page failed: $warnings"
+  [ -z "$warnings" ] || fail "man --warnings $man_page: $warnings"
+  warnings=$(gzip -cd "$man_page" | groff -ww -man -z 2>&1) || fail "groff $man_page failed: $warnings"
+  [ -z "$warnings" ] || fail "groff -ww $man_page: $warnings"
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "installed and validated: ${#expected[@]} files in $prefix"

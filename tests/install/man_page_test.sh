@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# man_page_test.sh VELUDRA MAN_SOURCE OPTION_TABLE
+# man_page_test.sh VELUDRA MAN_SOURCE OPTION_TABLE [--options-only]
 # The manual page and --help name the same options: every --option or -x
 # that `VELUDRA --help` prints appears in the page's OPTIONS section and the
 # section names no other; every reserved key that --help names (F11,
@@ -7,9 +7,10 @@
 # what its help in the program's table says (OPTION_TABLE prints the table):
 # it stands under its run's subsection, names its placeholder, and holds
 # every number and every word of four letters or more of its help, bar a
-# few that only join others.
+# few that only join others. With --options-only (a page in another
+# language, data/veludra.it.6), only the options and the reserved keys.
 set -euo pipefail -o noglob
-veludra=$1 man_source=$2 option_table=$3
+veludra=$1 man_source=$2 option_table=$3 only_options=${4:-}
 
 help=$("$veludra" --help)
 
@@ -19,9 +20,9 @@ options_in() {
   grep -oE '(^|[^[:alnum:]_-])--?[[:alpha:]][[:alnum:]-]*' | sed -E 's/^[^-]*//' | sort -u
 }
 
-# The OPTIONS section of the source, with the roff escapes that matter here
+# The OPTIONS section of the source (OPZIONI in the Italian page), with the roff escapes that matter here
 # undone: \- is a dash, \fB \fI \fR \fP change fonts.
-man_options_section=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$man_source" | sed '1d;$d' |
+man_options_section=$(sed -En '/^\.SH OP(TIONS|ZIONI)$/,/^\.SH /p' "$man_source" | sed '1d;$d' |
   sed -E 's/\\-/-/g; s/\\f[BIRP]//g; s/\\[|&]//g')
 [ -n "$man_options_section" ] || { echo "FAIL: $man_source has no OPTIONS section"; exit 1; }
 
@@ -48,10 +49,14 @@ while read -r key; do
   fi
 done < <(grep -oE '\b((Ctrl|Alt|Shift)\+[[:alnum:]]+|F1[0-2]|F[1-9]|Pause)\b' <<<"$help" | sort -u)
 [ "$missing" -eq 0 ] || exit 1
+if [ "$only_options" = --options-only ]; then
+  echo "$man_source and --help name the same $(wc -l <<<"$from_help") options and reserved keys"
+  exit 0
+fi
 
 # The entries of OPTIONS, one a line: subsection, tag, text (tag included),
 # the roff undone as above and a few more escapes and macros.
-entries=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$man_source" | sed '1d;$d' |
+entries=$(sed -En '/^\.SH OP(TIONS|ZIONI)$/,/^\.SH /p' "$man_source" | sed '1d;$d' |
   sed -E 's/\\-/-/g; s/\\f[BIRP]//g; s/\\[|&c]//g; s/\\\(mu/x/g; s/\\\(dq/"/g; s/\\ / /g' |
   awk '
     /^\.SS / { flush(); section = substr($0, 5); next }

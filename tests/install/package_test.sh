@@ -54,6 +54,7 @@ expected=(
   usr/share/applications/$app_id.desktop
   usr/share/metainfo/$app_id.metainfo.xml
   usr/share/man/man6/veludra.6.gz
+  usr/share/man/it/man6/veludra.6.gz
   usr/share/doc/veludra/copyright
   usr/share/doc/veludra/changelog.gz
   usr/share/icons/hicolor/scalable/apps/$app_id.svg

@@ -3,11 +3,15 @@
 #include "app/program.h"
 #include "hosts/headless/headless_run.h"
 #include "files/key_script.h"
+#include "screen/screen.h"
 
 namespace veludra::testing {
 
-ScenarioResult run_scenario(std::string_view keys) {
-    HeadlessRun run = run_headless(parse_key_script(keys), run_program);
+ScenarioResult run_scenario(std::string_view keys, Language language) {
+    HeadlessRun run = run_headless(parse_key_script(keys), [language](Screen& screen) {
+        screen.set_language(language);
+        return run_program(screen);
+    });
     return ScenarioResult{
         .surface = run.surface,
         .trace = std::move(run.trace),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/surface.h"
+#include "screen/translation.h"
 
 namespace veludra::testing {
 
@@ -17,7 +18,8 @@ struct ScenarioResult {
 };
 
 // KEYS as on the command line: blank-separated key tokens. Throws
-// std::invalid_argument for an unknown token.
-ScenarioResult run_scenario(std::string_view keys);
+// std::invalid_argument for an unknown token. The screen speaks `language`
+// (--lang).
+ScenarioResult run_scenario(std::string_view keys, Language language = Language::it);
 
 }  // namespace veludra::testing

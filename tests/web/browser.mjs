@@ -67,13 +67,15 @@ function chromiumOnPath() {
 }
 
 // A headless Chromium with a fresh profile of its own; close() removes it.
-export async function startBrowser(viewport = { width: 1280, height: 1024 }) {
+// The browser's languages are Italian unless a locale is given ('es-ES'):
+// the page speaks the first of them it knows.
+export async function startBrowser(viewport = { width: 1280, height: 1024 }, locale = 'it-IT') {
   const profile = mkdtempSync(join(tmpdir(), 'veludra-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumOnPath(), headless: true, args, viewport,
+    executablePath: chromiumOnPath(), headless: true, args, viewport, locale,
   });
   return {
     context,
@@ -85,12 +87,13 @@ export async function startBrowser(viewport = { width: 1280, height: 1024 }) {
   };
 }
 
-// The headless runner's screen after the key script, as RGB.
-export function headlessScreen(veludra, keys) {
+// The headless runner's screen after the key script, as RGB, in Italian or
+// in the language of --lang.
+export function headlessScreen(veludra, keys, language = 'it') {
   const folder = mkdtempSync(join(tmpdir(), 'veludra-expected-'));
   try {
     const file = join(folder, 'screen.png');
-    execFileSync(veludra, ['--headless', '--keys', keys, '--screenshot', file]);
+    execFileSync(veludra, ['--headless', '--lang', language, '--keys', keys, '--screenshot', file]);
     return readPng(readFileSync(file));
   } finally {
     rmSync(folder, { recursive: true, force: true });

@@ -4,7 +4,8 @@
 // around the canvas (title, the words for screen readers, the whole-factor
 // scaling, no scrolling on cursor keys), leaving a lesson with Shift+Esc, the
 // end and the restart, the offline reload, a new version deployed over an
-// old one, the single-file page, and no error in the page's console
+// old one, the single-file page, the page in German (?lang=de) and in a
+// Spanish browser, the language chooser, and no error in the page's console
 // throughout.
 //
 // usage: node page_test.mjs VELUDRA SITE [--picture FILE.png]
@@ -268,6 +269,54 @@ try {
     await page.waitForSelector('#restart:not([hidden])');
     await page.click('#restart');
     await waitForScreen(page, menu, 'the menu after a click');
+  });
+
+  await check('?lang=de: the screen, the page\'s words and the title in German', async () => {
+    // Every word of the Italian page that follows the language has its translations.
+    await openAtMenu();
+    const untranslated = await page.evaluate(() => {
+      const texts = window.veludraPageTexts;
+      const missing = (italian) => !(texts[italian] && ['en', 'fr', 'es', 'de'].every((l) => texts[italian][l]));
+      const words = [...document.querySelectorAll('[data-text]')].map((e) => e.textContent.replace(/\s+/g, ' ').trim());
+      for (const element of document.querySelectorAll('[data-attributes]')) {
+        for (const name of element.dataset.attributes.split(' ')) words.push(element.getAttribute(name));
+      }
+      return words.filter(missing);
+    });
+    assert.deepEqual(untranslated, []);
+    await page.goto(`${address}&lang=de`);
+    await waitForScreen(page, headlessScreen(veludra, '', 'de'), 'the German menu');
+    assert.equal(await page.getAttribute('html', 'lang'), 'de');
+    assert.equal(await page.inputValue('#language'), 'de');
+    assert.equal(await page.textContent('#keys-heading'), 'Tasten');
+    assert.equal(await page.textContent('#status'),
+                 'Pfeile und Eingabe zum Wählen, eine Taste zum Weitergehen, Esc für das Menü.');
+    assert.equal(await page.getAttribute('#fullscreen', 'title'), 'Vollbild (F11 oder Alt+Eingabe)');
+    await page.waitForFunction(() => document.getElementById('spoken').textContent.includes('Konstruktion'));
+    await pressKeys(page, `${toMenu(1)}enter x`);
+    await waitForScreen(page, headlessScreen(veludra, `${toMenu(1)}enter x`, 'de'), 'the first criterion in German');
+    assert.equal(await page.title(), 'Veludra: 1. Kongruenzsatz');
+  });
+
+  await check('a Spanish browser gets Spanish; the chooser\'s language is kept', async () => {
+    const spanish = await startBrowser(undefined, 'es-ES');
+    try {
+      const tab = await spanish.context.newPage();
+      tab.on('pageerror', (error) => consoleErrors.push(String(error)));
+      await tab.goto(address);
+      await waitForScreen(tab, headlessScreen(veludra, '', 'es'), 'the Spanish menu');
+      assert.equal(await tab.getAttribute('html', 'lang'), 'es');
+      assert.equal(await tab.textContent('#keys-heading'), 'Teclas');
+      await pressKeys(tab, `${toMenu(3)}enter x`);
+      await waitForScreen(tab, headlessScreen(veludra, `${toMenu(3)}enter x`, 'es'), 'three angles in Spanish');
+      await Promise.all([tab.waitForNavigation(), tab.selectOption('#language', 'fr')]);
+      await waitForScreen(tab, headlessScreen(veludra, '', 'fr'), 'the French menu after choosing it');
+      await tab.goto(address);
+      await waitForScreen(tab, headlessScreen(veludra, '', 'fr'), 'the French menu, remembered');
+      assert.equal(await tab.getAttribute('html', 'lang'), 'fr');
+    } finally {
+      await spanish.close();
+    }
   });
 
   await check('a page opened once opens again with no network', async () => {

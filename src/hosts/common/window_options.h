@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosts/common/window_geometry.h"
+#include "screen/translation.h"
 
 namespace veludra {
 
@@ -18,6 +19,7 @@ struct WindowOptions {
     bool fullscreen = false;
     std::optional<Scaling> scaling;  // unset: sharp in full screen, whole in a window
     float speed = 1;                 // the clock's pace: 2 halves every pause, 0.5 doubles it
+    Language language = Language::it;  // the lessons' and the title's
     // When set, every key the program reads is appended to it, as read_key
     // returned it, so that the session can be written as a key file.
     std::vector<std::string>* keys_read = nullptr;

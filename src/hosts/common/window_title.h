@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/translation.h"
+
 namespace veludra {
 
 struct TitleState {
@@ -13,10 +15,12 @@ struct TitleState {
     // A passing message (where a picture was saved) shown instead of the
     // keys; "" for none.
     std::string_view note;
+    Language language = Language::it;  // the words', beside the caption
 };
 
 // caption: what the program shows ("" for the menu, "3° criterio" for a
-// lesson), as Host::set_caption received it.
+// lesson), as Host::set_caption received it (already in the language).
+// The words below are Italian's; in another language, their translations.
 //   menu:    "Veludra: Esc fine, F11 schermo intero"
 //   lesson:  "Veludra: 3° criterio, Esc menu, Pause pausa, F11 schermo intero"
 //   paused:  "Veludra: 3° criterio in pausa, Pause riprende"

@@ -440,9 +440,9 @@ void WindowHost::save_screen() {
     if (error == 0) {
         std::error_code ignored;
         const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-        note_ = "schermata salvata in " + (absolute.empty() ? path : absolute).string();
+        note_ = std::string(translated(options_.language, "schermata salvata in ", text_place::title)) + (absolute.empty() ? path : absolute).string();
     } else {
-        note_ = "schermata non salvata in " + (folder.empty() ? std::string(".") : folder.string()) + ": " +
+        note_ = std::string(translated(options_.language, "schermata non salvata in ", text_place::title)) + (folder.empty() ? std::string(".") : folder.string()) + ": " +
                 std::generic_category().message(error);
     }
     note_until_us_ = real_us() + note_us;
@@ -450,7 +450,7 @@ void WindowHost::save_screen() {
 }
 
 void WindowHost::update_title() {
-    SDL_SetWindowTitle(window_.get(), window_title(caption_, {loop_.paused(), note_}).c_str());
+    SDL_SetWindowTitle(window_.get(), window_title(caption_, {loop_.paused(), note_, options_.language}).c_str());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ COPIED = ["index.html", "page.js", "page.css", "manifest.webmanifest"]
 ICONS = {"128x128": "icon-128.png", "256x256": "icon-256.png", "scalable": "icon.svg"}
 
 
-def inline_single_file(index_html, css, glue, program):
+def inline_single_file(index_html, css, texts, glue, program):
     """The page with everything in it: no manifest, icon or service worker,
     which a page opened from a file cannot use."""
     html = index_html.replace('<html lang="it">', '<html lang="it" data-single-file>')
@@ -28,8 +28,9 @@ def inline_single_file(index_html, css, glue, program):
     # "</script" inside a script would end it early; the program has none, but
     # make sure rather than trust it.
     program = program.replace("</script", "<\\/script")
-    html = html.replace('<script src="page.js"></script>',
-                        "<script>\n" + glue + "</script>\n<script>\n" + program + "</script>")
+    html = html.replace('<script src="page_texts.js"></script>\n<script src="page.js"></script>',
+                        "<script>\n" + texts + "</script>\n<script>\n" + glue + "</script>\n<script>\n" +
+                        program + "</script>")
     return html
 
 
@@ -43,11 +44,11 @@ def version_of(site, names, index_html):
 
 
 def versioned_page(index_html, version):
-    """The page with the version in the addresses of its style and script
+    """The page with the version in the addresses of its style and scripts
     (page.js puts it in those of the program), so that a page never takes a
     file of another version from any cache of the browser's by its address."""
     html = index_html
-    for old in ('href="page.css"', 'src="page.js"'):
+    for old in ('href="page.css"', 'src="page_texts.js"', 'src="page.js"'):
         if old not in html:
             raise SystemExit(f"make_site: index.html has no {old}")
         html = html.replace(old, old[:-1] + "?v=" + version + '"')
@@ -71,17 +72,20 @@ def main():
     parser.add_argument("--single-page", type=Path, required=True)
     parser.add_argument("--icons", type=Path, required=True, help="the hicolor folder")
     parser.add_argument("--app-id", required=True)
+    parser.add_argument("--page-texts", type=Path, required=True,
+                        help="page_texts.js, the page's words made from the catalogues")
     options = parser.parse_args()
     site = options.site
     site.mkdir(parents=True, exist_ok=True)
 
     for name in COPIED:
         shutil.copyfile(options.source / name, site / name)
+    shutil.copyfile(options.page_texts, site / "page_texts.js")
     for size, name in ICONS.items():
         extension = ".svg" if size == "scalable" else ".png"
         shutil.copyfile(options.icons / size / "apps" / (options.app_id + extension), site / name)
 
-    names = COPIED + ["veludra.js", "veludra.wasm"] + list(ICONS.values())
+    names = COPIED + ["page_texts.js", "veludra.js", "veludra.wasm"] + list(ICONS.values())
     index_html = (options.source / "index.html").read_text()
     version = version_of(site, [name for name in names if name != "index.html"], index_html)
     (site / "index.html").write_text(versioned_page(index_html, version))
@@ -92,6 +96,7 @@ def main():
 
     single = inline_single_file((options.source / "index.html").read_text(),
                                 (options.source / "page.css").read_text(),
+                                options.page_texts.read_text(),
                                 (options.source / "page.js").read_text(),
                                 options.single_script.read_text())
     options.single_page.write_text(single)

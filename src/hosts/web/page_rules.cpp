@@ -218,7 +218,7 @@ std::optional<std::string> SpokenText::take() {
         piece.said_chosen = chosen[i];
         if (!news) continue;
         if (!said.empty()) said += piece.row == last_row ? " " : "\n";
-        if (chosen[i]) said += chosen_prefix;
+        if (chosen[i]) said += translated(language_, chosen_prefix, text_place::page);
         said += now;
         last_row = piece.row;
     }

@@ -12,6 +12,7 @@
 
 #include "hosts/common/keyboard.h"
 #include "screen/host.h"
+#include "screen/translation.h"
 
 namespace veludra {
 
@@ -60,7 +61,10 @@ double speed_from_query(std::string_view query);
 // to right. A text that only lost its highlight is no news.
 class SpokenText {
 public:
+    // In Italian; said in the page's language.
     static constexpr std::string_view chosen_prefix = "voce scelta: ";
+
+    explicit SpokenText(Language language = Language::it) : language_(language) {}
 
     void printed(const PrintedText& text);
     std::optional<std::string> take();
@@ -68,6 +72,8 @@ public:
 private:
     static constexpr int rows = 30;
     static constexpr int columns = 80;
+
+    Language language_;
 
     struct Piece {
         int id;

@@ -58,8 +58,10 @@ std::int64_t real_now_us() { return static_cast<std::int64_t>(emscripten_get_now
 
 class WebHost final : public Host, private HostWaits {
 public:
-    explicit WebHost(double speed)
-        : loop_(*this, local_microseconds_since_midnight(), speed), beep_samples_(square_wave(Tone{})) {}
+    WebHost(double speed, Language language)
+        : loop_(*this, local_microseconds_since_midnight(), speed),
+          beep_samples_(square_wave(Tone{})),
+          spoken_(language) {}
 
     void show(const Surface& surface) override;
     std::string take_key() override { return loop_.take_key(); }
@@ -221,8 +223,9 @@ EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
 
 namespace veludra {
 
-[[noreturn]] void run_in_page(std::string_view query, const std::function<int(Host&)>& program) {
-    static WebHost host(speed_from_query(query));
+[[noreturn]] void run_in_page(std::string_view query, Language language,
+                              const std::function<int(Host&)>& program) {
+    static WebHost host(speed_from_query(query), language);
     the_host = &host;
     for (;;) {
         program(host);

@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "screen/host.h"
+#include "screen/translation.h"
 
 namespace veludra {
 
 // Runs program on the page's host, and again from the start each time it
 // ends, once the pupil asks for it; never returns. query is the page's query
-// string ("?speed=8").
-[[noreturn]] void run_in_page(std::string_view query, const std::function<int(Host&)>& program);
+// string ("?speed=8"); language is the page's, for the words said to screen
+// readers.
+[[noreturn]] void run_in_page(std::string_view query, Language language,
+                              const std::function<int(Host&)>& program);
 
 }  // namespace veludra

@@ -172,10 +172,11 @@ protected:
         client_->focus(window_);
     }
 
-    // The headless run's screenshot after the keys, as 0xRRGGBB pixels.
-    Image headless_screen(const std::string& keys) {
+    // The headless run's screenshot after the keys, as 0xRRGGBB pixels, in
+    // Italian or in the language of --lang.
+    Image headless_screen(const std::string& keys, const std::string& language = "it") {
         const fs::path png = folder_ / "headless.png";
-        Child run({VELUDRA_BINARY, "--headless", "--keys", keys, "--screenshot", png.string()}, {},
+        Child run({VELUDRA_BINARY, "--headless", "--lang", language, "--keys", keys, "--screenshot", png.string()}, {},
                   folder_ / "headless.out", folder_ / "headless.err", folder_.path());
         const std::optional<int> status = run.wait();
         EXPECT_EQ(status, 0) << read_text(folder_ / "headless.err");
@@ -367,6 +368,42 @@ TEST_F(WindowTest, ClosingTheWindowAtTheMenuEndsWithStatusZero) {
     client_->ask_to_close(window_);
     expect_exit_status_zero();
 }
+
+struct LanguageCase {
+    std::string name;
+    std::vector<std::string> options;
+    Environment environment;
+    std::string language;  // as --lang names it
+    std::string menu_title;
+    std::string lesson_title;
+};
+
+class WindowLanguage : public WindowTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+// --lang, or else the locale, picks the lessons' language; the window shows
+// what the headless run shows in it, and its title speaks it too.
+TEST_P(WindowLanguage, ShowsTheHeadlessScreenAndTheTitleInTheLanguage) {
+    const LanguageCase& c = GetParam();
+    start_display();
+    std::vector<std::string> options{"--scale", "1"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    ASSERT_NO_FATAL_FAILURE(start_veludra(options, c.environment));
+    expect_window_shows(headless_screen("", c.language), "the menu");
+    expect_title(c.menu_title, "at the menu");
+    type({"Down", "Return"});
+    expect_window_shows(headless_screen("down enter", c.language), "the first criterion's data");
+    expect_title(c.lesson_title, "in the first criterion");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WindowLanguage,
+    ::testing::Values(
+        LanguageCase{"LangEn", {"--lang", "en"}, {{"LANG", "de_DE.UTF-8"}}, "en",
+                     "Veludra: Esc quits, F11 full screen",
+                     "Veludra: 1st criterion, Esc menu, Pause pause, F11 full screen"},
+        LanguageCase{"LocaleFr", {}, {{"LANG", "fr_FR.UTF-8"}}, "fr", "Veludra: Échap quitte, F11 plein écran",
+                     "Veludra: 1er cas d'égalité, Échap menu, Pause pause, F11 plein écran"}),
+    [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
 
 // The second item's construction starts with its blue base line and then
 // moves its angles for many seconds: once blue shows, the program is in the

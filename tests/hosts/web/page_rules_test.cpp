@@ -207,5 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "a1\nb2\nc3\nd4"}}}),
     testing::CaseName());
 
+// The page's own words follow its language; the screen's texts are already
+// written in it.
+TEST(SpokenTextInAnotherLanguage, MarksTheChosenItemInThatLanguage) {
+    SpokenText spoken(Language::en);
+    for (const PrintedText& printed : {text(8, 15, " first "), text(10, 15, " second "), text(12, 15, " third "),
+                                       text(8, 15, " first ", yellow)}) {
+        spoken.printed(printed);
+    }
+    EXPECT_EQ(spoken.take(), "chosen: first\nsecond\nthird");
+}
+
 }  // namespace
 }  // namespace veludra

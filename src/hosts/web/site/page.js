@@ -12,7 +12,13 @@
 // - the words beside the canvas: the live region for screen readers, the
 //   title, the state line, the "start again" button;
 // - full screen, the saved picture, the service worker, and the messages
-//   shown when the browser cannot run the program.
+//   shown when the browser cannot run the program;
+// - the language: ?lang= in the address, else the one chosen before (kept in
+//   localStorage), else the first of the browser's languages that the
+//   program speaks, else Italian. The page's own words (marked data-text and
+//   data-attributes in index.html) follow it at once, from page_texts.js,
+//   made from the catalogues at build time; the program is told it as its
+//   second argument. Choosing another in the list keeps it and reloads.
 'use strict';
 
 (function () {
@@ -23,13 +29,65 @@
   const restart = document.getElementById('restart');
   const fullscreenButton = document.getElementById('fullscreen');
   const problem = document.getElementById('problem');
+  const languageChooser = document.getElementById('language');
   const context = canvas.getContext('2d', { alpha: false });
 
-  const hint = 'Frecce e Invio per scegliere, un tasto per andare avanti, Esc per il menu.';
+  const languages = ['it', 'en', 'fr', 'es', 'de'];
+  const storedLanguageKey = 'veludra-language';
+  function storedLanguage() {
+    try {
+      return localStorage.getItem(storedLanguageKey);
+    } catch (error) {
+      return null;  // storage refused (a page opened from a file, a private window)
+    }
+  }
+  function chosenLanguage() {
+    const asked = new URLSearchParams(location.search).get('lang');
+    if (languages.includes(asked)) return asked;
+    if (languages.includes(storedLanguage())) return storedLanguage();
+    for (const tag of navigator.languages || [navigator.language || '']) {
+      const code = String(tag).toLowerCase().split(/[-_]/)[0];
+      if (languages.includes(code)) return code;
+    }
+    return 'it';
+  }
+  const language = chosenLanguage();
+  const pageTexts = window.veludraPageTexts || {};
+  // The page's words in its language, or the Italian where none is made.
+  function words(italian) {
+    const translations = pageTexts[italian];
+    return (translations && translations[language]) || italian;
+  }
+  function speakLanguage() {
+    document.documentElement.lang = language;
+    languageChooser.value = language;
+    if (language === 'it') return;
+    for (const element of document.querySelectorAll('[data-text]')) {
+      element.textContent = words(element.textContent.replace(/\s+/g, ' ').trim());
+    }
+    for (const element of document.querySelectorAll('[data-attributes]')) {
+      for (const name of element.dataset.attributes.split(' ')) {
+        element.setAttribute(name, words(element.getAttribute(name)));
+      }
+    }
+  }
+  speakLanguage();
+  languageChooser.addEventListener('change', () => {
+    try {
+      localStorage.setItem(storedLanguageKey, languageChooser.value);
+    } catch (error) {
+      // Not kept: the address below still carries it.
+    }
+    const query = new URLSearchParams(location.search);
+    query.set('lang', languageChooser.value);
+    location.search = query.toString();
+  });
+
+  const hint = words('Frecce e Invio per scegliere, un tasto per andare avanti, Esc per il menu.');
   const states = [
     hint,
-    'In pausa: premi Pausa o Ctrl+P per riprendere.',
-    'Il programma è terminato: premi un tasto o fai clic per ricominciare.',
+    words('In pausa: premi Pausa o Ctrl+P per riprendere.'),
+    words('Il programma è terminato: premi un tasto o fai clic per ricominciare.'),
   ];
 
   let running = false;   // the program's main has started
@@ -154,6 +212,7 @@
   }
 
   window.addEventListener('keydown', (event) => {
+    if (event.target === languageChooser) return;  // the list's own keys
     startAudio();
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                   (event.metaKey ? 8 : 0) |
@@ -185,7 +244,7 @@
   window.Module = {
     page,
     canvas,
-    arguments: [location.search],
+    arguments: [location.search, language],
     locateFile: (path, folder) => folder + path + versionQuery,
     // After main has started and first waits for the browser.
     postRun() {
@@ -197,12 +256,12 @@
     },
     onAbort() {
       running = false;
-      showProblem('Il programma si è fermato per un errore: ricarica la pagina.');
+      showProblem(words('Il programma si è fermato per un errore: ricarica la pagina.'));
     },
   };
 
   if (typeof WebAssembly !== 'object') {
-    showProblem('Questo browser non esegue WebAssembly: per le lezioni serve un browser più recente.');
+    showProblem(words('Questo browser non esegue WebAssembly: per le lezioni serve un browser più recente.'));
     return;
   }
   // The served page names its version in this script's address (?v=...);
@@ -214,7 +273,7 @@
   function loadProgram() {
     const script = document.createElement('script');
     script.src = 'veludra.js' + versionQuery;
-    script.onerror = () => showProblem('Il programma non si è potuto caricare: ricarica la pagina.');
+    script.onerror = () => showProblem(words('Il programma non si è potuto caricare: ricarica la pagina.'));
     document.body.appendChild(script);
   }
 
