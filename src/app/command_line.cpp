@@ -61,6 +61,14 @@ constexpr Option options[] = {
      .output_order = 4,
      .help = "write every key the lessons read to a key file, for\n"
              "--headless --keys-file FILE"},
+    {.name = "--keys", .mode = RunMode::window, .value = Value::text, .placeholder = "\"KEYS\"",
+     .needs = "a value (the key names, \"\" for none)", .at_most_one = true,
+     .help = "open at the moment these keys lead to (played at\n"
+             "once, as --headless plays them), then go on live",
+     .apply = apply_keys},
+    {.name = "--keys-file", .mode = RunMode::window, .value = Value::input_file, .placeholder = "FILE",
+     .needs = "a file name (- for the standard input)", .at_most_one = true,
+     .help = "the same from a key file (- for the standard input)"},
 
     // The headless run.
     {.name = "--headless", .mode = RunMode::headless, .picks_mode = true, .help = "run without a window"},
@@ -362,9 +370,10 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, std:
     std::vector<std::string_view> chosen;
     std::string asked;
     for (const Option& option : options) {
-        if (option.mode != mode || !option.one_of) continue;
-        alternatives.push_back(option.name);
+        if (option.mode != mode || !(option.one_of || option.at_most_one)) continue;
         if (was_given(option.name)) chosen.push_back(option.name);
+        if (!option.one_of) continue;
+        alternatives.push_back(option.name);
         if (!asked.empty()) asked += " or ";
         asked += std::string(option.name) + " " + std::string(option.placeholder);
         if (!option.empty_means.empty()) asked += " (\"\" for " + std::string(option.empty_means) + ")";

@@ -69,6 +69,9 @@ struct Option {
     // for one of them ("none": --keys "KEYS" ("" for none)).
     bool one_of = false;
     std::string_view empty_means = {};
+    // In its run, at most one of the options marked at_most_one (or one_of)
+    // may be given, and none is needed.
+    bool at_most_one = false;
     // The option only matters with one of these options (outputs); given
     // without any of them, it is refused.
     std::span<const std::string_view> only_with = {};
@@ -89,12 +92,13 @@ struct FileOption {
 
 struct CommandLine {
     RunMode mode = RunMode::window;
-    // The window run: scale, full screen, scaling and speed. keys_read is
-    // left for the caller, which owns the list that --record writes.
+    // The window run: scale, full screen, scaling and speed. session is
+    // left for the caller, which owns the keys that --record writes.
     WindowOptions window;
 
-    // The headless run. The keys come from --keys (already parsed here) or
-    // from --keys-file, which load_key_file reads when the run starts.
+    // The headless run, and the window's first moment. The keys come from
+    // --keys (already parsed here) or from --keys-file, which load_key_file
+    // reads when the run starts.
     std::vector<std::string> keys;  // key strings, oldest first
     ImageStyle image;               // --scale and --paper, for the screenshot and the GIF
     double speed = 1;               // the GIF's pace; the program's own ticks never change

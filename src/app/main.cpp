@@ -3,6 +3,7 @@
 // 0 when it ended (or its script ran out), 1 when it could not run or write
 // its files, 2 for a command line that makes no sense.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "files/key_script.h"
 #include "files/output_files.h"
 #include "files/png_writer.h"
+#include "hosts/common/steering.h"
 #include "hosts/headless/trace_recorder.h"
 #include "screen/host.h"
 #include "screen/screen.h"
@@ -34,6 +36,13 @@ namespace {
 
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
+
+// Real microseconds on a steady clock, for the waits a record keeps.
+std::int64_t real_clock_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Whole ticks of the 18.2 Hz clock, the nearest.
 std::int64_t ticks_of_seconds(double seconds) {
@@ -78,27 +87,28 @@ int run_scripted(CommandLine& command) {
 // that cannot be written is refused at once) and written after the window
 // has closed, however it was closed, so the session can be replayed with
 // --headless --keys-file. A display lost in the middle of a lesson still
-// leaves the keys read until then.
-int run_windowed(const CommandLine& command) {
+// leaves the keys read until then. With --keys or --keys-file the window
+// opens at the moment those keys lead to (they count as read).
+int run_windowed(CommandLine& command) {
 #if VELUDRA_WINDOW
     OutputFiles outputs;
     OutputFile* record = decide_outputs(command, outputs).take("--record");
-    std::vector<std::string> keys_read;
+    load_key_file(command);
+    SessionKeys session(command.keys);
     WindowOptions options = command.window;
-    if (record) options.keys_read = &keys_read;
+    options.session = &session;
     const auto write_record = [&] {
         record->write(key_file_text("keys read in a veludra window; replay with: veludra --headless --keys-file FILE",
-                                    keys_read));
+                                    session.keys()));
         outputs.commit();
     };
     int status = 0;
     try {
-        status = run_in_window(options, [](Host& host) {
-            Screen screen(host);
-            return run_program(screen);
+        status = run_in_window(options, [&session](Host& host) {
+            return run_steered(host, session, run_program, real_clock_us);
         });
     } catch (const HostError&) {
-        if (record && !keys_read.empty()) {
+        if (record && !session.keys().empty()) {
             try {
                 write_record();
             } catch (const HostError&) {

@@ -85,6 +85,16 @@ public:
     // title; not part of the picture and not traced.
     void set_caption(std::string_view caption) { host_.set_caption(caption); }
 
+    // For a replay that needs only the screen where it stops (the lessons
+    // never read pixels back): pixels are drawn only from the clears-th
+    // clear_screen or set_screen_mode from now on, since every one before
+    // it is wiped anyway; 0 draws at once, as a new Screen does. Everything
+    // else (colour, cursor, pen, window, trace, the host's calls) goes on
+    // as always, so the program takes the same course.
+    void draw_from_clear(std::int64_t clears);
+    // The clear_screen and set_screen_mode calls so far.
+    std::int64_t clears() const { return clears_; }
+
     const Surface& surface() const { return surface_; }
     int color() const { return colour_; }
     TextCursor cursor() const { return cursor_; }
@@ -100,6 +110,9 @@ private:
     void show();
     std::int32_t clock_hundredths();
     bool tracing() const { return trace_ != nullptr; }
+    // A clear_screen or set_screen_mode: counted, and drawing starts again
+    // at the one that draw_from_clear named.
+    void cleared();
 
     Host& host_;
     TraceSink* trace_;
@@ -108,6 +121,9 @@ private:
     int colour_ = 15;
     TextCursor cursor_;
     Point pen_;
+    bool drawing_ = true;
+    std::int64_t clears_ = 0;
+    std::int64_t draw_from_clear_ = 0;
 };
 
 }  // namespace veludra

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "hosts/common/keyboard.h"
 #include "screen/host.h"
 
 namespace veludra {
@@ -19,14 +20,43 @@ void HostLoop::set_paused(bool paused) {
     waits_.paused_changed();
 }
 
+void HostLoop::push_key(std::string key) {
+    if (keys_.size() >= key_queue_size) {
+        waits_.queue_full();
+        return;
+    }
+    keys_.push_back(std::move(key));
+}
+
+void HostLoop::step_back() {
+    if (session_ != nullptr && session_->can_step_back()) stepping_back_ = true;
+}
+
+void HostLoop::step_forward() {
+    if (session_ == nullptr) return;
+    std::optional<std::string> key = session_->step_forward();
+    if (!key) return;
+    if (*key == back_to_menu_entry) {
+        leave_lesson();
+    } else {
+        keys_.push_front(std::move(*key));
+    }
+}
+
 void HostLoop::forget_requests() {
     keys_.clear();
     leaving_ = false;
+    stepping_back_ = false;
 }
 
 void HostLoop::between_waits() {
     for (;;) {
         waits_.act_on_requests();
+        if (stepping_back_) {
+            forget_requests();
+            set_paused(false);
+            throw StepBack{};
+        }
         if (leaving_) {
             forget_requests();
             waits_.leaving_lesson();

@@ -1,0 +1,259 @@
+#include "hosts/common/steering.h"
+
+#include <limits>
+#include <utility>
+
+#include "hosts/common/keyboard.h"
+#include "hosts/common/tick_clock.h"
+
+namespace veludra {
+
+void SessionKeys::read(const std::string& key, double waited_s) {
+    if (!pressed_forward_.empty() && pressed_forward_.front() == key) {
+        pressed_forward_.erase(pressed_forward_.begin());
+    } else {
+        forward_.clear();
+        pressed_forward_.clear();
+    }
+    keys_.push_back(key);
+    if (journal_ != nullptr) journal_->key_read(key, waited_s);
+}
+
+bool SessionKeys::step_back() {
+    while (!pressed_forward_.empty()) {
+        forward_.push_back(std::move(pressed_forward_.back()));
+        pressed_forward_.pop_back();
+    }
+    if (keys_.empty()) return false;
+    forward_.push_back(std::move(keys_.back()));
+    keys_.pop_back();
+    if (journal_ != nullptr) journal_->stepped_back();
+    return true;
+}
+
+std::optional<std::string> SessionKeys::step_forward() {
+    if (forward_.empty()) return std::nullopt;
+    std::string key = std::move(forward_.back());
+    forward_.pop_back();
+    pressed_forward_.push_back(key);
+    return key;
+}
+
+void SessionKeys::mark() {
+    if (journal_ != nullptr) journal_->marked();
+}
+
+namespace {
+
+// The headless host's 08:00, so that a replay takes the course a headless
+// run of the same keys takes.
+constexpr std::int64_t replay_start_tick = (8 * 60 * 60 * 100 * ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
+// As the headless host: a replay that reads the clock for a virtual hour
+// without a key poll is spinning.
+constexpr std::int64_t runaway_ticks = ticks_per_day / 24;
+
+// Thrown where the counting pass stops: its replayed keys are used up.
+struct ReplayDone {};
+
+enum class Pass {
+    count,  // draws nothing, shows nothing, stops where the keys run out
+    play,   // then hands over to the live host
+};
+
+// The host of one run of the program in a session: the replayed keys on a
+// virtual clock, unseen and silent, then (Pass::play) the live host, whose
+// keys it tells the session.
+class SteeredHost final : public Host {
+public:
+    SteeredHost(Host& live, SessionKeys& session, const std::vector<std::string>& replay, Pass pass,
+                const RealClock& real_now_us)
+        : live_(live), session_(session), replay_(replay), pass_(pass), real_now_us_(real_now_us) {}
+
+    void show(const Surface& surface) override {
+        if (is_live_) {
+            live_.show(surface);
+        } else {
+            surface_ = &surface;
+        }
+    }
+
+    std::string take_key() override {
+        if (!is_live_) {
+            ticks_since_poll_ = 0;
+            if (next_ == replay_.size()) {
+                hand_over();
+            } else {
+                leave_lesson_if_asked();
+                return replay_[next_++];
+            }
+        }
+        std::string key;
+        try {
+            key = live_.take_key();
+        } catch (const BackToMenu&) {
+            read(back_to_menu_entry);
+            throw;
+        }
+        if (key.empty()) {
+            if (!waiting_since_us_ && real_now_us_) waiting_since_us_ = real_now_us_();
+        } else {
+            read(key);
+        }
+        return key;
+    }
+
+    std::int32_t clock_hundredths() override {
+        if (is_live_) {
+            try {
+                return live_.clock_hundredths();
+            } catch (const BackToMenu&) {
+                read(back_to_menu_entry);
+                throw;
+            }
+        }
+        if (ticks_since_poll_ >= runaway_ticks) {
+            throw HostError(
+                "the program kept reading the clock for an hour of virtual time without "
+                "reading a key; stopped");
+        }
+        ++ticks_since_poll_;
+        leave_lesson_if_asked();
+        const std::int32_t now = hundredths_of_tick(tick_);
+        tick_ = (tick_ + 1) % ticks_per_day;
+        return now;
+    }
+
+    void beep() override {
+        if (is_live_) live_.beep();
+    }
+    void pause_started() override {
+        if (is_live_) live_.pause_started();
+    }
+    void set_caption(std::string_view caption) override {
+        if (is_live_) {
+            live_.set_caption(caption);
+        } else {
+            caption_ = caption;
+        }
+    }
+    void text_printed(int row, int column, std::string_view utf8) override {
+        if (is_live_) live_.text_printed(row, column, utf8);
+    }
+
+private:
+    // As the headless host: a lesson left at once is left at the next key
+    // poll or clock reading after the key before it.
+    void leave_lesson_if_asked() {
+        if (next_ == replay_.size() || replay_[next_] != back_to_menu_entry) return;
+        ++next_;
+        ticks_since_poll_ = 0;
+        throw BackToMenu{};
+    }
+
+    void hand_over() {
+        if (pass_ == Pass::count) throw ReplayDone{};
+        is_live_ = true;
+        live_.set_caption(caption_);
+        if (surface_ != nullptr) {
+            // Nothing was shown during the replay: the live host gets the
+            // whole screen as changed.
+            Surface whole = *surface_;
+            whole.mark_changed({0, 0, Surface::width, Surface::height});
+            live_.show(whole);
+        }
+    }
+
+    void read(const std::string& key) {
+        double waited_s = 0;
+        if (waiting_since_us_ && real_now_us_) waited_s = double(real_now_us_() - *waiting_since_us_) / 1e6;
+        waiting_since_us_.reset();
+        session_.read(key, waited_s);
+    }
+
+    Host& live_;
+    SessionKeys& session_;
+    const std::vector<std::string>& replay_;
+    const Pass pass_;
+    const RealClock& real_now_us_;
+    std::size_t next_ = 0;
+    bool is_live_ = false;
+    const Surface* surface_ = nullptr;
+    std::string caption_;
+    std::int64_t tick_ = replay_start_tick;
+    std::int64_t ticks_since_poll_ = 0;
+    std::optional<std::int64_t> waiting_since_us_;
+};
+
+// A live host that is never reached: the counting pass stops before it.
+class NoHost final : public Host {
+public:
+    void show(const Surface&) override {}
+    std::string take_key() override { throw ProgramExit{0}; }
+    std::int32_t clock_hundredths() override { throw ProgramExit{0}; }
+    void beep() override {}
+};
+
+// The clears of the screen that a replay of the keys goes through before
+// it stops (or the program ends).
+std::int64_t count_clears(const std::vector<std::string>& keys, const SteeredProgram& program) {
+    NoHost nobody;
+    SessionKeys unused;
+    const RealClock no_clock;
+    SteeredHost host(nobody, unused, keys, Pass::count, no_clock);
+    Screen screen(host);
+    screen.draw_from_clear(std::numeric_limits<std::int64_t>::max());
+    try {
+        program(screen);
+    } catch (const ReplayDone&) {
+    } catch (const ProgramExit&) {
+    }
+    return screen.clears();
+}
+
+}  // namespace
+
+int run_steered(Host& live, SessionKeys& session, const SteeredProgram& program, const RealClock& real_now_us) {
+    for (;;) {
+        const std::vector<std::string> replay = session.keys();
+        const std::int64_t clears = replay.empty() ? 0 : count_clears(replay, program);
+        try {
+            SteeredHost host(live, session, replay, Pass::play, real_now_us);
+            Screen screen(host);
+            screen.draw_from_clear(clears);
+            return program(screen);
+        } catch (const StepBack&) {
+            session.step_back();
+        }
+    }
+}
+
+ReplayedScreen replay_keys(const std::vector<std::string>& keys, const SteeredProgram& program) {
+    // The live host is where the replay stops.
+    struct Stop {};
+    class StopHost final : public Host {
+    public:
+        void show(const Surface&) override {}
+        std::string take_key() override { throw Stop{}; }
+        std::int32_t clock_hundredths() override { throw Stop{}; }
+        void beep() override {}
+    };
+    StopHost stop;
+    SessionKeys session;
+    const RealClock no_clock;
+    const std::int64_t clears = keys.empty() ? 0 : count_clears(keys, program);
+    SteeredHost host(stop, session, keys, Pass::play, no_clock);
+    Screen screen(host);
+    screen.draw_from_clear(clears);
+    ReplayedScreen result;
+    try {
+        program(screen);
+        result.program_ended = true;
+    } catch (const Stop&) {
+    } catch (const ProgramExit&) {
+        result.program_ended = true;
+    }
+    result.surface = screen.surface();
+    return result;
+}
+
+}  // namespace veludra
