@@ -82,6 +82,13 @@ void Screen::draw_from_clear(std::int64_t clears) {
     drawing_ = clears <= 0;
 }
 
+void Screen::draw_from(const Surface& pixels) {
+    surface_ = pixels;
+    surface_.mark_changed({0, 0, Surface::width, Surface::height});
+    drawing_ = true;
+    draw_from_clear_ = clears_;
+}
+
 void Screen::cleared() {
     ++clears_;
     if (!drawing_ && clears_ >= draw_from_clear_) drawing_ = true;

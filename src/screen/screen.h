@@ -94,6 +94,11 @@ public:
     void draw_from_clear(std::int64_t clears);
     // The clear_screen and set_screen_mode calls so far.
     std::int64_t clears() const { return clears_; }
+    // Takes these pixels as the surface's, all of it changed, and draws
+    // from now on: for a replay that reaches a moment whose picture was
+    // kept (the rest of the state is the program's own and came with it).
+    void draw_from(const Surface& pixels);
+    bool drawing() const { return drawing_; }
 
     const Surface& surface() const { return surface_; }
     int color() const { return colour_; }

@@ -27,6 +27,7 @@ bool SessionKeys::step_back() {
     if (keys_.empty()) return false;
     forward_.push_back(std::move(keys_.back()));
     keys_.pop_back();
+    std::erase_if(snapshots_, [&](const Snapshot& kept) { return kept.keys_read > keys_.size(); });
     if (journal_ != nullptr) journal_->stepped_back();
     return true;
 }
@@ -37,6 +38,26 @@ std::optional<std::string> SessionKeys::step_forward() {
     forward_.pop_back();
     pressed_forward_.push_back(key);
     return key;
+}
+
+bool SessionKeys::wants_snapshot(std::size_t keys_read) const {
+    if (keys_read == 0 || keys_read % snapshot_every != 0) return false;
+    return snapshots_.empty() || snapshots_.back().keys_read < keys_read;
+}
+
+void SessionKeys::keep_snapshot(std::size_t keys_read, const Surface& surface) {
+    if (!wants_snapshot(keys_read)) return;
+    if (snapshots_.size() == kept_snapshots) snapshots_.erase(snapshots_.begin());
+    snapshots_.push_back({keys_read, std::make_unique<Surface>(surface)});
+}
+
+const SessionKeys::Snapshot* SessionKeys::snapshot_for(const std::vector<std::string>& replay) const {
+    for (auto kept = snapshots_.rbegin(); kept != snapshots_.rend(); ++kept) {
+        if (kept->keys_read > replay.size()) continue;
+        if (kept->keys_read < replay.size() && replay[kept->keys_read] == back_to_menu_entry) continue;
+        return &*kept;
+    }
+    return nullptr;
 }
 
 void SessionKeys::mark() {
@@ -69,15 +90,22 @@ public:
                 const RealClock& real_now_us)
         : live_(live), session_(session), replay_(replay), pass_(pass), real_now_us_(real_now_us) {}
 
+    // The screen whose pixels a replay takes from a kept moment, and the
+    // moment (the replay's first key poll after that many keys).
+    void restore_at(Screen& screen, const SessionKeys::Snapshot& moment) {
+        screen_ = &screen;
+        restore_ = &moment;
+    }
+    // Where kept moments come from: the screen whether it draws.
+    void keep_moments_of(const Screen& screen) { drawing_screen_ = &screen; }
+
     void show(const Surface& surface) override {
-        if (is_live_) {
-            live_.show(surface);
-        } else {
-            surface_ = &surface;
-        }
+        surface_ = &surface;
+        if (is_live_) live_.show(surface);
     }
 
     std::string take_key() override {
+        at_key_poll(is_live_ ? session_.keys().size() : next_);
         if (!is_live_) {
             ticks_since_poll_ = 0;
             if (next_ == replay_.size()) {
@@ -141,6 +169,21 @@ public:
     }
 
 private:
+    // At the first key poll after keys_read entries: the picture of the
+    // moment is taken (a replay that reaches its kept moment) or kept.
+    void at_key_poll(std::size_t keys_read) {
+        if (polled_at_ == keys_read) return;
+        polled_at_ = keys_read;
+        if (restore_ != nullptr && restore_->keys_read == keys_read) {
+            screen_->draw_from(*restore_->surface);
+            restore_ = nullptr;
+        }
+        if (pass_ == Pass::play && surface_ != nullptr && drawing_screen_ != nullptr && drawing_screen_->drawing() &&
+            session_.wants_snapshot(keys_read)) {
+            session_.keep_snapshot(keys_read, *surface_);
+        }
+    }
+
     // As the headless host: a lesson left at once is left at the next key
     // poll or clock reading after the key before it.
     void leave_lesson_if_asked() {
@@ -182,7 +225,12 @@ private:
     std::int64_t tick_ = replay_start_tick;
     std::int64_t ticks_since_poll_ = 0;
     std::optional<std::int64_t> waiting_since_us_;
+    Screen* screen_ = nullptr;
+    const SessionKeys::Snapshot* restore_ = nullptr;
+    const Screen* drawing_screen_ = nullptr;
+    std::size_t polled_at_ = std::size_t(-1);
 };
+
 
 // A live host that is never reached: the counting pass stops before it.
 class NoHost final : public Host {
@@ -210,16 +258,28 @@ std::int64_t count_clears(const std::vector<std::string>& keys, const SteeredPro
     return screen.clears();
 }
 
+// Sets the screen up for a replay of the session's keys: from its latest
+// kept moment on the way, else from the last clear of the screen.
+void prepare_replay(SteeredHost& host, Screen& screen, const SessionKeys& session,
+                    const std::vector<std::string>& replay, const SteeredProgram& program) {
+    host.keep_moments_of(screen);
+    if (const SessionKeys::Snapshot* moment = session.snapshot_for(replay)) {
+        screen.draw_from_clear(std::numeric_limits<std::int64_t>::max());
+        host.restore_at(screen, *moment);
+    } else {
+        screen.draw_from_clear(replay.empty() ? 0 : count_clears(replay, program));
+    }
+}
+
 }  // namespace
 
 int run_steered(Host& live, SessionKeys& session, const SteeredProgram& program, const RealClock& real_now_us) {
     for (;;) {
         const std::vector<std::string> replay = session.keys();
-        const std::int64_t clears = replay.empty() ? 0 : count_clears(replay, program);
         try {
             SteeredHost host(live, session, replay, Pass::play, real_now_us);
             Screen screen(host);
-            screen.draw_from_clear(clears);
+            prepare_replay(host, screen, session, replay, program);
             return program(screen);
         } catch (const StepBack&) {
             session.step_back();
@@ -227,7 +287,7 @@ int run_steered(Host& live, SessionKeys& session, const SteeredProgram& program,
     }
 }
 
-ReplayedScreen replay_keys(const std::vector<std::string>& keys, const SteeredProgram& program) {
+ReplayedScreen replay_session(SessionKeys& session, const SteeredProgram& program) {
     // The live host is where the replay stops.
     struct Stop {};
     class StopHost final : public Host {
@@ -238,12 +298,11 @@ ReplayedScreen replay_keys(const std::vector<std::string>& keys, const SteeredPr
         void beep() override {}
     };
     StopHost stop;
-    SessionKeys session;
     const RealClock no_clock;
-    const std::int64_t clears = keys.empty() ? 0 : count_clears(keys, program);
-    SteeredHost host(stop, session, keys, Pass::play, no_clock);
+    const std::vector<std::string> replay = session.keys();
+    SteeredHost host(stop, session, replay, Pass::play, no_clock);
     Screen screen(host);
-    screen.draw_from_clear(clears);
+    prepare_replay(host, screen, session, replay, program);
     ReplayedScreen result;
     try {
         program(screen);
@@ -254,6 +313,11 @@ ReplayedScreen replay_keys(const std::vector<std::string>& keys, const SteeredPr
     }
     result.surface = screen.surface();
     return result;
+}
+
+ReplayedScreen replay_keys(const std::vector<std::string>& keys, const SteeredProgram& program) {
+    SessionKeys session(keys);
+    return replay_session(session, program);
 }
 
 }  // namespace veludra

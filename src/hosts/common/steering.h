@@ -14,14 +14,20 @@
 // A step forward presses the key the last step back took away, live, with
 // its animation; a key the pupil types after a step back forgets the rest.
 //
-// The replay draws no pixel before the last clear of the screen it will
-// reach: a first pass counts the clears without drawing, a second draws
-// only after the last of them (Screen::draw_from_clear). The lessons never
-// read pixels back, so the screen comes out the same.
+// The replay draws no pixel before it must. The session keeps the picture
+// of a few moments (every snapshot_every keys, the last kept_snapshots of
+// them): the screen at the first key poll after that many keys, which the
+// keys alone decide. A replay runs without drawing up to the latest kept
+// moment it passes, takes that picture, and draws from there. Without
+// one, a first pass counts the clears of the screen without drawing, and
+// a second draws only after the last of them (Screen::draw_from_clear).
+// The lessons never read pixels back, so the screen comes out the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +83,24 @@ public:
     // Told of every key read, step back and mark from now on (none: null).
     void set_journal(SessionJournal* journal) { journal_ = journal; }
 
+    // The pictures of moments (see above): keys_read is how many entries
+    // had been read at the first key poll after them.
+    static constexpr std::size_t snapshot_every = 256;
+    static constexpr std::size_t kept_snapshots = 4;
+    bool wants_snapshot(std::size_t keys_read) const;
+    void keep_snapshot(std::size_t keys_read, const Surface& surface);
+    struct Snapshot {
+        std::size_t keys_read = 0;
+        std::unique_ptr<Surface> surface;
+    };
+    // The latest kept moment that a replay of these keys passes through at
+    // a key poll, or null. A moment just before a lesson was left at once
+    // is not one: the replay leaves at the first clock reading, maybe
+    // before any poll.
+    const Snapshot* snapshot_for(const std::vector<std::string>& replay) const;
+
 private:
+    std::vector<Snapshot> snapshots_;  // oldest first
     std::vector<std::string> keys_;
     std::vector<std::string> forward_;          // the next step forward's key last
     std::vector<std::string> pressed_forward_;  // pressed by a step forward, not read yet; oldest first
@@ -97,13 +120,15 @@ using RealClock = std::function<std::int64_t()>;
 int run_steered(Host& live, SessionKeys& session, const SteeredProgram& program,
                 const RealClock& real_now_us = {});
 
-// The screen the session's keys lead to, as the step back or --keys in a
+// The screen the session's keys lead to, as a step back or --keys in a
 // window would show it, and whether the program ended on the way. For
-// tests and benchmarks: the replay of run_steered without a live host.
+// tests and benchmarks: the replay of run_steered without a live host,
+// with the session's kept moments.
 struct ReplayedScreen {
     Surface surface;
     bool program_ended = false;
 };
+ReplayedScreen replay_session(SessionKeys& session, const SteeredProgram& program);
 ReplayedScreen replay_keys(const std::vector<std::string>& keys, const SteeredProgram& program);
 
 }  // namespace veludra
