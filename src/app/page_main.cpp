@@ -3,11 +3,7 @@
 // ends, in the same page, so main never returns.
 #include "app/program.h"
 #include "hosts/web/web_host.h"
-#include "screen/screen.h"
 
 int main(int argc, char** argv) {
-    veludra::run_in_page(argc > 1 ? argv[1] : "", [](veludra::Host& host) {
-        veludra::Screen screen(host);
-        return veludra::run_program(screen);
-    });
+    veludra::run_in_page(argc > 1 ? argv[1] : "", veludra::run_program);
 }

@@ -50,7 +50,8 @@ HostAction host_action(NamedKey key, Modifiers modifiers) {
         case NamedKey::f11: return HostAction::fullscreen;
         case NamedKey::f12: return HostAction::save_screen;
         case NamedKey::pause: return HostAction::pause;
-        case NamedKey::page_up: return HostAction::step_back;
+        // Ctrl+Page Up is a browser's tab key; Shift+Page Up steps back too.
+        case NamedKey::page_up: return modifiers.ctrl || modifiers.alt ? HostAction::none : HostAction::step_back;
         case NamedKey::enter: return modifiers.alt ? HostAction::fullscreen : HostAction::none;
         case NamedKey::esc:
             return modifiers.shift || modifiers.ctrl ? HostAction::back_to_menu : HostAction::none;

@@ -12,7 +12,9 @@
 // - the words beside the canvas: the live region for screen readers, the
 //   title, the state line, the "start again" button;
 // - full screen, the saved picture, the service worker, and the messages
-//   shown when the browser cannot run the program.
+//   shown when the browser cannot run the program;
+// - the link to this moment: the page's address with ?keys= of the keys the
+//   program names, put on the clipboard and in a text field beside it.
 'use strict';
 
 (function () {
@@ -23,6 +25,9 @@
   const restart = document.getElementById('restart');
   const fullscreenButton = document.getElementById('fullscreen');
   const problem = document.getElementById('problem');
+  const linkButton = document.getElementById('link');
+  const linkText = document.getElementById('link-text');
+  const note = document.getElementById('note');
   const context = canvas.getContext('2d', { alpha: false });
 
   const hint = 'Frecce e Invio per scegliere, un tasto per andare avanti, Esc per il menu.';
@@ -121,6 +126,21 @@
         stage.requestFullscreen().catch(() => {});
       }
     },
+    copyLink(keys) {
+      const address = new URL(location.href);
+      address.hash = '';
+      address.searchParams.set('keys', keys);
+      linkText.value = address.href;
+      linkText.hidden = false;
+      linkText.select();
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(address.href).catch(() => {});
+      }
+    },
+    showNote(text) {
+      note.textContent = text;
+      note.hidden = false;
+    },
     saveScreen() {
       canvas.toBlob((blob) => {
         if (blob === null) return;
@@ -163,6 +183,11 @@
   fullscreenButton.addEventListener('click', () => {
     page.toggleFullscreen();
     fullscreenButton.blur();  // Enter and Space belong to the program
+  });
+
+  linkButton.addEventListener('click', () => {
+    if (running) Module._veludra_copy_link();
+    linkButton.blur();  // Enter and Space belong to the program
   });
 
   window.addEventListener('resize', layout);
