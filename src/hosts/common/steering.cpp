@@ -164,8 +164,12 @@ public:
             caption_ = caption;
         }
     }
+    // The words of the screen for a screen reader: those written once the
+    // replay draws (after the last clear it passes, or from a kept moment on).
     void text_printed(int row, int column, std::string_view utf8) override {
-        if (is_live_) live_.text_printed(row, column, utf8);
+        if (pass_ == Pass::play && (is_live_ || drawing_screen_ == nullptr || drawing_screen_->drawing())) {
+            live_.text_printed(row, column, utf8);
+        }
     }
 
 private:
