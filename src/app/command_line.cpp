@@ -18,9 +18,15 @@ constexpr std::string_view scalings[] = {"whole", "sharp"};
 constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
 constexpr std::string_view gif_only[] = {"--gif"};
 
+void take_record(CommandLine& command, KeyRecord record) {
+    command.keys = std::move(record.keys);
+    command.key_waits_s = std::move(record.waits_s);
+    command.marks = std::move(record.marks);
+}
+
 void apply_keys(CommandLine& command, const OptionValue& value) {
     try {
-        command.keys = parse_key_script(value.text);
+        take_record(command, parse_key_script_record(value.text));
     } catch (const UnknownKeyToken& unknown) {
         throw UsageError("--keys: unknown key " + in_quotes(unknown.token) + " (see veludra --help)");
     }
@@ -58,7 +64,7 @@ constexpr Option options[] = {
          c.speed = v.number;
      }},
     {.name = "--record", .mode = RunMode::window, .value = Value::output_file, .placeholder = "FILE",
-     .output_order = 4,
+     .output_order = 4, .journal = true,
      .help = "write every key the lessons read to a key file, for\n"
              "--headless --keys-file FILE"},
     {.name = "--keys", .mode = RunMode::window, .value = Value::text, .placeholder = "\"KEYS\"",
@@ -428,7 +434,9 @@ DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs) 
     DecidedOutputs decided;
     for (const FileOption* file : written) {
         const std::string_view option = file->option->name;
-        decided.files_.push_back({option, &outputs.add(file->name, std::string(option))});
+        OutputFile& output = file->option->journal ? outputs.add_journal(file->name, std::string(option))
+                                                   : outputs.add(file->name, std::string(option));
+        decided.files_.push_back({option, &output});
     }
     // Reading the keys and then writing an output over them would lose the
     // file the teacher recorded; "-" is whatever the standard input reads.
@@ -447,7 +455,7 @@ void load_key_file(CommandLine& command) {
     const std::optional<fs::path> name = command.file("--keys-file");
     if (!name) return;
     try {
-        command.keys = read_key_file(*name);
+        take_record(command, read_key_file_record(*name));
     } catch (const UnknownKeyToken& unknown) {
         const std::string where = *name == "-" ? std::string("the standard input") : in_quotes(name->string());
         throw UsageError("--keys-file " + where + ", line " + std::to_string(unknown.line) + ": unknown key " +

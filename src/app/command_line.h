@@ -63,6 +63,8 @@ struct Option {
     // Outputs are decided in this order, which is also the order in which two
     // outputs of one file are named ("--screenshot and --trace").
     int output_order = 0;
+    // The output is written as a journal, as it goes (OutputFiles::add_journal).
+    bool journal = false;
 
     // In its run, exactly one of the options marked one_of must be given.
     // empty_means is what an empty value gives, for the message that asks
@@ -98,8 +100,10 @@ struct CommandLine {
 
     // The headless run, and the window's first moment. The keys come from
     // --keys (already parsed here) or from --keys-file, which load_key_file
-    // reads when the run starts.
+    // reads when the run starts, with a record's times and marks.
     std::vector<std::string> keys;  // key strings, oldest first
+    std::vector<double> key_waits_s;  // one a key: the seconds the lesson waited, negative where not given
+    std::vector<std::size_t> marks;   // the marked moments: how many keys had been read
     ImageStyle image;               // --scale and --paper, for the screenshot and the GIF
     double speed = 1;               // the GIF's pace; the program's own ticks never change
     double gif_hold_s = 3;          // how long the GIF shows its last frame

@@ -19,6 +19,7 @@
 #include "files/gif_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
+#include "files/key_journal.h"
 #include "files/key_script.h"
 #include "files/output_files.h"
 #include "files/png_writer.h"
@@ -84,40 +85,42 @@ int run_scripted(CommandLine& command) {
 }
 
 // With --record, the key file is decided before the window opens (a name
-// that cannot be written is refused at once) and written after the window
-// has closed, however it was closed, so the session can be replayed with
-// --headless --keys-file. A display lost in the middle of a lesson still
-// leaves the keys read until then. With --keys or --keys-file the window
-// opens at the moment those keys lead to (they count as read).
+// that cannot be written, or a disk without room for it, is refused at
+// once) and kept as a journal (files/key_journal.h): every key is in the
+// journal file as soon as it is read, and however the session ends (the
+// window closed, a signal, the display lost) the journal takes the
+// record's name, so the session can be replayed with --headless
+// --keys-file. With --keys or --keys-file the window opens at the moment
+// those keys lead to (they count as read, and start the record).
 int run_windowed(CommandLine& command) {
 #if VELUDRA_WINDOW
     OutputFiles outputs;
     OutputFile* record = decide_outputs(command, outputs).take("--record");
     load_key_file(command);
     SessionKeys session(command.keys);
+    std::optional<KeyJournal> journal;
+    if (record) {
+        journal.emplace(*record, session.keys());
+        session.set_journal(&*journal);
+    }
     WindowOptions options = command.window;
     options.session = &session;
-    const auto write_record = [&] {
-        record->write(key_file_text("keys read in a veludra window; replay with: veludra --headless --keys-file FILE",
-                                    session.keys()));
-        outputs.commit();
-    };
     int status = 0;
     try {
         status = run_in_window(options, [&session](Host& host) {
             return run_steered(host, session, run_program, real_clock_us);
         });
     } catch (const HostError&) {
-        if (record && !session.keys().empty()) {
+        if (record) {
             try {
-                write_record();
+                outputs.commit();
             } catch (const HostError&) {
                 // The display's failure is the one to report.
             }
         }
         throw;
     }
-    if (record) write_record();
+    if (record) outputs.commit();
     return status;
 #else
     (void)command;

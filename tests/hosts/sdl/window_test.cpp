@@ -44,6 +44,11 @@ std::string read_text(const fs::path& path) {
     return {bytes.begin(), bytes.end()};
 }
 
+// A record's text without the times of its keys ("enter@2.35" is "enter").
+std::string untimed(const std::string& record) {
+    return std::regex_replace(record, std::regex("@[0-9.]+\n"), "\n");
+}
+
 // The screen drawn k times larger, each pixel a k x k block.
 Image scaled(const Image& screen, int k) {
     Image big{screen.width * k, screen.height * k, {}};
@@ -795,7 +800,7 @@ TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreen) {
 
     const std::string keys = read_text(folder_ / "class.keys");
     EXPECT_TRUE(keys.starts_with("# ")) << keys;
-    EXPECT_TRUE(keys.ends_with("\ndown\ndown\nup\nenter\nspace\n")) << keys;
+    EXPECT_TRUE(untimed(keys).ends_with("\ndown\ndown\nup\nenter\nspace\n")) << keys;
     Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "class.keys", "--screenshot", "replay.png"}, {},
                  folder_ / "replay.out", folder_ / "replay.err", folder_.path());
     ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
@@ -815,7 +820,7 @@ TEST_F(WindowTest, ARecordedLeaveReplaysToTheSameMenu) {
     client_->ask_to_close(window_);
     expect_exit_status_zero();
 
-    EXPECT_TRUE(read_text(folder_ / "left.keys").ends_with("\ndown\nenter\nspace\nmenu\ndown\n"))
+    EXPECT_TRUE(untimed(read_text(folder_ / "left.keys")).ends_with("\ndown\nenter\nspace\nmenu\ndown\n"))
         << read_text(folder_ / "left.keys");
     Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "left.keys", "--screenshot", "replay.png"}, {},
                  folder_ / "replay.out", folder_ / "replay.err", folder_.path());
@@ -837,7 +842,7 @@ TEST_F(WindowTest, ARecordSurvivesTheDisplayLost) {
     ASSERT_TRUE(status.has_value()) << "veludra did not end";
     EXPECT_EQ(*status, 1);
     EXPECT_EQ(read_text(folder_ / "veludra.err"), "veludra: the display was lost\n");
-    EXPECT_TRUE(read_text(folder_ / "lost.keys").ends_with("\ndown\nenter\nspace\n"));
+    EXPECT_TRUE(untimed(read_text(folder_ / "lost.keys")).ends_with("\ndown\nenter\nspace\n"));
 }
 
 TEST(WindowWithoutDisplay, SaysSoAndEndsWithANonZeroStatus) {
