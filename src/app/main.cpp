@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -50,6 +51,25 @@ std::int64_t ticks_of_seconds(double seconds) {
     return std::llround(seconds * double(HeadlessHost::ticks_per_day) / (24 * 60 * 60));
 }
 
+// The screenshots of a replay: the --screenshot file for the first marked
+// moment (or for the last screen), and NAME-2.png, NAME-3.png ... beside it
+// for the marks after the first, added once the key file has told how many.
+std::vector<OutputFile*> marked_pictures(const CommandLine& command, OutputFiles& outputs, OutputFile* screenshot) {
+    std::vector<OutputFile*> pictures;
+    if (screenshot == nullptr) return pictures;
+    pictures.push_back(screenshot);
+    const std::filesystem::path name = *command.file("--screenshot");
+    for (std::size_t n = 2; n <= command.marks.size(); ++n) {
+        std::filesystem::path numbered = name;
+        numbered.replace_filename(name.stem().string() + "-" + std::to_string(n) + name.extension().string());
+        pictures.push_back(&outputs.add(numbered, "--screenshot"));
+    }
+    if (const std::optional<std::filesystem::path> keys = command.file("--keys-file"); keys && *keys != "-") {
+        outputs.refuse_input(*keys, "--keys-file");
+    }
+    return pictures;
+}
+
 // Every output that the command line names is decided and opened before
 // the script runs (a name that cannot be written, two names for one file,
 // or an output that is the key file, is refused with nothing run; the key
@@ -65,6 +85,13 @@ int run_scripted(CommandLine& command) {
     OutputFile* trace = decided.take("--trace");
     OutputFile* gif = decided.take("--gif");
     decided.check_all_taken();
+    const std::vector<OutputFile*> pictures = marked_pictures(command, outputs, screenshot);
+
+    ReplayTimes times;
+    for (const double wait_s : command.key_waits_s) {
+        times.key_wait_ticks.push_back(wait_s < 0 ? -1 : ticks_of_seconds(wait_s));
+    }
+    times.marks = command.marks;
 
     std::optional<TraceFileSink> trace_sink;
     if (trace) trace_sink.emplace(*trace);
@@ -74,11 +101,15 @@ int run_scripted(CommandLine& command) {
                            command.speed, command.gif_hold_s);
     }
     const HeadlessRun run = run_headless(command.keys, run_program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s));
+                                         gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s),
+                                         times);
 
-    if (screenshot) {
-        encode_png(run.surface, command.image,
-                   [screenshot](std::span<const std::byte> bytes) { screenshot->write(bytes); });
+    // A marked moment's screen; else the last screen that showed a lesson,
+    // for a program that ended after it; else the screen as the run left it.
+    const Surface& last = run.last_lesson_screen ? *run.last_lesson_screen : run.surface;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        encode_png(i < run.marked.size() ? run.marked[i] : last, command.image,
+                   [file = pictures[i]](std::span<const std::byte> bytes) { file->write(bytes); });
     }
     outputs.commit();
     return run.status;

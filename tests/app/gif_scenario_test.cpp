@@ -233,13 +233,44 @@ TEST(GifKeyTime, GivesTheKeyDrivenLessonsAFrameAtEveryStep) {
 
 // A run that ends by the program's own end (Esc at the menu) still ends the
 // GIF, with the screen it left.
-TEST(GifEnd, TheProgramsOwnEndGivesTheLastFrame) {
-    const GifRun esc = make_gif("enter esc esc");
-    ASSERT_TRUE(esc.gif.has_value());
-    EXPECT_TRUE(esc.run.program_ended);
-    testing::GifCompositor picture(*esc.gif);
-    for (const auto& frame : esc.gif->frames) ASSERT_TRUE(picture.draw(frame));
-    EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), esc.run.surface.pixels().begin()));
+// A program that ends after its last lesson (Esc, Esc) gives a GIF that
+// ends on that lesson's last screen, the finished figure, not on the menu
+// or the screen the program leaves; one whose keys run out at the menu ends
+// on the menu; one that never shows a lesson ends on its own last screen.
+TEST(GifEnd, TheProgramsOwnEndAfterALessonEndsOnTheLessonsLastScreen) {
+    struct Case {
+        const char* keys;
+        bool ended;
+        bool on_the_lesson;
+    };
+    for (const Case c : {Case{"enter x esc esc", true, true}, Case{"enter x menu up enter", true, true},
+                         Case{"enter x esc", false, false}, Case{"down esc", true, false}}) {
+        const GifRun run = make_gif(c.keys);
+        ASSERT_TRUE(run.gif.has_value()) << c.keys;
+        EXPECT_EQ(run.run.program_ended, c.ended) << c.keys;
+        ASSERT_EQ(run.run.last_lesson_screen.has_value(), c.on_the_lesson) << c.keys;
+        testing::GifCompositor picture(*run.gif);
+        for (const auto& frame : run.gif->frames) ASSERT_TRUE(picture.draw(frame));
+        const Surface& expected = c.on_the_lesson ? *run.run.last_lesson_screen : run.run.surface;
+        EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), expected.pixels().begin()))
+            << c.keys;
+        if (c.keys == std::string_view("enter x esc esc")) {
+            // The figure of the first build as the lesson waited with it;
+            // only the key prompt's marker (row 30, column 56) is wiped.
+            const Surface figure = run_headless(parse_key_script("enter x"), run_program, Tracing::off).surface;
+            int differing_outside_the_marker = 0;
+            for (int y = 0; y < Surface::height; ++y) {
+                for (int x = 0; x < Surface::width; ++x) {
+                    const bool in_marker = x >= 55 * 8 && x < 56 * 8 && y >= 29 * 16;
+                    if (!in_marker && figure.at(x, y) != expected.at(x, y)) ++differing_outside_the_marker;
+                }
+            }
+            EXPECT_EQ(differing_outside_the_marker, 0) << c.keys;
+        }
+        if (c.on_the_lesson) {
+            EXPECT_FALSE(expected == run.run.surface) << c.keys;
+        }
+    }
 }
 
 }  // namespace
