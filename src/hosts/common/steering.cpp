@@ -68,7 +68,8 @@ namespace {
 
 // The headless host's 08:00, so that a replay takes the course a headless
 // run of the same keys takes.
-constexpr std::int64_t replay_start_tick = (8 * 60 * 60 * 100 * ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
+constexpr std::int64_t replay_start_tick =
+    (8 * 60 * 60 * 100 * ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
 // As the headless host: a replay that reads the clock for a virtual hour
 // without a key poll is spinning.
 constexpr std::int64_t runaway_ticks = ticks_per_day / 24;
