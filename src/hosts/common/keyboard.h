@@ -67,7 +67,8 @@ inline const std::string back_to_menu_entry = extended_key(255);
 // One line per reserved key, for --help, the man page and the page's key list.
 inline constexpr std::string_view reserved_keys_text =
     "F11, Alt+Enter     full screen and back\n"
-    "F12                save the screen as a PNG picture\n"
+    "F12                save the screen as a PNG picture (and mark the moment\n"
+    "                   in a record, for its worksheet)\n"
     "Pause, Ctrl+P      pause the lesson and go on again\n"
     "Shift+Esc, Ctrl+Esc  leave the lesson for the menu at once\n"
     "Page Up, Ctrl+Z    step back to the moment before the last key\n"
