@@ -14,6 +14,7 @@
 #include "hosts/common/keyboard.h"
 #include "hosts/common/tick_clock.h"
 #include "hosts/headless/headless_run.h"
+#include "screen/keys.h"
 #include "support/test_names.h"
 
 namespace veludra {
@@ -25,7 +26,8 @@ struct SessionOver {};
 // The teacher at the live host. Events, in order: a key token (as in
 // --keys), "<back>" (a step back at the next key poll), "<back-in-animation>"
 // (a step back at the next clock reading: mid-animation, mid-pause),
-// "<forward>" (a step forward, whose key is the next one read). Every screen
+// "<forward>" (a step forward, whose key is the next one read), "<nothing>"
+// (a poll that finds no key: the lesson waits). Every screen
 // shown is kept, whole, as the window would show it.
 class TeacherHost final : public Host {
 public:
@@ -45,6 +47,7 @@ public:
             event = "<back>";
         }
         if (event == "<back>") throw StepBack{};
+        if (event == "<nothing>") return "";
         if (event == "<forward>") {
             std::optional<std::string> key = session_.step_forward();
             if (!key) return take_key();
@@ -218,6 +221,32 @@ TEST(SteeredSession, BeepsDuringTheReplayAreSilent) {
     } catch (const SessionOver&) {
     }
     EXPECT_EQ(teacher.beeps, 1);
+}
+
+// What a record is told: each key read live with the time the lesson waited
+// for it, from the start of the first poll that found no key (one second
+// passes at every reading of this clock), steps back and the keys given at
+// the start not at all (the record writes those itself).
+TEST(SteeredSession, TellsTheJournalEachLiveKeyWithItsWait) {
+    struct Journal final : SessionJournal {
+        void key_read(const std::string& key, double waited_s) override {
+            entries.push_back(key_name(key) + "@" + std::to_string(waited_s));
+        }
+        void stepped_back() override { entries.push_back("back"); }
+        void marked() override { entries.push_back("mark"); }
+        std::vector<std::string> entries;
+    } journal;
+    SessionKeys session(parse_key_script("down"));
+    session.set_journal(&journal);
+    TeacherHost teacher(session, {"<nothing>", "<nothing>", "enter", "x", "<back>", "<nothing>", "y"});
+    std::int64_t now_us = 0;
+    const RealClock clock = [&] { return now_us += 1'000'000; };
+    try {
+        run_steered(teacher, session, run_program, clock);
+    } catch (const SessionOver&) {
+    }
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"enter@3.000000", "x@1.000000", "back", "y@2.000000"}));
+    EXPECT_EQ(session.keys(), parse_key_script("down enter y"));
 }
 
 TEST(SteeredSession, KeysThatEndTheProgramEndTheSession) {

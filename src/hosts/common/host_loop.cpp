@@ -29,11 +29,16 @@ void HostLoop::push_key(std::string key) {
 }
 
 void HostLoop::step_back() {
-    if (session_ != nullptr && session_->can_step_back()) stepping_back_ = true;
+    if (session_ != nullptr && steps_back_ < session_->keys().size()) ++steps_back_;
 }
 
 void HostLoop::step_forward() {
     if (session_ == nullptr) return;
+    // A step back asked for and not taken yet is undone instead.
+    if (steps_back_ > 0) {
+        --steps_back_;
+        return;
+    }
     std::optional<std::string> key = session_->step_forward();
     if (!key) return;
     if (*key == back_to_menu_entry) {
@@ -46,16 +51,17 @@ void HostLoop::step_forward() {
 void HostLoop::forget_requests() {
     keys_.clear();
     leaving_ = false;
-    stepping_back_ = false;
+    steps_back_ = 0;
 }
 
 void HostLoop::between_waits() {
     for (;;) {
         waits_.act_on_requests();
-        if (stepping_back_) {
+        if (steps_back_ > 0) {
+            const StepBack back{steps_back_};
             forget_requests();
             set_paused(false);
-            throw StepBack{};
+            throw back;
         }
         if (leaving_) {
             forget_requests();

@@ -77,11 +77,12 @@ public:
     // Leaves the lesson at the next clock reading or key poll, or at once
     // when one of them is waiting.
     void leave_lesson() { leaving_ = true; }
-    // Steps back at the next clock reading or key poll (StepBack), when the
-    // session has a key to step back from.
+    // Steps back at the next clock reading or key poll (StepBack), one key
+    // more at each call before then, as far as the session has keys.
     void step_back();
     // Presses again the key that the last step back took away, ahead of
-    // the keys that wait; it is never dropped.
+    // the keys that wait; it is never dropped. A step back not taken yet is
+    // undone instead.
     void step_forward();
     // Drops the keys that wait and a request to leave the lesson or step back.
     void forget_requests();
@@ -96,7 +97,7 @@ private:
     KeyPolls key_polls_;
     std::deque<std::string> keys_;
     bool leaving_ = false;
-    bool stepping_back_ = false;
+    std::size_t steps_back_ = 0;  // asked for since the last wait
     SessionKeys* session_ = nullptr;
 };
 

@@ -116,17 +116,20 @@ public:
                 return replay_[next_++];
             }
         }
+        // The lesson waits from the start of the first poll that finds no key.
+        std::optional<std::int64_t> poll_started_us;
+        if (real_now_us_) poll_started_us = real_now_us_();
         std::string key;
         try {
             key = live_.take_key();
         } catch (const BackToMenu&) {
-            read(back_to_menu_entry);
+            read(back_to_menu_entry, poll_started_us);
             throw;
         }
         if (key.empty()) {
-            if (!waiting_since_us_ && real_now_us_) waiting_since_us_ = real_now_us_();
+            if (!waiting_since_us_) waiting_since_us_ = poll_started_us;
         } else {
-            read(key);
+            read(key, poll_started_us);
         }
         return key;
     }
@@ -136,7 +139,7 @@ public:
             try {
                 return live_.clock_hundredths();
             } catch (const BackToMenu&) {
-                read(back_to_menu_entry);
+                read(back_to_menu_entry, std::nullopt);
                 throw;
             }
         }
@@ -211,9 +214,12 @@ private:
         }
     }
 
-    void read(const std::string& key) {
+    // The session reads the key, after the lesson waited from the first
+    // empty poll since the last key, or from the start of this poll.
+    void read(const std::string& key, std::optional<std::int64_t> poll_started_us) {
+        const std::optional<std::int64_t> since_us = waiting_since_us_ ? waiting_since_us_ : poll_started_us;
         double waited_s = 0;
-        if (waiting_since_us_ && real_now_us_) waited_s = double(real_now_us_() - *waiting_since_us_) / 1e6;
+        if (since_us && real_now_us_) waited_s = double(real_now_us_() - *since_us) / 1e6;
         waiting_since_us_.reset();
         session_.read(key, waited_s);
     }
@@ -286,8 +292,8 @@ int run_steered(Host& live, SessionKeys& session, const SteeredProgram& program,
             Screen screen(host);
             prepare_replay(host, screen, session, replay, program);
             return program(screen);
-        } catch (const StepBack&) {
-            session.step_back();
+        } catch (const StepBack& back) {
+            for (std::size_t i = 0; i < back.keys; ++i) session.step_back();
         }
     }
 }

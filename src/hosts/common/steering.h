@@ -38,8 +38,11 @@
 namespace veludra {
 
 // Thrown by a live host from take_key or clock_hundredths when the teacher
-// steps back; run_steered catches it and runs the program again.
-struct StepBack {};
+// steps back (this many keys: presses that came together); run_steered
+// catches it and runs the program again.
+struct StepBack {
+    std::size_t keys = 1;
+};
 
 // What a session's record is told as the session goes (see files/journal.h).
 class SessionJournal {

@@ -130,6 +130,29 @@ TEST_F(HostLoopTest, AStepBackThrowsAtTheNextPollWithTheWaitingKeysDroppedAndAFo
     EXPECT_EQ(loop.take_key(), "k");
 }
 
+TEST_F(HostLoopTest, StepsBackThatComeTogetherAreTakenTogetherAsFarAsTheKeysGo) {
+    SessionKeys session({"a", "b"});
+    loop.set_session(&session);
+    loop.step_back();
+    loop.step_back();
+    loop.step_back();
+    try {
+        loop.take_key();
+        FAIL() << "no step back";
+    } catch (const StepBack& back) {
+        EXPECT_EQ(back.keys, 2u);
+    }
+    loop.step_back();
+    loop.step_back();
+    loop.step_forward();  // undoes one that was not taken yet
+    try {
+        loop.clock_hundredths();
+        FAIL() << "no step back";
+    } catch (const StepBack& back) {
+        EXPECT_EQ(back.keys, 1u);
+    }
+}
+
 TEST_F(HostLoopTest, NothingToStepBackFromOrForwardToDoesNothing) {
     SessionKeys session;
     loop.set_session(&session);
