@@ -46,7 +46,10 @@ public:
             // No clock reading came before this poll: step back here.
             event = "<back>";
         }
-        if (event == "<back>") throw StepBack{};
+        if (event == "<back>") {
+            words.clear();
+            throw StepBack{};
+        }
         if (event == "<nothing>") return "";
         if (event == "<forward>") {
             std::optional<std::string> key = session_.step_forward();
@@ -69,8 +72,12 @@ public:
         return now;
     }
     void beep() override { ++beeps; }
+    void text_printed(int row, int column, std::string_view utf8) override {
+        words.push_back(std::to_string(row) + " " + std::to_string(column) + " " + std::string(utf8));
+    }
 
     const Surface& shown() const { return shown_; }
+    std::vector<std::string> words;  // as a screen reader is handed them
     int beeps = 0;
     int steps_back_in_animation = 0;
 
@@ -247,6 +254,24 @@ TEST(SteeredSession, TellsTheJournalEachLiveKeyWithItsWait) {
     }
     EXPECT_EQ(journal.entries, (std::vector<std::string>{"enter@3.000000", "x@1.000000", "back", "y@2.000000"}));
     EXPECT_EQ(session.keys(), parse_key_script("down enter y"));
+}
+
+// After a step back the live host is handed the words on the screen, the
+// latest at each cell since the last clear, also when the replay drew from a
+// kept picture: the centroid's key texts, written once at its start.
+TEST(SteeredSession, AStepBackHandsTheWordsOfTheScreenOver) {
+    SessionKeys session;
+    TeacherHost teacher(session, tokens(centroid + repeated("x", 300) + " <back>"));
+    try {
+        run_steered(teacher, session, run_program);
+    } catch (const SessionOver&) {
+    }
+    const auto has = [&](const std::string& word) {
+        return std::ranges::find(teacher.words, word) != teacher.words.end();
+    };
+    EXPECT_TRUE(has("23 1 che fare ?"));
+    EXPECT_TRUE(has("22 1 altro => continua"));
+    EXPECT_FALSE(has("5 22 Veludra")) << "the menu's words were wiped by the lesson's clear";
 }
 
 TEST(SteeredSession, KeysThatEndTheProgramEndTheSession) {

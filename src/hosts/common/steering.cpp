@@ -1,5 +1,7 @@
 #include "hosts/common/steering.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -168,12 +170,29 @@ public:
             caption_ = caption;
         }
     }
-    // The words of the screen for a screen reader: those written once the
-    // replay draws (after the last clear it passes, or from a kept moment on).
+    // The words of the screen, for a screen reader: live, as they come; in
+    // a replay, the latest at each cell since the last clear of the screen,
+    // handed over with the screen.
     void text_printed(int row, int column, std::string_view utf8) override {
-        if (pass_ == Pass::play && (is_live_ || drawing_screen_ == nullptr || drawing_screen_->drawing())) {
+        if (is_live_) {
             live_.text_printed(row, column, utf8);
+            return;
         }
+        if (pass_ != Pass::play || drawing_screen_ == nullptr || row < 1 || row > Screen::rows || column < 1 ||
+            column > Screen::columns) {
+            return;
+        }
+        if (!words_) words_ = std::make_unique<Words>();
+        Words& words = *words_;
+        if (words.clears != drawing_screen_->clears()) {
+            for (const std::size_t cell : words.used) words.when[cell] = 0;
+            words.used.clear();
+            words.clears = drawing_screen_->clears();
+        }
+        const std::size_t cell = std::size_t(row - 1) * Screen::columns + std::size_t(column - 1);
+        if (words.when[cell] == 0) words.used.push_back(cell);
+        words.at[cell].assign(utf8);
+        words.when[cell] = ++words.written;
     }
 
 private:
@@ -212,6 +231,14 @@ private:
             whole.mark_changed({0, 0, Surface::width, Surface::height});
             live_.show(whole);
         }
+        if (words_) {
+            std::vector<std::size_t> cells = words_->used;
+            std::ranges::sort(cells, {}, [&](std::size_t cell) { return words_->when[cell]; });
+            for (const std::size_t cell : cells) {
+                live_.text_printed(int(cell / Screen::columns) + 1, int(cell % Screen::columns) + 1, words_->at[cell]);
+            }
+            words_.reset();
+        }
     }
 
     // The session reads the key, after the lesson waited from the first
@@ -240,6 +267,14 @@ private:
     const SessionKeys::Snapshot* restore_ = nullptr;
     const Screen* drawing_screen_ = nullptr;
     std::size_t polled_at_ = std::size_t(-1);
+    struct Words {
+        std::array<std::string, Screen::rows * Screen::columns> at;
+        std::array<std::uint64_t, Screen::rows * Screen::columns> when{};  // 0: nothing since the clear
+        std::vector<std::size_t> used;
+        std::uint64_t written = 0;
+        std::int64_t clears = -1;
+    };
+    std::unique_ptr<Words> words_;
 };
 
 
