@@ -233,7 +233,8 @@ private:
         }
         if (words_) {
             std::vector<std::size_t> cells = words_->used;
-            std::ranges::sort(cells, {}, [&](std::size_t cell) { return words_->when[cell]; });
+            std::sort(cells.begin(), cells.end(),
+                      [&](std::size_t a, std::size_t b) { return words_->when[a] < words_->when[b]; });
             for (const std::size_t cell : cells) {
                 live_.text_printed(int(cell / Screen::columns) + 1, int(cell % Screen::columns) + 1, words_->at[cell]);
             }
