@@ -22,9 +22,15 @@ void apply_language(CommandLine& command, const OptionValue& value) {
     command.language = static_cast<Language>(value.choice);
 }
 
+void take_record(CommandLine& command, KeyRecord record) {
+    command.keys = std::move(record.keys);
+    command.key_waits_s = std::move(record.waits_s);
+    command.marks = std::move(record.marks);
+}
+
 void apply_keys(CommandLine& command, const OptionValue& value) {
     try {
-        command.keys = parse_key_script(value.text);
+        take_record(command, parse_key_script_record(value.text));
     } catch (const UnknownKeyToken& unknown) {
         throw UsageError("--keys: unknown key " + in_quotes(unknown.token) + " (see veludra --help)");
     }
@@ -62,9 +68,17 @@ constexpr Option options[] = {
          c.speed = v.number;
      }},
     {.name = "--record", .mode = RunMode::window, .value = Value::output_file, .placeholder = "FILE",
-     .output_order = 4,
+     .output_order = 4, .journal = true,
      .help = "write every key the lessons read to a key file, for\n"
              "--headless --keys-file FILE"},
+    {.name = "--keys", .mode = RunMode::window, .value = Value::text, .placeholder = "\"KEYS\"",
+     .needs = "a value (the key names, \"\" for none)", .at_most_one = true,
+     .help = "open at the moment these keys lead to (played at\n"
+             "once, as --headless plays them), then go on live",
+     .apply = apply_keys},
+    {.name = "--keys-file", .mode = RunMode::window, .value = Value::input_file, .placeholder = "FILE",
+     .needs = "a file name (- for the standard input)", .at_most_one = true,
+     .help = "the same from a key file (- for the standard input)"},
     {.name = "--lang", .mode = RunMode::window, .value = Value::choice, .placeholder = "it|en|fr|es|de",
      .choices = language_codes,
      .help = "the lessons' language (the default is the locale's,\n"
@@ -376,9 +390,10 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, std:
     std::vector<std::string_view> chosen;
     std::string asked;
     for (const Option& option : options) {
-        if (option.mode != mode || !option.one_of) continue;
-        alternatives.push_back(option.name);
+        if (option.mode != mode || !(option.one_of || option.at_most_one)) continue;
         if (was_given(option.name)) chosen.push_back(option.name);
+        if (!option.one_of) continue;
+        alternatives.push_back(option.name);
         if (!asked.empty()) asked += " or ";
         asked += std::string(option.name) + " " + std::string(option.placeholder);
         if (!option.empty_means.empty()) asked += " (\"\" for " + std::string(option.empty_means) + ")";
@@ -433,7 +448,9 @@ DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs) 
     DecidedOutputs decided;
     for (const FileOption* file : written) {
         const std::string_view option = file->option->name;
-        decided.files_.push_back({option, &outputs.add(file->name, std::string(option))});
+        OutputFile& output = file->option->journal ? outputs.add_journal(file->name, std::string(option))
+                                                   : outputs.add(file->name, std::string(option));
+        decided.files_.push_back({option, &output});
     }
     // Reading the keys and then writing an output over them would lose the
     // file the teacher recorded; "-" is whatever the standard input reads.
@@ -452,7 +469,7 @@ void load_key_file(CommandLine& command) {
     const std::optional<fs::path> name = command.file("--keys-file");
     if (!name) return;
     try {
-        command.keys = read_key_file(*name);
+        take_record(command, read_key_file_record(*name));
     } catch (const UnknownKeyToken& unknown) {
         const std::string where = *name == "-" ? std::string("the standard input") : in_quotes(name->string());
         throw UsageError("--keys-file " + where + ", line " + std::to_string(unknown.line) + ": unknown key " +

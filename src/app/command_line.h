@@ -64,12 +64,17 @@ struct Option {
     // Outputs are decided in this order, which is also the order in which two
     // outputs of one file are named ("--screenshot and --trace").
     int output_order = 0;
+    // The output is written as a journal, as it goes (OutputFiles::add_journal).
+    bool journal = false;
 
     // In its run, exactly one of the options marked one_of must be given.
     // empty_means is what an empty value gives, for the message that asks
     // for one of them ("none": --keys "KEYS" ("" for none)).
     bool one_of = false;
     std::string_view empty_means = {};
+    // In its run, at most one of the options marked at_most_one (or one_of)
+    // may be given, and none is needed.
+    bool at_most_one = false;
     // The option only matters with one of these options (outputs); given
     // without any of them, it is refused.
     std::span<const std::string_view> only_with = {};
@@ -90,13 +95,16 @@ struct FileOption {
 
 struct CommandLine {
     RunMode mode = RunMode::window;
-    // The window run: scale, full screen, scaling and speed. keys_read is
-    // left for the caller, which owns the list that --record writes.
+    // The window run: scale, full screen, scaling and speed. session is
+    // left for the caller, which owns the keys that --record writes.
     WindowOptions window;
 
-    // The headless run. The keys come from --keys (already parsed here) or
-    // from --keys-file, which load_key_file reads when the run starts.
+    // The headless run, and the window's first moment. The keys come from
+    // --keys (already parsed here) or from --keys-file, which load_key_file
+    // reads when the run starts, with a record's times and marks.
     std::vector<std::string> keys;  // key strings, oldest first
+    std::vector<double> key_waits_s;  // one a key: the seconds the lesson waited, negative where not given
+    std::vector<std::size_t> marks;   // the marked moments: how many keys had been read
     ImageStyle image;               // --scale and --paper, for the screenshot and the GIF
     double speed = 1;               // the GIF's pace; the program's own ticks never change
     double gif_hold_s = 3;          // how long the GIF shows its last frame

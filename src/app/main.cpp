@@ -3,11 +3,13 @@
 // 0 when it ended (or its script ran out), 1 when it could not run or write
 // its files, 2 for a command line that makes no sense.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -19,10 +21,12 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "files/gif_writer.h"
+#include "files/key_journal.h"
 #include "files/key_script.h"
 #include "files/output_files.h"
 #include "files/png_writer.h"
 #include "files/standard_descriptors.h"
+#include "hosts/common/steering.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/headless/trace_recorder.h"
@@ -38,6 +42,13 @@ namespace {
 
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
+
+// Real microseconds on a steady clock, for the waits a record keeps.
+std::int64_t real_clock_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Whole ticks of the 18.2 Hz clock, the nearest.
 std::int64_t ticks_of_seconds(double seconds) {
@@ -60,6 +71,25 @@ Language run_language(const CommandLine& command) {
     return command.language ? *command.language : locale_language().value_or(Language::it);
 }
 
+// The screenshots of a replay: the --screenshot file for the first marked
+// moment (or for the last screen), and NAME-2.png, NAME-3.png ... beside it
+// for the marks after the first, added once the key file has told how many.
+std::vector<OutputFile*> marked_pictures(const CommandLine& command, OutputFiles& outputs, OutputFile* screenshot) {
+    std::vector<OutputFile*> pictures;
+    if (screenshot == nullptr) return pictures;
+    pictures.push_back(screenshot);
+    const std::filesystem::path name = *command.file("--screenshot");
+    for (std::size_t n = 2; n <= command.marks.size(); ++n) {
+        std::filesystem::path numbered = name;
+        numbered.replace_filename(name.stem().string() + "-" + std::to_string(n) + name.extension().string());
+        pictures.push_back(&outputs.add(numbered, "--screenshot"));
+    }
+    if (const std::optional<std::filesystem::path> keys = command.file("--keys-file"); keys && *keys != "-") {
+        outputs.refuse_input(*keys, "--keys-file");
+    }
+    return pictures;
+}
+
 // Every output that the command line names is decided and opened before
 // the script runs (a name that cannot be written, two names for one file,
 // or an output that is the key file, is refused with nothing run; the key
@@ -75,6 +105,13 @@ int run_scripted(CommandLine& command) {
     OutputFile* trace = decided.take("--trace");
     OutputFile* gif = decided.take("--gif");
     decided.check_all_taken();
+    const std::vector<OutputFile*> pictures = marked_pictures(command, outputs, screenshot);
+
+    ReplayTimes times;
+    for (const double wait_s : command.key_waits_s) {
+        times.key_wait_ticks.push_back(wait_s < 0 ? -1 : ticks_of_seconds(wait_s));
+    }
+    times.marks = command.marks;
 
     std::optional<TraceFileSink> trace_sink;
     if (trace) trace_sink.emplace(*trace);
@@ -89,52 +126,65 @@ int run_scripted(CommandLine& command) {
         return run_program(screen);
     };
     const HeadlessRun run = run_headless(command.keys, program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s));
+                                         gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s),
+                                         times);
 
-    if (screenshot) {
-        encode_png(run.surface, command.image,
-                   [screenshot](std::span<const std::byte> bytes) { screenshot->write(bytes); });
+    // A marked moment's screen; else the last screen that showed a lesson,
+    // for a program that ended after it; else the screen as the run left it.
+    const Surface& last = run.last_lesson_screen ? *run.last_lesson_screen : run.surface;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        encode_png(i < run.marked.size() ? run.marked[i] : last, command.image,
+                   [file = pictures[i]](std::span<const std::byte> bytes) { file->write(bytes); });
     }
     outputs.commit();
     return run.status;
 }
 
 // With --record, the key file is decided before the window opens (a name
-// that cannot be written is refused at once) and written after the window
-// has closed, however it was closed, so the session can be replayed with
-// --headless --keys-file. A display lost in the middle of a lesson still
-// leaves the keys read until then.
-int run_windowed(const CommandLine& command) {
+// that cannot be written, or a disk without room for it, is refused at
+// once) and kept as a journal (files/key_journal.h): every key is in the
+// journal file as soon as it is read, and however the session ends (the
+// window closed, a signal, the display lost) the journal takes the
+// record's name, so the session can be replayed with --headless
+// --keys-file. With --keys or --keys-file the window opens at the moment
+// those keys lead to (they count as read, and start the record).
+int run_windowed(CommandLine& command) {
 #if VELUDRA_WINDOW
     OutputFiles outputs;
     OutputFile* record = decide_outputs(command, outputs).take("--record");
-    std::vector<std::string> keys_read;
+    load_key_file(command);
+    SessionKeys session(command.keys);
+    std::optional<KeyJournal> journal;
+    if (record) {
+        journal.emplace(*record, session.keys());
+        session.set_journal(&*journal);
+    }
     WindowOptions options = command.window;
     options.language = run_language(command);
-    if (record) options.keys_read = &keys_read;
-    const auto write_record = [&] {
-        record->write(key_file_text("keys read in a veludra window; replay with: veludra --headless --keys-file FILE",
-                                    keys_read));
-        outputs.commit();
-    };
+    options.session = &session;
     int status = 0;
     try {
-        status = run_in_window(options, [&options](Host& host) {
-            Screen screen(host);
-            screen.set_language(options.language);
-            return run_program(screen);
+        const Language language = options.language;
+        status = run_in_window(options, [&session, language](Host& host) {
+            return run_steered(
+                host, session,
+                [language](Screen& screen) {
+                    screen.set_language(language);
+                    return run_program(screen);
+                },
+                real_clock_us);
         });
     } catch (const HostError&) {
-        if (record && !keys_read.empty()) {
+        if (record) {
             try {
-                write_record();
+                outputs.commit();
             } catch (const HostError&) {
                 // The display's failure is the one to report.
             }
         }
         throw;
     }
-    if (record) write_record();
+    if (record) outputs.commit();
     return status;
 #else
     (void)command;

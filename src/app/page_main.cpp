@@ -10,8 +10,7 @@
 int main(int argc, char** argv) {
     const veludra::Language language =
         (argc > 2 ? veludra::language_named(argv[2]) : std::nullopt).value_or(veludra::Language::it);
-    veludra::run_in_page(argc > 1 ? argv[1] : "", language, [language](veludra::Host& host) {
-        veludra::Screen screen(host);
+    veludra::run_in_page(argc > 1 ? argv[1] : "", language, [language](veludra::Screen& screen) {
         screen.set_language(language);
         return veludra::run_program(screen);
     });

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -79,6 +81,48 @@ void for_each_token(std::string_view line, Comments comments, Take take) {
     }
 }
 
+// Tokens into a record: "back" takes the last key away (and any mark after
+// it), "mark" marks the moment after the keys so far, "KEY@SECONDS" is a
+// key with the time the lesson waited for it.
+class RecordBuilder {
+public:
+    void take(std::string_view token) {
+        const std::string lower = lower_ascii(token);
+        if (lower == step_back_token) {
+            if (record_.keys.empty()) return;
+            record_.keys.pop_back();
+            record_.waits_s.pop_back();
+            std::erase_if(record_.marks, [&](std::size_t mark) { return mark > record_.keys.size(); });
+            return;
+        }
+        if (lower == mark_token) {
+            record_.marks.push_back(record_.keys.size());
+            return;
+        }
+        double wait_s = -1;
+        if (const std::size_t at = token.rfind('@'); at != std::string_view::npos && at > 0 && at + 1 < token.size()) {
+            if (const std::optional<double> seconds = seconds_of(token.substr(at + 1))) {
+                wait_s = *seconds;
+                token = token.substr(0, at);
+            }
+        }
+        record_.keys.push_back(key_from_token(token));
+        record_.waits_s.push_back(wait_s);
+    }
+    std::size_t keys() const { return record_.keys.size(); }
+    KeyRecord finish() { return std::move(record_); }
+
+private:
+    // Digits with at most one point among or after them, as a record writes.
+    static std::optional<double> seconds_of(std::string_view text) {
+        if (text.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+        if (text.find('.') != text.rfind('.') || text == ".") return std::nullopt;
+        return std::strtod(std::string(text).c_str(), nullptr);
+    }
+
+    KeyRecord record_;
+};
+
 // A key file's text, taken a piece at a time as it is read, so that what
 // is kept is the keys alone, never the whole text; the limits make a file
 // with no end (/dev/zero, an endless pipe) an error instead of a process
@@ -100,9 +144,9 @@ public:
         }
     }
 
-    std::vector<std::string> finish() {
+    KeyRecord finish() {
         if (!pending_.empty()) take_line();
-        return std::move(keys_);
+        return keys_.finish();
     }
 
 private:
@@ -113,11 +157,11 @@ private:
         // A byte order mark, as some editors write it, is no key.
         if (line_number_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
         for_each_token(line, Comments::yes, [&](std::string_view token) {
-            if (keys_.size() == max_key_file_keys) {
+            if (keys_.keys() == max_key_file_keys) {
                 throw KeyFileTooLarge("more than " + std::to_string(max_key_file_keys) + " keys");
             }
             try {
-                keys_.push_back(key_from_token(token));
+                keys_.take(token);
             } catch (const UnknownKeyToken&) {
                 throw UnknownKeyToken(std::string(token), line_number_);
             }
@@ -125,7 +169,7 @@ private:
         pending_.clear();
     }
 
-    std::vector<std::string> keys_;
+    RecordBuilder keys_;
     std::string pending_;  // the line read so far
     int line_number_ = 0;
 };
@@ -146,22 +190,30 @@ std::string key_from_token(std::string_view token) {
     throw UnknownKeyToken(std::string(token));
 }
 
-std::vector<std::string> parse_key_script(std::string_view script) {
-    std::vector<std::string> keys;
-    for_each_token(script, Comments::no, [&](std::string_view token) { keys.push_back(key_from_token(token)); });
-    return keys;
+KeyRecord parse_key_script_record(std::string_view script) {
+    RecordBuilder record;
+    for_each_token(script, Comments::no, [&](std::string_view token) { record.take(token); });
+    return record.finish();
 }
 
-std::vector<std::string> parse_key_file(std::string_view text) {
+std::vector<std::string> parse_key_script(std::string_view script) { return parse_key_script_record(script).keys; }
+
+KeyRecord parse_key_file_record(std::string_view text) {
     KeyFileParser parser;
     parser.feed(text);
     return parser.finish();
 }
 
+std::vector<std::string> parse_key_file(std::string_view text) { return parse_key_file_record(text).keys; }
+
 std::vector<std::string> read_key_file(const std::filesystem::path& name, std::chrono::milliseconds writer_wait) {
+    return read_key_file_record(name, writer_wait).keys;
+}
+
+KeyRecord read_key_file_record(const std::filesystem::path& name, std::chrono::milliseconds writer_wait) {
     const bool standard_input = name == "-";
     const std::string where = standard_input ? std::string("the standard input") : in_quotes(name.string());
-    const auto fail = [&](const std::string& reason) -> std::vector<std::string> {
+    const auto fail = [&](const std::string& reason) -> KeyRecord {
         throw HostError("cannot read " + where + ": " + reason);
     };
     // Opened without blocking, so that a FIFO with nobody writing to it is
@@ -208,6 +260,12 @@ std::string key_file_token(std::string_view key) {
     if (key == "#") return "char:35";
     if (key == back_to_menu_entry) return std::string(back_to_menu_token);
     return key_name(key);
+}
+
+std::string timed_key_token(std::string_view key, double waited_s) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "@%.2f", waited_s < 0 ? 0.0 : waited_s);
+    return key_file_token(key) + seconds;
 }
 
 std::string key_file_text(std::string_view what_line, const std::vector<std::string>& keys) {

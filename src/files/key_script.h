@@ -8,6 +8,18 @@
 // of its line, so the '#' key itself is written "char:35" there. The token
 // "menu" is no key: it leaves the lesson for the menu at once, as Shift+Esc
 // does in a window (back_to_menu_entry in hosts/common/keyboard.h).
+//
+// A record (--record) adds three forms, which a file without them never
+// needs:
+//   KEY@SECONDS  the key, after the lesson had waited SECONDS for it
+//                ("enter@2.35"; digits and one point). A headless GIF shows
+//                the screen that long before the key; a key without a time
+//                takes --gif-key-time. "@" alone, or "@" with no number
+//                after it, is the key @.
+//   mark         the teacher marked the moment after the keys before it
+//                (F12): --screenshot pictures it.
+//   back         a step back: the key before it is taken away again (and a
+//                mark after that key), so a replay ends where the session did.
 #pragma once
 
 #include <chrono>
@@ -29,6 +41,15 @@ struct UnknownKeyToken : std::invalid_argument {
 };
 
 inline constexpr std::string_view back_to_menu_token = "menu";
+inline constexpr std::string_view mark_token = "mark";
+inline constexpr std::string_view step_back_token = "back";
+
+// The keys of a script or key file with what a record adds.
+struct KeyRecord {
+    std::vector<std::string> keys;
+    std::vector<double> waits_s;     // one a key: the seconds waited for it, negative where none is given
+    std::vector<std::size_t> marks;  // the moments marked: how many keys had been read, in order
+};
 
 // The key string a token names; throws UnknownKeyToken.
 std::string key_from_token(std::string_view token);
@@ -46,6 +67,16 @@ struct KeyFileTooLarge : std::runtime_error {
 };
 inline constexpr std::size_t max_key_file_line_bytes = 65536;
 inline constexpr std::size_t max_key_file_keys = 1'000'000;
+
+// The same with the times and marks of a record.
+KeyRecord parse_key_script_record(std::string_view script);
+KeyRecord parse_key_file_record(std::string_view text);
+KeyRecord read_key_file_record(const std::filesystem::path& name,
+                               std::chrono::milliseconds writer_wait = std::chrono::milliseconds(5000));
+
+// The token of a record for a key read after the lesson had waited
+// waited_s for it: "enter@2.35" (hundredths; a negative wait is 0).
+std::string timed_key_token(std::string_view key, double waited_s);
 
 // The keys of a key file's text: tokens separated by blanks and line ends
 // (LF or CR LF), '#' comments; a byte order mark at the start is skipped.

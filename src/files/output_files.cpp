@@ -165,8 +165,19 @@ void OutputFile::discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
     if (descriptor_ >= 0) ::close(descriptor_);
     fd_ = descriptor_ = -1;
-    if (placed_ == Placed::no && !temporary_.empty()) ::unlink(temporary_.c_str());
+    if (placed_ == Placed::no && !temporary_.empty() && !(keep_journal_ && temporary_ == journal_name_)) {
+        ::unlink(temporary_.c_str());
+    }
     temporary_.clear();
+}
+
+void OutputFile::reserve(std::size_t bytes) {
+    flush();
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) fail(errno);
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, end, static_cast<off_t>(bytes)) != 0 && !flags_unsupported(errno)) {
+        fail(errno);
+    }
 }
 
 void OutputFile::fail(int error) const {
@@ -360,6 +371,10 @@ void OutputFile::open_staging() {
 }
 
 void OutputFile::write(std::span<const std::byte> bytes) {
+    if (!journal_name_.empty()) {
+        if (!write_all(fd_, bytes)) fail(errno);
+        return;
+    }
     if (buffer_.size() + bytes.size() > buffer_bytes) flush();
     if (bytes.size() >= buffer_bytes) {
         if (!write_all(fd_, bytes)) fail(errno);
@@ -556,6 +571,35 @@ OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
     }
     if (file->reached_.kind == OutputFile::Kind::regular) {
         file->open_temporary();
+    } else {
+        file->open_staging();
+    }
+    files_.push_back(std::move(file));
+    return *files_.back();
+}
+
+OutputFile& OutputFiles::add_journal(const fs::path& name, std::string option) {
+    if (committed_ || failed_) throw std::logic_error("an output added after the commit");
+    std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(option)));
+    for (const auto& other : files_) {
+        if (other->reached_.identity != file->reached_.identity) continue;
+        throw OutputClash(clash_label(other->option_, other->name_) + " and " +
+                          clash_label(file->option_, file->name_) + " name the same file");
+    }
+    if (file->reached_.kind == OutputFile::Kind::regular) {
+        fs::path journal = file->reached_.target;
+        journal += ".journal";
+        file->fd_ = above_standard(::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file->fd_ < 0) {
+            if (errno == EEXIST) {
+                file->fail("the journal of an earlier session, " + in_quotes(journal.string()) +
+                           ", is in the way (replay it, rename it or remove it)");
+            }
+            file->fail(errno);
+        }
+        file->temporary_ = journal;
+        file->journal_name_ = journal;
+        if (file->reached_.exists) file->keep_what_it_replaces();
     } else {
         file->open_staging();
     }

@@ -88,6 +88,17 @@ public:
     // The name as it was given, for messages.
     const std::filesystem::path& name() const { return name_; }
 
+    // A journal's: makes sure the file system has room for this many bytes
+    // more than are written, without growing the file (fallocate with
+    // FALLOC_FL_KEEP_SIZE; a file system that cannot is taken at its word).
+    // Throws HostError when it has not.
+    void reserve(std::size_t bytes);
+    // A journal's: from now on a failure or a crash keeps it, under its
+    // journal name, instead of removing it with the set.
+    void keep_journal() { keep_journal_ = true; }
+    // Where a journal is written until the commit (empty for other outputs).
+    const std::filesystem::path& journal_name() const { return journal_name_; }
+
 private:
     friend class OutputFiles;
     enum class Kind { regular, direct };
@@ -147,6 +158,8 @@ private:
     std::filesystem::path temporary_;   // the temporary's name, once it has one
     std::vector<std::byte> buffer_;
     enum class Placed { no, swapped, created, replaced } placed_ = Placed::no;
+    std::filesystem::path journal_name_;  // a journal's temporary, named and written through
+    bool keep_journal_ = false;
 };
 
 class OutputFiles {
@@ -166,6 +179,16 @@ public:
     // ("cannot write "NAME": REASON") or OutputClash. The reference stays
     // valid as long as the set.
     OutputFile& add(const std::filesystem::path& name, std::string option = {});
+
+    // The same for a journal: a regular output whose temporary is named
+    // NAME.journal beside the target (NAME being the target's own name) and
+    // written through, every write at once, so that a run killed at any
+    // moment leaves what was written there; at commit it takes the
+    // target's place as any temporary does. A journal name that already
+    // exists (an earlier session's, not recovered) refuses the output. A
+    // direct output (a pipe, a terminal) keeps its contents as any direct
+    // output does, and has no journal.
+    OutputFile& add_journal(const std::filesystem::path& name, std::string option = {});
 
     // A file the run reads, compared with the outputs added so far by the
     // same identity as two outputs are (a name that reaches nothing is no

@@ -41,7 +41,7 @@ struct PrintedText {
     int colour = 15;  // of the letters, 0 to 15
     // How many times the screen was cleared before it: the texts written
     // before a clear are gone from the screen.
-    int clears = 0;
+    std::int64_t clears = 0;
 };
 
 class Host {

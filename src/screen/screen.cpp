@@ -77,10 +77,27 @@ void Screen::trace(std::string_view line) {
     if (trace_) trace_->write(line);
 }
 
+void Screen::draw_from_clear(std::int64_t clears) {
+    draw_from_clear_ = clears_ + clears;
+    drawing_ = clears <= 0;
+}
+
+void Screen::draw_from(const Surface& pixels) {
+    surface_ = pixels;
+    surface_.mark_changed({0, 0, Surface::width, Surface::height});
+    drawing_ = true;
+    draw_from_clear_ = clears_;
+}
+
+void Screen::cleared() {
+    ++clears_;
+    if (!drawing_ && clears_ >= draw_from_clear_) drawing_ = true;
+    if (drawing_) surface_.fill(0);
+}
+
 void Screen::set_screen_mode() {
     trace("set_screen_mode");
-    ++clears_;
-    surface_.fill(0);
+    cleared();
     cursor_ = {};
     pen_ = centre_of_surface();
 }
@@ -92,8 +109,7 @@ void Screen::set_window(float x1, float y1, float x2, float y2) {
 
 void Screen::clear_screen() {
     trace("clear_screen");
-    ++clears_;
-    surface_.fill(0);
+    cleared();
     cursor_ = {};
     pen_ = centre_of_surface();
 }
@@ -111,8 +127,10 @@ void Screen::locate(int row, int column) {
 
 void Screen::write_cells(std::string_view cp437) {
     for (const char code : cp437) {
-        draw_text_cell(surface_, cursor_.row, cursor_.column, static_cast<unsigned char>(code),
-                       palette_index(colour_));
+        if (drawing_) {
+            draw_text_cell(surface_, cursor_.row, cursor_.column, static_cast<unsigned char>(code),
+                           palette_index(colour_));
+        }
         // Text never runs past the last column; should it, it is cut there.
         cursor_.column = std::min(cursor_.column + 1, columns + 1);
     }
@@ -174,6 +192,7 @@ void Screen::draw_line(Point from, Point to, int colour) {
               std::to_string(colour));
     }
     pen_ = to;
+    if (!drawing_) return;
     const auto clipped = clip_far(window_.to_pixel_exact(from), window_.to_pixel_exact(to));
     if (!clipped) return;
     draw_line_px(surface_, WindowMapping::round(clipped->first),
@@ -187,8 +206,9 @@ void Screen::fill_box(Point corner1, Point corner2, int colour) {
         trace("fill_box" + trace_args({corner1.x, corner1.y, corner2.x, corner2.y}) + " " +
               std::to_string(colour));
     }
-    fill_box_px(surface_, window_.to_pixel(corner1), window_.to_pixel(corner2),
-                palette_index(colour));
+    if (drawing_) {
+        fill_box_px(surface_, window_.to_pixel(corner1), window_.to_pixel(corner2), palette_index(colour));
+    }
     pen_ = corner2;
 }
 
@@ -197,7 +217,7 @@ void Screen::plot_point(Point p) { plot_point(p, colour_); }
 void Screen::plot_point(Point p, int colour) {
     if (tracing()) trace("plot_point" + trace_args({p.x, p.y}) + " " + std::to_string(colour));
     const PixelPoint px = window_.to_pixel(p);
-    if (Surface::contains(int(px.x_px), int(px.y_px))) {
+    if (drawing_ && Surface::contains(int(px.x_px), int(px.y_px))) {
         surface_.set(int(px.x_px), int(px.y_px), palette_index(colour));
     }
     pen_ = p;
@@ -208,8 +228,10 @@ void Screen::draw_circle(Point centre, float radius, int colour) {
         trace("draw_circle" + trace_args({centre.x, centre.y, radius}) + " " +
               std::to_string(colour));
     }
-    draw_circle_px(surface_, window_.to_pixel(centre), window_.to_pixels_across(radius),
-                   palette_index(colour));
+    if (drawing_) {
+        draw_circle_px(surface_, window_.to_pixel(centre), window_.to_pixels_across(radius),
+                       palette_index(colour));
+    }
     pen_ = centre;
 }
 
@@ -218,7 +240,9 @@ void Screen::paint_region(Point start, int fill, int border) {
         trace("paint_region" + trace_args({start.x, start.y}) + " " + std::to_string(fill) + " " +
               std::to_string(border));
     }
-    paint_region_px(surface_, window_.to_pixel(start), palette_index(fill), palette_index(border));
+    if (drawing_) {
+        paint_region_px(surface_, window_.to_pixel(start), palette_index(fill), palette_index(border));
+    }
     pen_ = start;
 }
 

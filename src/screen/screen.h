@@ -94,6 +94,21 @@ public:
         host_.set_caption(translated(language_, caption, text_place::title));
     }
 
+    // For a replay that needs only the screen where it stops (the lessons
+    // never read pixels back): pixels are drawn only from the clears-th
+    // clear_screen or set_screen_mode from now on, since every one before
+    // it is wiped anyway; 0 draws at once, as a new Screen does. Everything
+    // else (colour, cursor, pen, window, trace, the host's calls) goes on
+    // as always, so the program takes the same course.
+    void draw_from_clear(std::int64_t clears);
+    // The clear_screen and set_screen_mode calls so far.
+    std::int64_t clears() const { return clears_; }
+    // Takes these pixels as the surface's, all of it changed, and draws
+    // from now on: for a replay that reaches a moment whose picture was
+    // kept (the rest of the state is the program's own and came with it).
+    void draw_from(const Surface& pixels);
+    bool drawing() const { return drawing_; }
+
     const Surface& surface() const { return surface_; }
     int color() const { return colour_; }
     TextCursor cursor() const { return cursor_; }
@@ -109,16 +124,21 @@ private:
     void show();
     std::int32_t clock_hundredths();
     bool tracing() const { return trace_ != nullptr; }
+    // A clear_screen or set_screen_mode: counted, and drawing starts again
+    // at the one that draw_from_clear named.
+    void cleared();
 
     Host& host_;
     TraceSink* trace_;
     Surface surface_;
     WindowMapping window_;
     int colour_ = 15;
-    int clears_ = 0;  // for the host's text_printed
     TextCursor cursor_;
     Point pen_;
     Language language_ = Language::it;
+    bool drawing_ = true;
+    std::int64_t clears_ = 0;  // the screen clears so far, for replays and the host's text_printed
+    std::int64_t draw_from_clear_ = 0;
 };
 
 }  // namespace veludra

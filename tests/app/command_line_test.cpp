@@ -77,7 +77,8 @@ TEST(WindowOptionsFromTheCommandLine, TakeScalingSpeedAndRecord) {
     EXPECT_FALSE(plain.window.scaling.has_value());
     EXPECT_EQ(plain.window.speed, 1.0f);
     EXPECT_FALSE(plain.file("--record").has_value());
-    EXPECT_EQ(plain.window.keys_read, nullptr);
+    EXPECT_EQ(plain.window.session, nullptr);
+    EXPECT_TRUE(plain.keys.empty());
 
     const CommandLine sharp = parse({"--scaling", "sharp", "--speed", "0.25", "--record", "class.keys"});
     EXPECT_EQ(sharp.window.scaling, Scaling::sharp);

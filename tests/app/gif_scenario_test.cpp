@@ -2,6 +2,7 @@
 // compared, frame by frame, with the screen the headless run showed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@ struct GifRun {
 };
 
 GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double speed = 1, double hold_s = 3,
-               std::int64_t key_ticks = 0) {
+               std::int64_t key_ticks = 0, const ReplayTimes& times = {}) {
     std::vector<unsigned char> bytes;
     GifWriter writer(
         [&](std::span<const std::byte> data) {
@@ -59,7 +60,7 @@ GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double spee
     RecordingSink recording(writer);
     TraceRecorder trace;
     GifRun result;
-    result.run = run_headless(parse_key_script(keys), run_program, &trace, &recording, key_ticks);
+    result.run = run_headless(parse_key_script(keys), run_program, &trace, &recording, key_ticks, times);
     result.trace = trace.take_lines();
     result.gif = testing::decode_gif(bytes);
     result.screens = std::move(recording.screens);
@@ -233,13 +234,72 @@ TEST(GifKeyTime, GivesTheKeyDrivenLessonsAFrameAtEveryStep) {
 
 // A run that ends by the program's own end (Esc at the menu) still ends the
 // GIF, with the screen it left.
-TEST(GifEnd, TheProgramsOwnEndGivesTheLastFrame) {
-    const GifRun esc = make_gif("enter esc esc");
-    ASSERT_TRUE(esc.gif.has_value());
-    EXPECT_TRUE(esc.run.program_ended);
-    testing::GifCompositor picture(*esc.gif);
-    for (const auto& frame : esc.gif->frames) ASSERT_TRUE(picture.draw(frame));
-    EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), esc.run.surface.pixels().begin()));
+// A record's waits: each key shows the screen before it for its own time
+// (one tick is 1/18.2 s, the GIF counts hundredths); a key without one takes
+// --gif-key-time's. The marked moments are the screens a headless run of
+// the keys before them stops on.
+TEST(GifOfARecord, ShowsEachKeyAfterItsOwnWaitAndKeepsTheMarkedScreens) {
+    ReplayTimes times;
+    times.key_wait_ticks = {36, -1, 91};  // enter after 36 ticks, x after --gif-key-time's 9, x after 91
+    times.marks = {1, 3};
+    const GifRun run = make_gif("enter x x", {}, 1, 0, 9, times);
+    ASSERT_TRUE(run.gif.has_value());
+    const auto cs = [](std::int64_t ticks) { return int(std::lround(double(ticks) * 8640000.0 / 1573040.0)); };
+    // The menu, then the lesson's start, each shown until its key.
+    EXPECT_NEAR(run.gif->frames.at(0).delay, cs(36), 1);
+    std::vector<int> delays;
+    for (const auto& frame : run.gif->frames) delays.push_back(frame.delay);
+    EXPECT_NE(std::find_if(delays.begin(), delays.end(), [&](int d) { return std::abs(d - cs(9)) <= 1; }),
+              delays.end());
+    EXPECT_NE(std::find_if(delays.begin(), delays.end(), [&](int d) { return std::abs(d - cs(91)) <= 1; }),
+              delays.end());
+    ASSERT_EQ(run.run.marked.size(), 2u);
+    EXPECT_TRUE(run.run.marked[0] == run_headless(parse_key_script("enter"), run_program, Tracing::off).surface);
+    EXPECT_TRUE(run.run.marked[1] == run_headless(parse_key_script("enter x x"), run_program, Tracing::off).surface);
+    // Without the times, the same keys take --gif-key-time each.
+    const GifRun plain = make_gif("enter x x", {}, 1, 0, 9);
+    EXPECT_NEAR(plain.gif->frames.at(0).delay, cs(9), 1);
+    EXPECT_GT(run.gif->total_delay() - plain.gif->total_delay(), cs(36 + 91 - 18) - 3);
+}
+
+// A program that ends after its last lesson (Esc, Esc) gives a GIF that
+// ends on that lesson's last screen, the finished figure, not on the menu
+// or the screen the program leaves; one whose keys run out at the menu ends
+// on the menu; one that never shows a lesson ends on its own last screen.
+TEST(GifEnd, TheProgramsOwnEndAfterALessonEndsOnTheLessonsLastScreen) {
+    struct Case {
+        const char* keys;
+        bool ended;
+        bool on_the_lesson;
+    };
+    for (const Case c : {Case{"enter x esc esc", true, true}, Case{"enter x menu up enter", true, true},
+                         Case{"enter x esc", false, false}, Case{"down esc", true, false}}) {
+        const GifRun run = make_gif(c.keys);
+        ASSERT_TRUE(run.gif.has_value()) << c.keys;
+        EXPECT_EQ(run.run.program_ended, c.ended) << c.keys;
+        ASSERT_EQ(run.run.last_lesson_screen.has_value(), c.on_the_lesson) << c.keys;
+        testing::GifCompositor picture(*run.gif);
+        for (const auto& frame : run.gif->frames) ASSERT_TRUE(picture.draw(frame));
+        const Surface& expected = c.on_the_lesson ? *run.run.last_lesson_screen : run.run.surface;
+        EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), expected.pixels().begin()))
+            << c.keys;
+        if (c.keys == std::string_view("enter x esc esc")) {
+            // The figure of the first build as the lesson waited with it;
+            // only the key prompt's marker (row 30, column 56) is wiped.
+            const Surface figure = run_headless(parse_key_script("enter x"), run_program, Tracing::off).surface;
+            int differing_outside_the_marker = 0;
+            for (int y = 0; y < Surface::height; ++y) {
+                for (int x = 0; x < Surface::width; ++x) {
+                    const bool in_marker = x >= 55 * 8 && x < 56 * 8 && y >= 29 * 16;
+                    if (!in_marker && figure.at(x, y) != expected.at(x, y)) ++differing_outside_the_marker;
+                }
+            }
+            EXPECT_EQ(differing_outside_the_marker, 0) << c.keys;
+        }
+        if (c.on_the_lesson) {
+            EXPECT_FALSE(expected == run.run.surface) << c.keys;
+        }
+    }
 }
 
 }  // namespace

@@ -757,6 +757,34 @@ TEST_F(VeludraBinary, FullFileSystemUnderTheGifLeavesNothing) {
     EXPECT_TRUE(work.entries().empty());
 }
 
+// A record's marks are the replay's screenshots: the first under the name
+// given, the next ones numbered beside it; without marks, a program that
+// ends after a lesson is pictured at that lesson's last screen.
+TEST_F(VeludraBinary, MarkedMomentsOfARecordAreItsScreenshots) {
+    std::ofstream(work / "class.keys") << "# a record\nenter@1.00\nmark\nx@0.50\nmark\nesc@2.00\n";
+    ASSERT_EQ(run({"--headless", "--keys-file", "class.keys", "--screenshot", "sheet.png"}).status, 0);
+    ASSERT_EQ(run({"--headless", "--keys", "enter", "--screenshot", "enter.png"}).status, 0);
+    ASSERT_EQ(run({"--headless", "--keys", "enter x", "--screenshot", "built.png"}).status, 0);
+    EXPECT_EQ(read_file(work / "sheet.png"), read_file(work / "enter.png"));
+    EXPECT_EQ(read_file(work / "sheet-2.png"), read_file(work / "built.png"));
+    EXPECT_FALSE(fs::exists(work / "sheet-3.png"));
+
+    ASSERT_EQ(run({"--headless", "--keys", "enter x esc esc", "--screenshot", "ended.png"}).status, 0);
+    ASSERT_EQ(run({"--headless", "--keys", "esc", "--screenshot", "end.png"}).status, 0);
+    EXPECT_NE(read_file(work / "ended.png"), read_file(work / "end.png")) << "the end screen, not the figure";
+    EXPECT_NE(read_file(work / "ended.png"), read_file(work / "enter.png"));
+}
+
+TEST_F(VeludraBinary, ARecordWhoseJournalIsInTheWayIsRefusedBeforeTheWindow) {
+    if (!VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window to record";
+    std::ofstream(work / "class.keys.journal") << "# keys of a session that was killed\nenter@1.00\n";
+    const Outcome outcome = run({"--record", "class.keys"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("class.keys.journal"), std::string::npos) << outcome.err;
+    EXPECT_EQ(read_file(work / "class.keys.journal"), "# keys of a session that was killed\nenter@1.00\n");
+    EXPECT_FALSE(fs::exists(work / "class.keys"));
+}
+
 TEST_F(VeludraBinary, WithoutTheWindowBuiltTheWindowRunPointsToHeadless) {
     if (VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has the window; a test cannot open it";
     const Outcome outcome = run({});

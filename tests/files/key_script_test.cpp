@@ -16,6 +16,7 @@
 #include "hosts/common/keyboard.h"
 #include "screen/host.h"
 #include "support/temp_folder.h"
+#include "support/test_names.h"
 
 namespace veludra {
 namespace {
@@ -204,6 +205,65 @@ TEST(KeyFileText, ReadsBackAsTheSameKeys) {
     EXPECT_TRUE(text.ends_with("\nmenu\n")) << text;
     EXPECT_NE(text.find("\nup\nenter\nx\nX\n"), std::string::npos) << text;
     EXPECT_EQ(parse_key_file(text), keys);
+}
+
+}  // namespace
+}  // namespace veludra
+
+namespace veludra {
+namespace {
+
+struct RecordCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> keys;
+    std::vector<double> waits_s;
+    std::vector<std::size_t> marks;
+};
+
+class KeyRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(KeyRecords, ReadTimesMarksAndStepsBack) {
+    const RecordCase& c = GetParam();
+    for (const KeyRecord& record : {parse_key_file_record(c.text), parse_key_script_record(c.text)}) {
+        EXPECT_EQ(record.keys, c.keys);
+        EXPECT_EQ(record.waits_s, c.waits_s);
+        EXPECT_EQ(record.marks, c.marks);
+    }
+    EXPECT_EQ(parse_key_file(c.text), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, KeyRecords,
+    ::testing::Values(
+        RecordCase{"old_file_without_times", "enter x menu", {"\r", "x", back_to_menu_entry}, {-1, -1, -1}, {}},
+        RecordCase{"times", "enter@2.35 x@0 X@10", {"\r", "x", "X"}, {2.35, 0, 10}, {}},
+        RecordCase{"at_key_alone_and_timed", "@ @@1.5 char:64@2", {"@", "@", "@"}, {-1, 1.5, 2}, {}},
+        RecordCase{"mark_after_keys", "enter mark x MARK", {"\r", "x"}, {-1, -1}, {1, 2}},
+        RecordCase{"back_drops_the_key_and_the_mark_after_it", "enter mark x mark back y", {"\r", "y"}, {-1, -1}, {1}},
+        RecordCase{"back_twice_and_at_the_start", "back enter x back back back z", {"z"}, {-1}, {}},
+        RecordCase{"mark_before_back_at_the_moment_kept", "enter mark x back", {"\r"}, {-1}, {1}},
+        RecordCase{"menu_timed", "menu@1.25", {back_to_menu_entry}, {1.25}, {}}),
+    testing::CaseName());
+
+TEST(KeyRecords, AnAtWithoutANumberIsNoTime) {
+    EXPECT_THROW(parse_key_script_record("x@"), UnknownKeyToken);
+    EXPECT_THROW(parse_key_script_record("x@1.2.3"), UnknownKeyToken);
+    EXPECT_THROW(parse_key_script_record("x@fast"), UnknownKeyToken);
+    EXPECT_THROW(parse_key_file_record("enter\nbogus@1\n"), UnknownKeyToken);
+}
+
+TEST(KeyRecords, TimedTokensRoundTrip) {
+    const std::vector<std::string> keys{"\r", "#", "@", back_to_menu_entry, extended_key(72), " "};
+    const std::vector<double> waits{2.349, 0, 61.5, 1, -3, 0.004};
+    std::string text = "# a record\n";
+    for (std::size_t i = 0; i < keys.size(); ++i) text += timed_key_token(keys[i], waits[i]) + "\n";
+    text += "mark\n";
+    const KeyRecord record = parse_key_file_record(text);
+    EXPECT_EQ(record.keys, keys);
+    EXPECT_EQ(record.waits_s, (std::vector<double>{2.35, 0, 61.5, 1, 0, 0}));
+    EXPECT_EQ(record.marks, std::vector<std::size_t>{keys.size()});
+    EXPECT_EQ(timed_key_token("\r", 2.35), "enter@2.35");
 }
 
 }  // namespace

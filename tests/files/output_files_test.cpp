@@ -145,6 +145,61 @@ TEST_F(OutputFilesTest, WritesTheWholeContentsAndNothingElse) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.txt"});
 }
 
+// --- a journal ----------------------------------------------------------------
+
+TEST_F(OutputFilesTest, AJournalIsWrittenThroughUnderItsNameAndPlacedAtTheCommit) {
+    OutputFiles outputs;
+    OutputFile& journal = outputs.add_journal(folder / "class.keys", "--record");
+    EXPECT_EQ(journal.journal_name(), folder / "class.keys.journal");
+    journal.write("# header\n");
+    journal.reserve(4096);
+    journal.write("enter@1.50\n");
+    // Every write is in the file at once, as a killed run leaves it.
+    EXPECT_EQ(read_file(folder / "class.keys.journal"), "# header\nenter@1.50\n");
+    EXPECT_EQ(fs::file_size(folder / "class.keys.journal"), 20u) << "the room reserved does not grow the file";
+    EXPECT_FALSE(fs::exists(folder / "class.keys"));
+    outputs.commit();
+    EXPECT_EQ(read_file(folder / "class.keys"), "# header\nenter@1.50\n");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"class.keys"});
+}
+
+TEST_F(OutputFilesTest, AJournalReplacesAnExistingRecordAtTheCommitOnly) {
+    write_file_atomically(folder / "class.keys", bytes_of(std::string("old\n")));
+    OutputFiles outputs;
+    outputs.add_journal(folder / "class.keys").write("new\n");
+    EXPECT_EQ(read_file(folder / "class.keys"), "old\n");
+    outputs.commit();
+    EXPECT_EQ(read_file(folder / "class.keys"), "new\n");
+}
+
+TEST_F(OutputFilesTest, AJournalLeftByAnEarlierSessionIsNeverOverwritten) {
+    write_file_atomically(folder / "class.keys.journal", bytes_of(std::string("earlier\n")));
+    OutputFiles outputs;
+    try {
+        outputs.add_journal(folder / "class.keys", "--record");
+        FAIL() << "the journal in the way was not refused";
+    } catch (const HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("class.keys.journal"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(read_file(folder / "class.keys.journal"), "earlier\n");
+}
+
+TEST_F(OutputFilesTest, AJournalWithKeysIsKeptWhenTheSetIsDroppedAndAnEmptyOneIsNot) {
+    {
+        OutputFiles outputs;
+        outputs.add_journal(folder / "empty.keys").write("# header\n");
+    }
+    EXPECT_FALSE(fs::exists(folder / "empty.keys.journal"));
+    {
+        OutputFiles outputs;
+        OutputFile& journal = outputs.add_journal(folder / "kept.keys");
+        journal.write("# header\nx@0.00\n");
+        journal.keep_journal();
+    }
+    EXPECT_EQ(read_file(folder / "kept.keys.journal"), "# header\nx@0.00\n");
+    EXPECT_FALSE(fs::exists(folder / "kept.keys"));
+}
+
 TEST_F(OutputFilesTest, ManySmallWritesArriveInOrder) {
     std::string expected;
     {
@@ -829,6 +884,24 @@ TEST_F(OutputFilesTest, FullFileSystemWhileStreamingLeavesNothing) {
     EXPECT_EQ(read_file(tiny.folder() / "old.trace"), "old");
     EXPECT_EQ(tiny.folder().entries(), std::vector<std::string>{"old.trace"});
     EXPECT_TRUE(folder.entries().empty());
+}
+
+// A journal must find out before the session that the disk has no room
+// for what follows its header.
+TEST_F(OutputFilesTest, AJournalWithoutRoomBeyondItsHeaderIsRefusedAtOnce) {
+    const testing::TinyFileSystem tiny(64);
+    if (!tiny.mounted()) GTEST_SKIP() << tiny.why();
+    make_file(tiny.folder() / "filler", std::string(60 * 1024, 'f'));  // the header takes the last page
+    OutputFiles outputs;
+    OutputFile& journal = outputs.add_journal(tiny.folder() / "class.keys");
+    journal.write("# header\n");
+    try {
+        journal.reserve(4096);
+        ADD_FAILURE() << "4 KiB more fitted into what was left of 64 KiB";
+    } catch (const HostError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot write " + quoted(tiny.folder() / "class.keys") + ": No space left on device");
+    }
 }
 
 // --- a new file, never replacing --------------------------------------------------

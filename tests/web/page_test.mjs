@@ -2,10 +2,11 @@
 // on 127.0.0.1, keys typed, the canvas read back and compared pixel for pixel
 // with the headless runner's screen after the same keys. Also the page
 // around the canvas (title, the words for screen readers, the whole-factor
-// scaling, no scrolling on cursor keys), leaving a lesson with Shift+Esc, the
-// end and the restart, the offline reload, a new version deployed over an
-// old one, the single-file page, the page in German (?lang=de) and in a
-// Spanish browser, the language chooser, and no error in the page's console
+// scaling, no scrolling on cursor keys), leaving a lesson with Shift+Esc,
+// stepping back and forward, ?keys= and the link of a moment, the end and
+// the restart, the offline reload, a new version deployed over an old one,
+// the single-file page, the page in German (?lang=de) and in a Spanish
+// browser, the language chooser, and no error in the page's console
 // throughout.
 //
 // usage: node page_test.mjs VELUDRA SITE [--picture FILE.png]
@@ -317,6 +318,58 @@ try {
     } finally {
       await spanish.close();
     }
+  });
+
+  await check('Page Up and Ctrl+Z step back, also mid-animation; Ctrl+Y steps forward again', async () => {
+    await openAtMenu();
+    await pressKeys(page, 'enter x');
+    await waitForScreen(page, headlessScreen(veludra, 'enter x'), 'the first build');
+    // The second build's animation is under way when Page Up comes.
+    await pressKeys(page, 'x pgup');
+    await waitForScreen(page, headlessScreen(veludra, 'enter x'), 'back from the second build');
+    await page.keyboard.press('Control+z');
+    await waitForScreen(page, headlessScreen(veludra, 'enter'), 'back from the first build');
+    await page.keyboard.press('Control+y');
+    await waitForScreen(page, headlessScreen(veludra, 'enter x'), 'the first build stepped forward');
+  });
+
+  await check('?keys= opens at the moment the keys lead to', async () => {
+    const keys = `${toMenu(4)}enter x x - x`;
+    await page.goto(`${address}&keys=${encodeURIComponent(keys)}`);
+    await waitForScreen(page, headlessScreen(veludra, keys), 'the centroid from the address');
+    await pressKeys(page, 'x');
+    await waitForScreen(page, headlessScreen(veludra, `${keys} x`), 'a step on from there');
+  });
+
+  await check('Ctrl+L and Collegamento give the link of this moment, which opens the same screen', async () => {
+    await openAtMenu();
+    const keys = 'down enter x esc up enter x';
+    await pressKeys(page, keys);
+    // Shift+Esc drops the keys that wait: the last build must be read first.
+    await waitForScreen(page, headlessScreen(veludra, keys), 'the second lesson built');
+    await page.keyboard.press('Shift+Escape');
+    await pressKeys(page, 'down');
+    const expected = headlessScreen(veludra, `${keys} menu down`);
+    await waitForScreen(page, expected, 'the menu after leaving a lesson');
+    await page.keyboard.press('Control+l');
+    await page.waitForSelector('#link-text:not([hidden])');
+    const link = await page.inputValue('#link-text');
+    assert.match(link, /[?&]keys=/);
+    assert.match(link, /speed=8/);
+    await page.goto(link);
+    await waitForScreen(page, expected, 'the screen the link opens');
+    await pressKeys(page, 'enter x');
+    await page.click('#link');
+    const again = await page.inputValue('#link-text');
+    await page.goto(again);
+    await waitForScreen(page, headlessScreen(veludra, `${keys} menu down enter x`), 'the screen of the button\'s link');
+  });
+
+  await check('a link that names an unknown key opens the menu with a note', async () => {
+    await page.goto(`${address}&keys=enter+sideways`);
+    await waitForScreen(page, menu, 'the menu of a broken link');
+    await page.waitForSelector('#note:not([hidden])');
+    assert.match(await page.textContent('#note'), /sconosciuto.*sideways/);
   });
 
   await check('a page opened once opens again with no network', async () => {

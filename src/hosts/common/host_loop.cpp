@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "hosts/common/keyboard.h"
 #include "screen/host.h"
 
 namespace veludra {
@@ -19,14 +20,49 @@ void HostLoop::set_paused(bool paused) {
     waits_.paused_changed();
 }
 
+void HostLoop::push_key(std::string key) {
+    if (keys_.size() >= key_queue_size) {
+        waits_.queue_full();
+        return;
+    }
+    keys_.push_back(std::move(key));
+}
+
+void HostLoop::step_back() {
+    if (session_ != nullptr && steps_back_ < session_->keys().size()) ++steps_back_;
+}
+
+void HostLoop::step_forward() {
+    if (session_ == nullptr) return;
+    // A step back asked for and not taken yet is undone instead.
+    if (steps_back_ > 0) {
+        --steps_back_;
+        return;
+    }
+    std::optional<std::string> key = session_->step_forward();
+    if (!key) return;
+    if (*key == back_to_menu_entry) {
+        leave_lesson();
+    } else {
+        keys_.push_front(std::move(*key));
+    }
+}
+
 void HostLoop::forget_requests() {
     keys_.clear();
     leaving_ = false;
+    steps_back_ = 0;
 }
 
 void HostLoop::between_waits() {
     for (;;) {
         waits_.act_on_requests();
+        if (steps_back_ > 0) {
+            const StepBack back{steps_back_};
+            forget_requests();
+            set_paused(false);
+            throw back;
+        }
         if (leaving_) {
             forget_requests();
             waits_.leaving_lesson();

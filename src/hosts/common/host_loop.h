@@ -10,7 +10,10 @@
 //     or with no time limit when KeyPolls says nothing can change meanwhile;
 //   - while the lesson is paused, every call waits, with no time limit;
 //   - after every wait, what the pupil asked for happens: leaving the lesson
-//     throws BackToMenu, with the keys that waited dropped.
+//     throws BackToMenu, a step back throws StepBack (hosts/common/steering.h),
+//     with the keys that waited dropped;
+//   - the queue holds 15 keys, as the PC's keyboard buffer does: a key typed
+//     when it is full is dropped with a beep (HostWaits::queue_full).
 // Every wait goes through HostWaits::wait, which handles the events that
 // come meanwhile (they push keys, pause, ask to leave).
 #pragma once
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "hosts/common/key_polls.h"
+#include "hosts/common/steering.h"
 #include "hosts/common/tick_clock.h"
 
 namespace veludra {
@@ -45,6 +49,8 @@ public:
     virtual void paused_changed() {}
     // The program leaves the lesson: BackToMenu is thrown right after.
     virtual void leaving_lesson() {}
+    // A key typed into a full queue was dropped: the PC beeps.
+    virtual void queue_full() {}
 };
 
 class HostLoop {
@@ -59,15 +65,26 @@ public:
     // The program's clock: the hundredths of the tick it is in.
     std::int32_t clock_hundredths();
 
-    // From the host's events.
-    void push_key(std::string key) { keys_.push_back(std::move(key)); }
+    // The keys the session has read, for stepping back and forward (none:
+    // the host keeps no session).
+    void set_session(SessionKeys* session) { session_ = session; }
+
+    // From the host's events. A key typed into a full queue is dropped.
+    void push_key(std::string key);
     void drawn() { key_polls_.drawn(); }
     void set_paused(bool paused);
     bool paused() const { return clock_.paused(); }
     // Leaves the lesson at the next clock reading or key poll, or at once
     // when one of them is waiting.
     void leave_lesson() { leaving_ = true; }
-    // Drops the keys that wait and a request to leave the lesson.
+    // Steps back at the next clock reading or key poll (StepBack), one key
+    // more at each call before then, as far as the session has keys.
+    void step_back();
+    // Presses again the key that the last step back took away, ahead of
+    // the keys that wait; it is never dropped. A step back not taken yet is
+    // undone instead.
+    void step_forward();
+    // Drops the keys that wait and a request to leave the lesson or step back.
     void forget_requests();
 
 private:
@@ -80,7 +97,12 @@ private:
     KeyPolls key_polls_;
     std::deque<std::string> keys_;
     bool leaving_ = false;
+    std::size_t steps_back_ = 0;  // asked for since the last wait
+    SessionKeys* session_ = nullptr;
 };
+
+// How many keys the queue holds, as the PC's keyboard buffer.
+inline constexpr std::size_t key_queue_size = 15;
 
 // How long a key poll that finds nothing waits for a key: the key prompt's
 // marker changes colour at every poll, so this is half its blink.

@@ -50,6 +50,8 @@ HostAction host_action(NamedKey key, Modifiers modifiers) {
         case NamedKey::f11: return HostAction::fullscreen;
         case NamedKey::f12: return HostAction::save_screen;
         case NamedKey::pause: return HostAction::pause;
+        // Ctrl+Page Up is a browser's tab key; Shift+Page Up steps back too.
+        case NamedKey::page_up: return modifiers.ctrl || modifiers.alt ? HostAction::none : HostAction::step_back;
         case NamedKey::enter: return modifiers.alt ? HostAction::fullscreen : HostAction::none;
         case NamedKey::esc:
             return modifiers.shift || modifiers.ctrl ? HostAction::back_to_menu : HostAction::none;
@@ -60,10 +62,14 @@ HostAction host_action(NamedKey key, Modifiers modifiers) {
 HostAction host_action(char character, Modifiers modifiers) {
     // Ctrl with a letter gives the program no key, so Ctrl+P takes nothing
     // from the lessons and is there on keyboards without a Pause key.
-    if (modifiers.ctrl && !modifiers.alt && (character == 'p' || character == 'P')) {
-        return HostAction::pause;
+    if (!modifiers.ctrl || modifiers.alt) return HostAction::none;
+    switch (character) {
+        case 'p': case 'P': return HostAction::pause;
+        case 'z': case 'Z': return HostAction::step_back;
+        case 'y': case 'Y': return HostAction::step_forward;
+        case 'l': case 'L': return HostAction::copy_link;
+        default: return HostAction::none;
     }
-    return HostAction::none;
 }
 
 }  // namespace veludra

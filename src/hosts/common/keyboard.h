@@ -43,10 +43,14 @@ enum class HostAction {
     save_screen,   // F12: the screen as a PNG
     pause,         // Pause, Ctrl+P: hold the clock until pressed again
     back_to_menu,  // Shift+Esc, Ctrl+Esc: leave the lesson at once
+    step_back,     // Page Up, Ctrl+Z: back to the moment before the last key
+    step_forward,  // Ctrl+Y: press again the key a step back took away
+    copy_link,     // Ctrl+L: the page's address of this moment (the page only)
 };
 
 // Whether a press of a named key is one of the host's own. Plain Esc, the
-// cursor keys, letters, digits and '-' are never reserved: the lessons read them.
+// cursor keys, Page Down, letters, digits and '-' are never reserved: the
+// lessons read them.
 HostAction host_action(NamedKey key, Modifiers modifiers);
 
 // The same for a key that types a character, pressed with modifiers
@@ -63,8 +67,11 @@ inline const std::string back_to_menu_entry = extended_key(255);
 // One line per reserved key, for --help, the man page and the page's key list.
 inline constexpr std::string_view reserved_keys_text =
     "F11, Alt+Enter     full screen and back\n"
-    "F12                save the screen as a PNG picture\n"
+    "F12                save the screen as a PNG picture (and mark the moment\n"
+    "                   in a record, for its worksheet)\n"
     "Pause, Ctrl+P      pause the lesson and go on again\n"
-    "Shift+Esc, Ctrl+Esc  leave the lesson for the menu at once\n";
+    "Shift+Esc, Ctrl+Esc  leave the lesson for the menu at once\n"
+    "Page Up, Ctrl+Z    step back to the moment before the last key\n"
+    "Ctrl+Y             step forward again (the key a step back took away)\n";
 
 }  // namespace veludra

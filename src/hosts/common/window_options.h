@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/steering.h"
 #include "hosts/common/window_geometry.h"
 #include "screen/translation.h"
 
@@ -20,9 +21,10 @@ struct WindowOptions {
     std::optional<Scaling> scaling;  // unset: sharp in full screen, whole in a window
     float speed = 1;                 // the clock's pace: 2 halves every pause, 0.5 doubles it
     Language language = Language::it;  // the lessons' and the title's
-    // When set, every key the program reads is appended to it, as read_key
-    // returned it, so that the session can be written as a key file.
-    std::vector<std::string>* keys_read = nullptr;
+    // The keys the session has read, for stepping back and forward (none:
+    // Page Up, Ctrl+Z and Ctrl+Y do nothing). The program that runs in the
+    // window keeps it (run_steered, hosts/common/steering.h).
+    SessionKeys* session = nullptr;
 };
 
 }  // namespace veludra

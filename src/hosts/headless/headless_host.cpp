@@ -17,38 +17,85 @@ void HeadlessHost::show(const Surface& surface) {
 
 void HeadlessHost::take_frame() {
     if (frames_ == nullptr || surface_ == nullptr || drawn_.empty()) return;
-    frames_->frame(*surface_, drawn_, shown_ticks_);
+    if (holding_) {
+        held_.push_back({*surface_, drawn_, shown_ticks_});
+    } else {
+        frames_->frame(*surface_, drawn_, shown_ticks_);
+    }
     drawn_ = {};
 }
 
-void HeadlessHost::finish_frames() {
+void HeadlessHost::hand_over_held_frames() {
+    holding_ = false;
+    if (frames_ != nullptr) {
+        for (const HeldFrame& held : held_) frames_->frame(held.surface, held.changed, held.tick);
+    }
+    held_.clear();
+}
+
+void HeadlessHost::finish_frames(RunEnd end) {
     if (frames_ == nullptr) return;
-    take_frame();
-    frames_->end(shown_ticks_);
+    if (holding_ && end == RunEnd::program_ended) {
+        held_.clear();
+        frames_->end(left_lesson_at_);
+    } else {
+        hand_over_held_frames();
+        take_frame();
+        frames_->end(shown_ticks_);
+    }
     frames_ = nullptr;
+}
+
+void HeadlessHost::set_caption(std::string_view caption) {
+    if (!caption.empty()) {
+        in_lesson_ = true;
+        hand_over_held_frames();
+        return;
+    }
+    if (!in_lesson_) return;
+    in_lesson_ = false;
+    // The lesson's last screen: its frame, then the menu's are held back.
+    take_frame();
+    if (surface_ != nullptr) last_lesson_ = *surface_;
+    left_lesson_at_ = shown_ticks_;
+    holding_ = true;
+}
+
+void HeadlessHost::keep_marked_screens() {
+    while (next_mark_ < marks_.size() && marks_[next_mark_] <= taken_) {
+        // A moment passed without a poll (a lesson left at a clock reading)
+        // is pictured at the next one.
+        if (surface_ != nullptr) marked_.push_back(*surface_);
+        ++next_mark_;
+    }
 }
 
 void HeadlessHost::leave_lesson_if_asked() {
     if (keys_.empty() || keys_.front() != back_to_menu_entry) return;
     keys_.pop_front();
+    ++taken_;
     ticks_since_poll_ = 0;
     throw BackToMenu{};
 }
 
 std::string HeadlessHost::take_key() {
     ticks_since_poll_ = 0;
+    keep_marked_screens();
     if (keys_.empty()) {
         take_frame();
         keys_ran_out_ = true;
         throw ProgramExit{0};
     }
     leave_lesson_if_asked();
-    if (key_wait_ticks_ > 0) {
+    const std::int64_t wait_ticks =
+        taken_ < key_waits_.size() && key_waits_[taken_] >= 0 ? key_waits_[taken_] : key_wait_ticks_;
+    if (wait_ticks > 0) {
         take_frame();
-        shown_ticks_ += key_wait_ticks_;
+        shown_ticks_ += wait_ticks;
     }
     std::string key = std::move(keys_.front());
     keys_.pop_front();
+    ++taken_;
     return key;
 }
 

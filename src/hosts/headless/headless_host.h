@@ -20,10 +20,21 @@
 // every reading, so each pause would last a tick longer here. The screen
 // tells the host where a pause starts (pause_started), and that reading
 // moves the shown clock on by nothing.
+//
+// What a replay of a recorded session needs (files/key_script.h): each key
+// may have a wait of its own (set_key_waits: the time the class looked at
+// the screen before it), a marked moment's screen is kept (set_marks: the
+// screen at the first key poll after that many keys), and so is the last
+// screen that showed a lesson, taken when the program leaves the lesson
+// (set_caption with "" after a lesson's caption). Frames made after the
+// last lesson was left are held back: a lesson started again hands them
+// over, a run that stops for want of keys too, and a program that ends
+// drops them, so that its GIF ends on the last lesson screen.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,11 +82,26 @@ public:
     void set_frame_sink(FrameSink* sink) { frames_ = sink; }
     // Each key read shows the screen this long first (0, the default: none).
     void set_key_wait_ticks(std::int64_t ticks) { key_wait_ticks_ = ticks; }
+    // The same for each key in turn (key_waits[i] for the i-th entry of the
+    // keys, a leave of the lesson counted too); a negative wait, or a key
+    // beyond the list, takes set_key_wait_ticks's.
+    void set_key_waits(std::vector<std::int64_t> ticks) { key_waits_ = std::move(ticks); }
+    // The moments whose screens are kept: how many keys had been read, in
+    // ascending order.
+    void set_marks(std::vector<std::size_t> marks) { marks_ = std::move(marks); }
+    // The screens of the marked moments that the run reached, in order.
+    const std::vector<Surface>& marked_screens() const { return marked_; }
+    // The screen when the program last left a lesson, if it did.
+    const std::optional<Surface>& last_lesson_screen() const { return last_lesson_; }
+    bool in_lesson() const { return in_lesson_; }
+    void set_caption(std::string_view caption) override;
     // The next clock reading starts a pause: it takes no shown time.
     void pause_started() override { pause_starting_ = true; }
     // Hands over the last frame, if anything was drawn after the one before,
-    // and ends the sink's run. For the run's end, however it came.
-    void finish_frames();
+    // and ends the sink's run. For the run's end, however it came; with
+    // RunEnd::program_ended, the frames after the last lesson are dropped.
+    enum class RunEnd { keys_ran_out, program_ended };
+    void finish_frames(RunEnd end = RunEnd::keys_ran_out);
     // Ticks of the shown clock since the start.
     std::int64_t shown_ticks() const { return shown_ticks_; }
 
@@ -86,6 +112,24 @@ public:
 
 private:
     void leave_lesson_if_asked();
+    void keep_marked_screens();
+    struct HeldFrame {
+        Surface surface;
+        PixelBox changed;
+        std::int64_t tick;
+    };
+    void hand_over_held_frames();
+
+    std::size_t taken_ = 0;  // entries of the keys taken so far
+    std::vector<std::int64_t> key_waits_;
+    std::vector<std::size_t> marks_;
+    std::size_t next_mark_ = 0;
+    std::vector<Surface> marked_;
+    std::optional<Surface> last_lesson_;
+    bool in_lesson_ = false;
+    bool holding_ = false;  // frames after a lesson was left, held back
+    std::vector<HeldFrame> held_;
+    std::int64_t left_lesson_at_ = 0;
 
     std::deque<std::string> keys_;
     std::int64_t tick_;

@@ -8,10 +8,12 @@
 namespace veludra {
 
 HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
-                         FrameSink* frames, std::int64_t key_wait_ticks) {
+                         FrameSink* frames, std::int64_t key_wait_ticks, const ReplayTimes& times) {
     HeadlessHost host(std::move(keys));
     host.set_frame_sink(frames);
     host.set_key_wait_ticks(key_wait_ticks);
+    host.set_key_waits(times.key_wait_ticks);
+    host.set_marks(times.marks);
     Screen screen(host, trace);
     HeadlessRun run;
     try {
@@ -19,9 +21,11 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
     } catch (const ProgramExit& exit) {
         run.status = exit.status;
     }
-    host.finish_frames();
-    run.surface = screen.surface();
     run.program_ended = !host.keys_ran_out();
+    host.finish_frames(run.program_ended ? HeadlessHost::RunEnd::program_ended : HeadlessHost::RunEnd::keys_ran_out);
+    run.surface = screen.surface();
+    run.marked = host.marked_screens();
+    if (run.program_ended && !host.in_lesson()) run.last_lesson_screen = host.last_lesson_screen();
     return run;
 }
 

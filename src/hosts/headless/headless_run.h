@@ -2,7 +2,9 @@
 // --headless and the scenario tests perform it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,17 @@ struct HeadlessRun {
     std::vector<std::string> trace;  // one line per screen operation (when recorded)
     bool program_ended = false;      // the program ended itself (else the keys ran out)
     int status = 0;                  // the program's exit status
+    std::vector<Surface> marked;     // the screens of the marked moments reached (see headless_host.h)
+    // The screen when the program last left a lesson, if it left one and
+    // then ended: the finished figure of a recorded session.
+    std::optional<Surface> last_lesson_screen;
+};
+
+// What a record adds to a replay: the seconds waited for each key
+// (negative: key_wait_ticks) and the marked moments.
+struct ReplayTimes {
+    std::vector<std::int64_t> key_wait_ticks;
+    std::vector<std::size_t> marks;
 };
 
 using ScreenProgram = std::function<int(Screen&)>;
@@ -38,7 +51,11 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
 // program waits (see headless_host.h), and its end is called when the run
 // ends, also by the program's own end; a run that fails ends no sink.
 // key_wait_ticks: the shown time of each key read (see headless_host.h).
+// times: each key's own wait and the moments to keep (ReplayTimes); with
+// frames, a program that ends after leaving its last lesson ends the sink
+// on that lesson's last screen.
 HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
-                         FrameSink* frames = nullptr, std::int64_t key_wait_ticks = 0);
+                         FrameSink* frames = nullptr, std::int64_t key_wait_ticks = 0,
+                         const ReplayTimes& times = {});
 
 }  // namespace veludra

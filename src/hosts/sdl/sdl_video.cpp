@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "files/quoting.h"
@@ -61,9 +63,19 @@ SdlVideo::SdlVideo() {
         }
         no_display(std::string("no display: SDL found only its ") + driver + " driver");
     }
+    // A hang-up (the terminal closed, a session ended) and SIGQUIT end the
+    // program as SIGTERM does, through SDL's own handler of it, so that the
+    // program ends as when the window is closed and a record is placed.
+    struct sigaction as_terminate {};
+    as_terminate.sa_handler = [](int) { std::raise(SIGTERM); };
+    sigemptyset(&as_terminate.sa_mask);
+    ::sigaction(SIGHUP, &as_terminate, nullptr);
+    ::sigaction(SIGQUIT, &as_terminate, nullptr);
 }
 
 SdlVideo::~SdlVideo() {
+    std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     if (!abandoned_) SDL_Quit();
 }
 

@@ -101,7 +101,7 @@ public:
     WindowHost& operator=(const WindowHost&) = delete;
 
     void show(const Surface& surface) override;
-    std::string take_key() override;
+    std::string take_key() override { return loop_.take_key(); }
     std::int32_t clock_hundredths() override { return loop_.clock_hundredths(); }
     void beep() override { beeper_.beep(); }
     void set_caption(std::string_view caption) override;
@@ -117,8 +117,7 @@ private:
     // Throws when the display was lost.
     void act_on_requests() override;
     void paused_changed() override { update_title(); }
-    // Recorded where it happened, so that a replay leaves the lesson too.
-    void leaving_lesson() override;
+    void queue_full() override { beeper_.beep(); }
 
     // Handles the events already waiting, without blocking.
     void pump_events();
@@ -166,6 +165,7 @@ private:
 
 WindowHost::WindowHost(const WindowOptions& options)
     : options_(options), loop_(*this, local_microseconds_since_midnight(), options.speed) {
+    loop_.set_session(options.session);
     SDL_Rect usable{};
     const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
     // Unasked, the window leaves room for its frame; asked for, a factor
@@ -220,12 +220,6 @@ void WindowHost::show(const Surface& surface) {
     if ((!pending_.empty() || redraw_all_) && real_us() - last_present_us_ >= frame_interval_us_) {
         present_pending();
     }
-}
-
-std::string WindowHost::take_key() {
-    std::string key = loop_.take_key();
-    if (!key.empty() && options_.keys_read != nullptr) options_.keys_read->push_back(key);
-    return key;
 }
 
 void WindowHost::set_caption(std::string_view caption) {
@@ -330,7 +324,10 @@ void WindowHost::act(HostAction action) {
     switch (action) {
         case HostAction::none: break;
         case HostAction::fullscreen: toggle_fullscreen(); break;
-        case HostAction::save_screen: save_screen(); break;
+        case HostAction::save_screen:
+            save_screen();
+            if (options_.session != nullptr) options_.session->mark();
+            break;
         case HostAction::pause:
             // The menu has nothing to hold.
             if (!caption_.empty()) loop_.set_paused(!loop_.paused());
@@ -338,15 +335,14 @@ void WindowHost::act(HostAction action) {
         case HostAction::back_to_menu:
             if (!caption_.empty()) loop_.leave_lesson();
             break;
+        case HostAction::step_back: loop_.step_back(); break;
+        case HostAction::step_forward: loop_.step_forward(); break;
+        case HostAction::copy_link: break;
     }
 }
 
 void WindowHost::act_on_requests() {
     if (X11Display::lost()) throw HostError("the display was lost");
-}
-
-void WindowHost::leaving_lesson() {
-    if (options_.keys_read != nullptr) options_.keys_read->push_back(back_to_menu_entry);
 }
 
 Scaling WindowHost::scaling() const {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "files/key_script.h"
+
 namespace veludra {
 
 namespace {
@@ -114,6 +116,73 @@ KeyOutcome translate_key(const KeyEvent& event) {
     if (action != HostAction::none) return {action, {}, true};
     if (modifiers.ctrl || modifiers.alt) return {};
     return {HostAction::none, keys_from_text(event.key), true};
+}
+
+namespace {
+
+// The raw value of the first name=value pair of that name, or nullopt.
+std::optional<std::string_view> query_value(std::string_view query, std::string_view name) {
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+    while (!query.empty()) {
+        const std::size_t end = std::min(query.find('&'), query.size());
+        const std::string_view pair = query.substr(0, end);
+        query.remove_prefix(std::min(end + 1, query.size()));
+        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=') {
+            return pair.substr(name.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// As a form's value is decoded: '+' is a blank, %XX the byte XX; a '%'
+// without two hex digits stands for itself.
+std::string form_decoded(std::string_view value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '+') {
+            text += ' ';
+        } else if (value[i] == '%' && i + 2 < value.size() && hex_digit(value[i + 1]) >= 0 &&
+                   hex_digit(value[i + 2]) >= 0) {
+            text += static_cast<char>(hex_digit(value[i + 1]) * 16 + hex_digit(value[i + 2]));
+            i += 2;
+        } else {
+            text += value[i];
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+QueryKeys keys_from_query(std::string_view query, Language language) {
+    const std::optional<std::string_view> value = query_value(query, "keys");
+    if (!value) return {};
+    try {
+        return {parse_key_script(form_decoded(*value)), {}};
+    } catch (const UnknownKeyToken& unknown) {
+        // {key} stands for the token, wherever a language puts it.
+        std::string note(translated(language, "Il collegamento nomina un tasto sconosciuto, \"{key}\": si parte dal menu.",
+                                    text_place::page));
+        const std::size_t at = note.find("{key}");
+        if (at != std::string::npos) note.replace(at, 5, unknown.token);
+        return {{}, note};
+    }
+}
+
+std::string keys_for_link(const std::vector<std::string>& keys) {
+    std::string text;
+    for (const std::string& key : keys) {
+        if (!text.empty()) text += ' ';
+        text += key_file_token(key);
+    }
+    return text;
 }
 
 double speed_from_query(std::string_view query) {

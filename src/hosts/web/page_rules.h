@@ -39,6 +39,20 @@ std::optional<NamedKey> named_key_of_dom(std::string_view dom_key);
 
 KeyOutcome translate_key(const KeyEvent& event);
 
+// The keys that the page's address names ("?keys=down+enter+x"): the value
+// of keys decoded as a form's ('+' a blank, %XX a byte), read as the tokens
+// of --keys. A token that names no key gives no keys and a one-line message
+// for the page instead, so that the page opens at the menu.
+struct QueryKeys {
+    std::vector<std::string> keys;
+    std::string problem;  // empty when every token is a key; in `language`
+};
+QueryKeys keys_from_query(std::string_view query, Language language = Language::it);
+
+// The value of keys that names these keys again (the tokens of a key file,
+// separated by blanks; the page encodes it into its address).
+std::string keys_for_link(const std::vector<std::string>& keys);
+
 // The pace from the page's query string ("?speed=8"): 0.25 to 8 times real
 // time; 1 when it is missing or not a number in that range.
 double speed_from_query(std::string_view query);
@@ -87,7 +101,7 @@ private:
     std::string words_of(const Piece& piece) const;
     std::vector<bool> chosen_pieces(const std::vector<Piece*>& shown) const;
 
-    int clears_ = 0;
+    std::int64_t clears_ = 0;
     int next_id_ = 1;
     std::vector<Piece> pieces_;
     // The piece whose character each cell shows, 0 for none.

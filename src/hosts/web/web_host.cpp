@@ -27,6 +27,7 @@
 #include "hosts/common/host_loop.h"
 #include "hosts/common/keyboard.h"
 #include "hosts/common/square_wave.h"
+#include "hosts/common/steering.h"
 #include "hosts/common/tick_clock.h"
 #include "hosts/common/window_geometry.h"
 #include "hosts/web/page_rules.h"
@@ -43,6 +44,8 @@ EM_JS(void, page_beep, (const std::int16_t* samples, int count, int sample_rate)
 EM_JS(void, page_show_state, (int state), { Module.page.showState(state); });
 EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, page_save_screen, (), { Module.page.saveScreen(); });
+EM_JS(void, page_copy_link, (const char* keys), { Module.page.copyLink(UTF8ToString(keys)); });
+EM_JS(void, page_show_note, (const char* utf8), { Module.page.showNote(UTF8ToString(utf8)); });
 EM_JS(void, page_place_screen, (int x, int y, int width, int height),
       { Module.page.placeScreen(x, y, width, height); });
 
@@ -58,10 +61,13 @@ std::int64_t real_now_us() { return static_cast<std::int64_t>(emscripten_get_now
 
 class WebHost final : public Host, private HostWaits {
 public:
-    WebHost(double speed, Language language)
+    WebHost(double speed, Language language, SessionKeys& session)
         : loop_(*this, local_microseconds_since_midnight(), speed),
           beep_samples_(square_wave(Tone{})),
-          spoken_(language) {}
+          session_(session),
+          spoken_(language) {
+        loop_.set_session(&session);
+    }
 
     void show(const Surface& surface) override;
     std::string take_key() override { return loop_.take_key(); }
@@ -80,6 +86,9 @@ public:
     // A keydown from the page; true when the browser's own handling of it is
     // to be prevented.
     bool key_down(const KeyEvent& event, bool repeat);
+    // The address of this moment: the page's with ?keys= of the session's
+    // keys, copied and shown by page.js (Ctrl+L, the link button).
+    void copy_link() { page_copy_link(keys_for_link(session_.keys()).c_str()); }
     // A click or tap on the page's "start again" message.
     void restart_request() {
         if (ended_) restart_ = true;
@@ -99,9 +108,11 @@ private:
     void paused_changed() override {
         page_show_state(int(loop_.paused() ? PageState::paused : PageState::running));
     }
+    void queue_full() override { beep(); }
 
     HostLoop loop_;
     std::vector<std::int16_t> beep_samples_;
+    SessionKeys& session_;
     SpokenText spoken_;
 
     std::array<std::uint8_t, Surface::width * Surface::height * 4> rgba_{};
@@ -170,6 +181,15 @@ bool WebHost::key_down(const KeyEvent& event, bool repeat) {
         case HostAction::back_to_menu:
             if (!ended_) loop_.leave_lesson();
             break;
+        case HostAction::step_back:
+            if (!ended_) loop_.step_back();
+            break;
+        case HostAction::step_forward:
+            if (!ended_) loop_.step_forward();
+            break;
+        case HostAction::copy_link:
+            if (!repeat) copy_link();
+            break;
     }
     return outcome.taken;
 }
@@ -208,6 +228,10 @@ EMSCRIPTEN_KEEPALIVE int veludra_key_down(const char* key, int flags) {
     return veludra::the_host->key_down(event, (flags & 32) != 0) ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE void veludra_copy_link() {
+    if (veludra::the_host != nullptr) veludra::the_host->copy_link();
+}
+
 EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {
     if (veludra::the_host != nullptr) veludra::the_host->restart_request();
 }
@@ -223,13 +247,16 @@ EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
 
 namespace veludra {
 
-[[noreturn]] void run_in_page(std::string_view query, Language language,
-                              const std::function<int(Host&)>& program) {
-    static WebHost host(speed_from_query(query), language);
+[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program) {
+    QueryKeys asked = keys_from_query(query, language);
+    static SessionKeys session(std::move(asked.keys));
+    static WebHost host(speed_from_query(query), language, session);
     the_host = &host;
+    if (!asked.problem.empty()) page_show_note(asked.problem.c_str());
     for (;;) {
-        program(host);
+        run_steered(host, session, program);
         host.wait_for_restart();
+        session = SessionKeys();
     }
 }
 

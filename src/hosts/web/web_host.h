@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "hosts/common/steering.h"
 #include "screen/host.h"
 #include "screen/translation.h"
 
@@ -11,9 +12,10 @@ namespace veludra {
 
 // Runs program on the page's host, and again from the start each time it
 // ends, once the pupil asks for it; never returns. query is the page's query
-// string ("?speed=8"); language is the page's, for the words said to screen
-// readers.
-[[noreturn]] void run_in_page(std::string_view query, Language language,
-                              const std::function<int(Host&)>& program);
+// string ("?speed=8&keys=enter+x"): the program opens at the moment its
+// keys lead to (hosts/common/steering.h), or at the menu with a note on the
+// page when a key is unknown. language is the page's, for the words said to
+// screen readers.
+[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program);
 
 }  // namespace veludra

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/keyboard.h"
+#include "hosts/common/steering.h"
 #include "screen/host.h"
 #include "support/test_names.h"
 
@@ -40,6 +42,7 @@ public:
     }
     void paused_changed() override { ++pause_changes; }
     void leaving_lesson() override { ++lessons_left; }
+    void queue_full() override { ++queue_full_beeps; }
 
     std::int64_t now_us = 5'000'000;
     std::deque<std::function<void()>> events;
@@ -49,6 +52,7 @@ public:
     int events_taken = 0;
     int pause_changes = 0;
     int lessons_left = 0;
+    int queue_full_beeps = 0;
     bool display_lost = false;
 };
 
@@ -94,6 +98,80 @@ TEST_F(HostLoopTest, AKeyThatWaitsIsTakenAtOnceInOrder) {
     EXPECT_EQ(loop.take_key(), "b");
     EXPECT_TRUE(waits.waits.empty());
     EXPECT_EQ(waits.events_taken, 2);  // each poll first takes the events that wait
+}
+
+TEST_F(HostLoopTest, TheQueueHoldsFifteenKeysAndTheSixteenthBeepsAndIsLost) {
+    for (int i = 0; i < 16; ++i) loop.push_key(std::string(1, char('a' + i)));
+    EXPECT_EQ(waits.queue_full_beeps, 1);
+    std::string taken;
+    for (int i = 0; i < 15; ++i) taken += loop.take_key();
+    EXPECT_EQ(taken, "abcdefghijklmno");
+    // Room again once a key is taken.
+    loop.push_key("z");
+    EXPECT_EQ(loop.take_key(), "z");
+    EXPECT_EQ(waits.queue_full_beeps, 1);
+}
+
+TEST_F(HostLoopTest, AStepBackThrowsAtTheNextPollWithTheWaitingKeysDroppedAndAForwardKeyGoesFirst) {
+    SessionKeys session({"a", "b"});
+    loop.set_session(&session);
+    loop.set_paused(true);
+    loop.push_key("q");
+    loop.step_back();
+    EXPECT_THROW(loop.take_key(), StepBack);
+    EXPECT_FALSE(loop.paused());
+    // run_steered takes the key away; the loop only asked.
+    EXPECT_EQ(session.keys(), (std::vector<std::string>{"a", "b"}));
+    session.step_back();
+    for (int i = 0; i < 15; ++i) loop.push_key("k");
+    loop.step_forward();
+    EXPECT_EQ(waits.queue_full_beeps, 0) << "a step forward's key is never dropped";
+    EXPECT_EQ(loop.take_key(), "b");
+    EXPECT_EQ(loop.take_key(), "k");
+}
+
+TEST_F(HostLoopTest, StepsBackThatComeTogetherAreTakenTogetherAsFarAsTheKeysGo) {
+    SessionKeys session({"a", "b"});
+    loop.set_session(&session);
+    loop.step_back();
+    loop.step_back();
+    loop.step_back();
+    try {
+        loop.take_key();
+        FAIL() << "no step back";
+    } catch (const StepBack& back) {
+        EXPECT_EQ(back.keys, 2u);
+    }
+    loop.step_back();
+    loop.step_back();
+    loop.step_forward();  // undoes one that was not taken yet
+    try {
+        loop.clock_hundredths();
+        FAIL() << "no step back";
+    } catch (const StepBack& back) {
+        EXPECT_EQ(back.keys, 1u);
+    }
+}
+
+TEST_F(HostLoopTest, NothingToStepBackFromOrForwardToDoesNothing) {
+    SessionKeys session;
+    loop.set_session(&session);
+    loop.step_back();
+    loop.step_forward();
+    loop.push_key("a");
+    EXPECT_EQ(loop.take_key(), "a");
+    HostLoop without_session{waits, tick_start(first_tick), 1};
+    without_session.step_back();
+    without_session.push_key("b");
+    EXPECT_EQ(without_session.take_key(), "b");
+}
+
+TEST_F(HostLoopTest, AStepForwardOverALessonLeftAtOnceLeavesIt) {
+    SessionKeys session({"a", back_to_menu_entry});
+    loop.set_session(&session);
+    session.step_back();
+    loop.step_forward();
+    EXPECT_THROW(loop.clock_hundredths(), BackToMenu);
 }
 
 TEST_F(HostLoopTest, AnEmptyPollWaitsABlinkEvenWhenAnEventEndsTheWaitSooner) {

@@ -89,6 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"pause", NamedKey::pause, plain, HostAction::pause},
                       ActionCase{"shift esc", NamedKey::esc, shift, HostAction::back_to_menu},
                       ActionCase{"ctrl esc", NamedKey::esc, ctrl, HostAction::back_to_menu},
+                      ActionCase{"page up", NamedKey::page_up, plain, HostAction::step_back},
+                      ActionCase{"shift page up", NamedKey::page_up, shift, HostAction::step_back},
+                      ActionCase{"ctrl page up", NamedKey::page_up, ctrl, HostAction::none},
+                      ActionCase{"page down", NamedKey::page_down, plain, HostAction::none},
                       // What the lessons read is never taken.
                       ActionCase{"esc", NamedKey::esc, plain, HostAction::none},
                       ActionCase{"alt esc", NamedKey::esc, alt, HostAction::none},
@@ -103,7 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReservedKeys, CtrlPPausesAndNoPlainCharacterIsReserved) {
     EXPECT_EQ(host_action('p', ctrl), HostAction::pause);
     EXPECT_EQ(host_action('P', ctrl), HostAction::pause);
-    for (const char c : std::string_view("pP-x0 ")) {
+    EXPECT_EQ(host_action('z', ctrl), HostAction::step_back);
+    EXPECT_EQ(host_action('Z', ctrl), HostAction::step_back);
+    EXPECT_EQ(host_action('y', ctrl), HostAction::step_forward);
+    EXPECT_EQ(host_action('l', ctrl), HostAction::copy_link);
+    EXPECT_EQ(host_action('z', alt), HostAction::none);
+    for (const char c : std::string_view("pPzZyYlL-x0 ")) {
         EXPECT_EQ(host_action(c, plain), HostAction::none) << c;
         EXPECT_EQ(host_action(c, shift), HostAction::none) << c;
     }

@@ -16,12 +16,14 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "hosts/common/app_id.h"
 #include "hosts/common/icon.h"
+#include "support/gif_test_support.h"
 #include "support/png_test_support.h"
 #include "support/temp_folder.h"
 #include "x_session.h"
@@ -42,6 +44,34 @@ std::vector<unsigned char> read_bytes(const fs::path& path) {
 std::string read_text(const fs::path& path) {
     const std::vector<unsigned char> bytes = read_bytes(path);
     return {bytes.begin(), bytes.end()};
+}
+
+// A record's lines, the times taken off its keys ("enter@2.35": "enter",
+// 2.35 s); comments skipped.
+struct DecodedRecord {
+    std::vector<std::string> tokens;
+    std::vector<double> waits_s;
+};
+
+DecodedRecord read_record(const fs::path& path) {
+    DecodedRecord record;
+    std::istringstream lines(read_text(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line.starts_with('#')) continue;
+        const std::size_t at = line.rfind('@');
+        if (at != std::string::npos && at > 0) {
+            record.waits_s.push_back(std::stod(line.substr(at + 1)));
+            line.resize(at);
+        }
+        record.tokens.push_back(line);
+    }
+    return record;
+}
+
+// A record's text without the times of its keys ("enter@2.35" is "enter").
+std::string untimed(const std::string& record) {
+    return std::regex_replace(record, std::regex("@[0-9.]+\n"), "\n");
 }
 
 // The screen drawn k times larger, each pixel a k x k block.
@@ -846,7 +876,7 @@ TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreen) {
 
     const std::string keys = read_text(folder_ / "class.keys");
     EXPECT_TRUE(keys.starts_with("# ")) << keys;
-    EXPECT_TRUE(keys.ends_with("\ndown\ndown\nup\nenter\nspace\n")) << keys;
+    EXPECT_TRUE(untimed(keys).ends_with("\ndown\ndown\nup\nenter\nspace\n")) << keys;
     Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "class.keys", "--screenshot", "replay.png"}, {},
                  folder_ / "replay.out", folder_ / "replay.err", folder_.path());
     ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
@@ -866,7 +896,7 @@ TEST_F(WindowTest, ARecordedLeaveReplaysToTheSameMenu) {
     client_->ask_to_close(window_);
     expect_exit_status_zero();
 
-    EXPECT_TRUE(read_text(folder_ / "left.keys").ends_with("\ndown\nenter\nspace\nmenu\ndown\n"))
+    EXPECT_TRUE(untimed(read_text(folder_ / "left.keys")).ends_with("\ndown\nenter\nspace\nmenu\ndown\n"))
         << read_text(folder_ / "left.keys");
     Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "left.keys", "--screenshot", "replay.png"}, {},
                  folder_ / "replay.out", folder_ / "replay.err", folder_.path());
@@ -888,7 +918,137 @@ TEST_F(WindowTest, ARecordSurvivesTheDisplayLost) {
     ASSERT_TRUE(status.has_value()) << "veludra did not end";
     EXPECT_EQ(*status, 1);
     EXPECT_EQ(read_text(folder_ / "veludra.err"), "veludra: the display was lost\n");
-    EXPECT_TRUE(read_text(folder_ / "lost.keys").ends_with("\ndown\nenter\nspace\n"));
+    EXPECT_TRUE(untimed(read_text(folder_ / "lost.keys")).ends_with("\ndown\nenter\nspace\n"));
+}
+
+// Page Up and Ctrl+Z step back, mid-animation too, to the screen of the
+// headless run of the keys that remain; Ctrl+Y presses the key again.
+TEST_F(WindowTest, PageUpAndCtrlZStepBackAndCtrlYStepsForward) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--speed", "8"}));
+    expect_window_shows(headless_screen(""), "the menu");
+    type({"Down", "Return", "space"});
+    ASSERT_TRUE(poll_until([&] { return shows_blue(*client_, window_); })) << "the construction did not start";
+    type({"Prior"});
+    expect_window_shows(headless_screen("down enter"), "back from the middle of the animation");
+    type({"space"});
+    expect_window_shows(headless_screen("down enter space"), "the construction built");
+    type({"ctrl+z"});
+    expect_window_shows(headless_screen("down enter"), "back from the built construction");
+    type({"ctrl+y"});
+    expect_window_shows(headless_screen("down enter space"), "the build stepped forward again");
+    type({"ctrl+z", "ctrl+z", "ctrl+z"});
+    expect_window_shows(headless_screen(""), "back to the menu at the start");
+    type({"Down"});
+    expect_window_shows(headless_screen("down"), "a key after the steps back");
+    type({"ctrl+y"});
+    expect_window_shows(headless_screen("down"), "nothing to step forward to after a new key");
+    client_->ask_to_close(window_);
+    expect_exit_status_zero();
+}
+
+// --keys opens the window at the moment the keys lead to, and goes on live.
+TEST_F(WindowTest, KeysOpenTheWindowAtTheirMoment) {
+    start_display();
+    const std::string keys = "down down down down enter x x - x";
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--keys", keys, "--record", "from.keys"}));
+    expect_window_shows(headless_screen(keys), "the centroid after the keys");
+    type({"x"});
+    expect_window_shows(headless_screen(keys + " x"), "a step on, live");
+    type({"Prior", "Prior"});
+    expect_window_shows(headless_screen("down down down down enter x x -"), "back into the given keys");
+    client_->ask_to_close(window_);
+    expect_exit_status_zero();
+    const DecodedRecord record = read_record(folder_ / "from.keys");
+    EXPECT_EQ(record.tokens, (std::vector<std::string>{"down", "down", "down", "down", "enter", "x", "x", "-", "x",
+                                                       "x", "back", "back"}));
+}
+
+// The record is a journal: killed, the session leaves its keys under the
+// journal's name; hung up, it ends cleanly and places the record.
+TEST_F(WindowTest, ARecordIsLeftInItsJournalWhenKilledAndPlacedWhenHungUp) {
+    for (const int signal : {SIGKILL, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        start_display();
+        ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--record", "class.keys"}));
+        expect_window_shows(headless_screen(""), "the menu");
+        type({"Down", "Return"});
+        expect_window_shows(headless_screen("down enter"), "the lesson");
+        ::kill(veludra_->pid(), signal);
+        const std::optional<int> status = veludra_->wait();
+        ASSERT_TRUE(status.has_value());
+        const fs::path placed = folder_ / "class.keys";
+        const fs::path journal = folder_ / "class.keys.journal";
+        if (signal == SIGKILL) {
+            EXPECT_FALSE(fs::exists(placed));
+            ASSERT_TRUE(fs::exists(journal));
+            fs::rename(journal, placed);
+        } else {
+            EXPECT_EQ(*status, 0) << read_text(folder_ / "veludra.err");
+            EXPECT_FALSE(fs::exists(journal));
+        }
+        Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "class.keys", "--screenshot", "replay.png"}, {},
+                     folder_ / "replay.out", folder_ / "replay.err", folder_.path());
+        ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
+        EXPECT_EQ(pixels_differing(headless_screen("down enter"), screenshot(folder_ / "replay.png", "the replay")), 0);
+        fs::remove(placed);
+        client_.reset();
+        server_.reset();
+    }
+}
+
+// The README's recipe: a session recorded in the window, the moment of the
+// finished figure marked with F12, left with Esc, Esc; then the GIF and the
+// worksheet from the record. The worksheet is the marked moment; the GIF
+// ends on the finished figure and shows each key after the wait the class
+// saw (the GIF's clock counts 18.2 Hz ticks: within 1 % or half a tick).
+TEST_F(WindowTest, TheTeachersRecipeGivesTheFigureInTheWorksheetAndAtTheGifsEnd) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--speed", "8", "--record", "lesson.keys"}));
+    expect_window_shows(headless_screen(""), "the menu");
+    type({"Return"});
+    expect_window_shows(headless_screen("enter"), "the lesson");
+    type({"space"});
+    const Image figure = headless_screen("enter space");
+    expect_window_shows(figure, "the finished figure");
+    type({"F12", "Escape"});
+    expect_window_shows(headless_screen("enter space esc"), "the menu again");
+    type({"Escape"});
+    expect_exit_status_zero();
+
+    const DecodedRecord record = read_record(folder_ / "lesson.keys");
+    EXPECT_EQ(record.tokens, (std::vector<std::string>{"enter", "space", "mark", "esc", "esc"}));
+    Child gif({VELUDRA_BINARY, "--headless", "--keys-file", "lesson.keys", "--gif", "lesson.gif"}, {},
+              folder_ / "gif.out", folder_ / "gif.err", folder_.path());
+    ASSERT_EQ(gif.wait(), 0) << read_text(folder_ / "gif.err");
+    Child sheet({VELUDRA_BINARY, "--headless", "--keys-file", "lesson.keys", "--screenshot", "sheet.png"}, {},
+                folder_ / "sheet.out", folder_ / "sheet.err", folder_.path());
+    ASSERT_EQ(sheet.wait(), 0) << read_text(folder_ / "sheet.err");
+    EXPECT_EQ(pixels_differing(figure, screenshot(folder_ / "sheet.png", "the worksheet")), 0);
+
+    const std::optional<testing::DecodedGif> decoded = testing::decode_gif(read_bytes(folder_ / "lesson.gif"));
+    ASSERT_TRUE(decoded.has_value());
+    testing::GifCompositor last(*decoded);
+    for (const testing::GifFrame& frame : decoded->frames) ASSERT_TRUE(last.draw(frame));
+    // The figure as the lesson left it: only the key prompt's marker
+    // (row 30, column 56) is wiped.
+    int differing = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const bool in_marker = x >= 55 * 8 && x < 56 * 8 && y >= 29 * 16;
+            const std::uint32_t rgb = decoded->palette.at(last.pixels()[std::size_t(y) * 640 + std::size_t(x)]);
+            if (!in_marker && rgb != figure.pixels[std::size_t(y) * 640 + std::size_t(x)]) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the GIF's last frame is not the finished figure";
+    // Each recorded wait is a frame's delay: the screen the key came to.
+    for (const double wait_s : record.waits_s) {
+        const double tolerance_s = std::max(wait_s * 0.01, 0.5 / 18.2);
+        const bool found = std::ranges::any_of(decoded->frames, [&](const testing::GifFrame& frame) {
+            return std::abs(frame.delay / 100.0 - wait_s) <= tolerance_s;
+        });
+        EXPECT_TRUE(found || wait_s < 0.03) << "no frame lasts the " << wait_s << " s the class waited";
+    }
 }
 
 // Without a display the program says so in one line and ends; a named

@@ -70,12 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ctrl_p", {"p", ctrl}, host(HostAction::pause)},
         KeyCase{"shift_esc", {"Escape", shift}, host(HostAction::back_to_menu)},
         KeyCase{"ctrl_esc", {"Escape", ctrl}, host(HostAction::back_to_menu)},
+        KeyCase{"page_up", {"PageUp", none}, host(HostAction::step_back)},
+        KeyCase{"ctrl_z", {"z", ctrl}, host(HostAction::step_back)},
+        KeyCase{"ctrl_y", {"y", ctrl}, host(HostAction::step_forward)},
+        KeyCase{"ctrl_l", {"l", ctrl}, host(HostAction::copy_link)},
+        KeyCase{"page_down_is_the_programs", {"PageDown", none}, program_key(extended_key(81))},
         // What the page does not use stays the browser's.
         KeyCase{"ctrl_r", {"r", ctrl}, browsers},
         KeyCase{"ctrl_w", {"w", ctrl}, browsers},
         KeyCase{"alt_left", {"ArrowLeft", alt}, browsers},
         KeyCase{"ctrl_tab", {"Tab", ctrl}, browsers},
         KeyCase{"ctrl_page_down", {"PageDown", ctrl}, browsers},
+        KeyCase{"ctrl_page_up", {"PageUp", ctrl}, browsers},
         KeyCase{"meta_letter", {"c", none, true}, browsers},
         KeyCase{"meta_f11", {"F11", none, true}, browsers},
         KeyCase{"modifier_alone", {"Shift", shift}, browsers},
@@ -108,6 +114,56 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"trailing_junk", "?speed=2x", 1}, SpeedCase{"empty", "?speed=", 1},
                       SpeedCase{"nan", "?speed=nan", 1}, SpeedCase{"other_name", "?myspeed=4", 1}),
     testing::CaseName());
+
+struct QueryKeysCase {
+    const char* name;
+    const char* query;
+    std::vector<std::string> keys;
+    bool problem;
+};
+
+class KeysFromQuery : public ::testing::TestWithParam<QueryKeysCase> {};
+
+TEST_P(KeysFromQuery, ReadsTheTokensOfKeysAsAFormEncodesThem) {
+    const QueryKeys got = keys_from_query(GetParam().query);
+    EXPECT_EQ(got.keys, GetParam().keys);
+    EXPECT_EQ(!got.problem.empty(), GetParam().problem) << got.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, KeysFromQuery,
+    ::testing::Values(
+        QueryKeysCase{"none", "", {}, false}, QueryKeysCase{"other_names", "?speed=2&mykeys=x", {}, false},
+        QueryKeysCase{"plus_blanks", "?keys=down+enter+x", {extended_key(80), "\r", "x"}, false},
+        QueryKeysCase{"percent_blanks", "?speed=2&keys=enter%20x&z=1", {"\r", "x"}, false},
+        QueryKeysCase{"menu_and_minus", "?keys=enter+x+menu+-", {"\r", "x", back_to_menu_entry, "-"}, false},
+        QueryKeysCase{"encoded_plus_is_the_key", "?keys=%2B", {"+"}, false},
+        QueryKeysCase{"hash_as_char", "?keys=char%3A35", {"#"}, false},
+        QueryKeysCase{"empty", "?keys=", {}, false},
+        QueryKeysCase{"unknown_key", "?keys=enter+sideways", {}, true},
+        QueryKeysCase{"broken_percent", "?keys=%zz", {}, true}),
+    testing::CaseName());
+
+TEST(KeysForLink, GiveTheKeysBackThroughTheAddress) {
+    const std::vector<std::string> keys{extended_key(80), "\r", "x", back_to_menu_entry, "#", "+", " ", "-"};
+    std::string query = "?keys=";
+    for (const char c : keys_for_link(keys)) {
+        // As URLSearchParams writes it.
+        if (c == ' ') {
+            query += '+';
+        } else if (c == '+' || c == '#' || c == '%' || c == '&') {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            query += '%';
+            query += hex[(static_cast<unsigned char>(c) >> 4) & 15];
+            query += hex[c & 15];
+        } else {
+            query += c;
+        }
+    }
+    const QueryKeys back = keys_from_query(query);
+    EXPECT_EQ(back.problem, "");
+    EXPECT_EQ(back.keys, keys) << query;
+}
 
 // What the screen reader is given. Each case writes texts in batches, as the
 // program does between two waits; after each batch, take() gives the words

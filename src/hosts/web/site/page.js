@@ -19,6 +19,8 @@
 //   data-attributes in index.html) follow it at once, from page_texts.js,
 //   made from the catalogues at build time; the program is told it as its
 //   second argument. Choosing another in the list keeps it and reloads.
+// - the link to this moment: the page's address with ?keys= of the keys the
+//   program names, put on the clipboard and in a text field beside it.
 'use strict';
 
 (function () {
@@ -30,6 +32,9 @@
   const fullscreenButton = document.getElementById('fullscreen');
   const problem = document.getElementById('problem');
   const languageChooser = document.getElementById('language');
+  const linkButton = document.getElementById('link');
+  const linkText = document.getElementById('link-text');
+  const note = document.getElementById('note');
   const context = canvas.getContext('2d', { alpha: false });
 
   const languages = ['it', 'en', 'fr', 'es', 'de'];
@@ -193,6 +198,21 @@
         stage.requestFullscreen().catch(() => {});
       }
     },
+    copyLink(keys) {
+      const address = new URL(location.href);
+      address.hash = '';
+      address.searchParams.set('keys', keys);
+      linkText.value = address.href;
+      linkText.hidden = false;
+      linkText.select();
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(address.href).catch(() => {});
+      }
+    },
+    showNote(text) {
+      note.textContent = text;
+      note.hidden = false;
+    },
     saveScreen() {
       canvas.toBlob((blob) => {
         if (blob === null) return;
@@ -236,6 +256,11 @@
   fullscreenButton.addEventListener('click', () => {
     page.toggleFullscreen();
     fullscreenButton.blur();  // Enter and Space belong to the program
+  });
+
+  linkButton.addEventListener('click', () => {
+    if (running) Module._veludra_copy_link();
+    linkButton.blur();  // Enter and Space belong to the program
   });
 
   window.addEventListener('resize', layout);
