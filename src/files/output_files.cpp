@@ -561,14 +561,18 @@ OutputFiles::OutputFiles(std::chrono::milliseconds reader_wait) : reader_wait_(r
 
 OutputFiles::~OutputFiles() = default;
 
+void OutputFiles::refuse_clash(const OutputFile& file) const {
+    for (const auto& other : files_) {
+        if (other->reached_.identity != file.reached_.identity) continue;
+        throw OutputClash(clash_label(other->option_, other->name_) + " and " + clash_label(file.option_, file.name_) +
+                          " name the same file");
+    }
+}
+
 OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
     if (committed_ || failed_) throw std::logic_error("an output added after the commit");
     std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(option)));
-    for (const auto& other : files_) {
-        if (other->reached_.identity != file->reached_.identity) continue;
-        throw OutputClash(clash_label(other->option_, other->name_) + " and " +
-                          clash_label(file->option_, file->name_) + " name the same file");
-    }
+    refuse_clash(*file);
     if (file->reached_.kind == OutputFile::Kind::regular) {
         file->open_temporary();
     } else {
@@ -581,11 +585,7 @@ OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
 OutputFile& OutputFiles::add_journal(const fs::path& name, std::string option) {
     if (committed_ || failed_) throw std::logic_error("an output added after the commit");
     std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(option)));
-    for (const auto& other : files_) {
-        if (other->reached_.identity != file->reached_.identity) continue;
-        throw OutputClash(clash_label(other->option_, other->name_) + " and " +
-                          clash_label(file->option_, file->name_) + " name the same file");
-    }
+    refuse_clash(*file);
     if (file->reached_.kind == OutputFile::Kind::regular) {
         fs::path journal = file->reached_.target;
         journal += ".journal";

@@ -204,6 +204,8 @@ public:
     void commit();
 
 private:
+    // Throws OutputClash when the file is one of the set already.
+    void refuse_clash(const OutputFile& file) const;
     void refuse_identity(const OutputFile::Identity& input, const std::filesystem::path& name,
                          std::string_view option) const;
     std::chrono::milliseconds reader_wait_;

@@ -68,13 +68,9 @@ void SessionKeys::mark() {
 
 namespace {
 
-// The headless host's 08:00, so that a replay takes the course a headless
-// run of the same keys takes.
-constexpr std::int64_t replay_start_tick =
-    (8 * 60 * 60 * 100 * ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
-// As the headless host: a replay that reads the clock for a virtual hour
-// without a key poll is spinning.
-constexpr std::int64_t runaway_ticks = ticks_per_day / 24;
+// The headless host's virtual clock, so that a replay takes the course a
+// headless run of the same keys takes.
+constexpr std::int64_t replay_start_tick = virtual_start_tick;
 
 // Thrown where the counting pass stops: its replayed keys are used up.
 struct ReplayDone {};
@@ -145,12 +141,7 @@ public:
                 throw;
             }
         }
-        if (ticks_since_poll_ >= runaway_ticks) {
-            throw HostError(
-                "the program kept reading the clock for an hour of virtual time without "
-                "reading a key; stopped");
-        }
-        ++ticks_since_poll_;
+        count_reading_without_poll(ticks_since_poll_);
         leave_lesson_if_asked();
         const std::int32_t now = hundredths_of_tick(tick_);
         tick_ = (tick_ + 1) % ticks_per_day;

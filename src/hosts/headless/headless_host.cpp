@@ -100,12 +100,7 @@ std::string HeadlessHost::take_key() {
 }
 
 std::int32_t HeadlessHost::clock_hundredths() {
-    if (ticks_since_poll_ >= runaway_ticks) {
-        throw HostError(
-            "the program kept reading the clock for an hour of virtual time without "
-            "reading a key; stopped");
-    }
-    ++ticks_since_poll_;
+    count_reading_without_poll(ticks_since_poll_);
     leave_lesson_if_asked();
     take_frame();
     if (!pause_starting_) ++shown_ticks_;

@@ -49,12 +49,9 @@ public:
     // The PC's clock, as every host counts it (hosts/common/tick_clock.h).
     static constexpr std::int64_t ticks_per_day = veludra::ticks_per_day;
     static constexpr std::int64_t hundredths_per_day = veludra::hundredths_per_day;
-    // 08:00, rounded up to the next whole tick.
-    static constexpr std::int64_t default_start_tick =
-        (8 * 60 * 60 * 100 * ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
-    // A program that reads the clock for this long without polling the
-    // keyboard is spinning: one virtual hour.
-    static constexpr std::int64_t runaway_ticks = ticks_per_day / 24;
+    // 08:00, and the virtual hour after which a program spins (tick_clock.h).
+    static constexpr std::int64_t default_start_tick = virtual_start_tick;
+    static constexpr std::int64_t runaway_ticks = veludra::runaway_ticks;
 
     // keys: key strings as read_key returns them, oldest first. start_tick is
     // taken modulo ticks_per_day.
