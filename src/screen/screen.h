@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,10 @@ public:
     // Tells the host what is being shown ("" for the menu), for a window's
     // title; not part of the picture and not traced.
     void set_caption(std::string_view caption) { host_.set_caption(caption); }
+    // Where the menu's items are and which keys a lesson reads, for hosts
+    // that turn taps into keys; not part of the picture and not traced.
+    void set_menu(std::span<const int> item_rows, int highlighted) { host_.set_menu(item_rows, highlighted); }
+    void set_lesson_keys(LessonKeys keys) { host_.set_lesson_keys(keys); }
 
     const Surface& surface() const { return surface_; }
     int color() const { return colour_; }

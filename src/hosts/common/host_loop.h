@@ -61,6 +61,7 @@ public:
 
     // From the host's events.
     void push_key(std::string key) { keys_.push_back(std::move(key)); }
+    bool keys_waiting() const { return !keys_.empty(); }
     void drawn() { key_polls_.drawn(); }
     void set_paused(bool paused);
     bool paused() const { return clock_.paused(); }
