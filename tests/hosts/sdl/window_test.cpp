@@ -22,6 +22,9 @@
 
 #include "hosts/common/app_id.h"
 #include "hosts/common/icon.h"
+#include "hosts/common/overlay.h"
+#include "hosts/common/pointer.h"
+#include "hosts/common/window_geometry.h"
 #include "support/png_test_support.h"
 #include "support/temp_folder.h"
 #include "x_session.h"
@@ -201,6 +204,44 @@ protected:
                       folder_ / "xdotool.err", folder_.path());
         ASSERT_EQ(xdotool.wait(), 0) << read_text(folder_ / "xdotool.err");
     }
+
+    // A click of the left button at a pixel of the window, through xdotool.
+    // SDL gives a click the place of the pointer's last motion it has seen,
+    // so the pointer first moves there, and the click waits until the
+    // window shows the bar the motion brings: the program has seen it.
+    void click(int x, int y, const std::vector<BarButton>& bar = {}) {
+        if (!bar.empty()) {
+            ASSERT_NO_FATAL_FAILURE(xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(x),
+                                                 std::to_string(y)}));
+            const std::optional<Image> now = client_->capture(window_);
+            ASSERT_TRUE(now);
+            const BarLayout layout = lay_out_bar({now->width, now->height}, bar_picture_, bar);
+            ASSERT_TRUE(poll_until([&] {
+                const std::optional<Image> shown = client_->capture(window_);
+                return shown && shown->at(layout.buttons[0].x, layout.buttons[0].y) == 0x55FFFFu;
+            })) << "no bar after the pointer moved";
+        }
+        xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y), "click",
+                     "1"});
+    }
+
+    void xdotool_run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{xdotool_program_->string()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Child xdotool(command,
+                      {{"DISPLAY", server_->display_name()}}, folder_ / "xdotool.out", folder_ / "xdotool.err",
+                      folder_.path());
+        ASSERT_EQ(xdotool.wait(), 0) << read_text(folder_ / "xdotool.err");
+    }
+
+    // A click on a pixel of the 640 x 480 screen shown in the picture rectangle.
+    void click_screen(const PixelRect& picture, int x_px, int y_px, const std::vector<BarButton>& bar) {
+        bar_picture_ = picture;
+        click(picture.x + (2 * x_px + 1) * picture.width / (2 * Surface::width),
+              picture.y + (2 * y_px + 1) * picture.height / (2 * Surface::height), bar);
+    }
+
+    PixelRect bar_picture_{0, 0, 640, 480};
 
     // Waits until the window shows exactly the expected pixels.
     void expect_window_shows(const Image& expected, const std::string& what) {
@@ -854,6 +895,133 @@ TEST(WindowWithoutDisplay, SaysSoAndEndsWithANonZeroStatus) {
     const std::string err = read_text(folder / "err");
     EXPECT_NE(err.find("veludra: cannot open a window"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace veludra
+
+namespace veludra {
+namespace {
+
+// A lesson driven by clicks alone, as a finger on an interactive whiteboard
+// drives it: an item of the menu, the picture to go on, the bar's "Menu" to
+// leave at once. The record holds the keys those clicks stand for, and
+// replays headless to the screen the window came back to.
+struct PointerCase {
+    int display_width;
+    int display_height;
+    bool fullscreen;
+    bool window_manager;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+    *out << c.display_width << "x" << c.display_height << (c.fullscreen ? " full screen" : " window")
+         << (c.window_manager ? " openbox" : "");
+}
+
+class PointerSession : public WindowTest, public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
+    const PointerCase& c = GetParam();
+    start_display(c.display_width, c.display_height);
+    if (c.window_manager) {
+        ASSERT_NO_FATAL_FAILURE(start_window_manager());
+    }
+    std::vector<std::string> options{"--speed", "8", "--record", "touch.keys"};
+    if (c.fullscreen) {
+        options.push_back("--fullscreen");
+    } else {
+        options.insert(options.end(), {"--scale", "1"});
+    }
+    ASSERT_NO_FATAL_FAILURE(start_veludra(options));
+    const PixelSize area = c.fullscreen ? PixelSize{c.display_width, c.display_height} : PixelSize{640, 480};
+    ASSERT_TRUE(poll_until([&] {
+        const std::optional<Image> shown = client_->capture(window_);
+        return shown && shown->width == area.width && shown->height == area.height;
+    })) << "the window never reached " << area.width << " x " << area.height;
+    const PixelRect picture = c.fullscreen ? picture_rect(area, Scaling::sharp) : PixelRect{0, 0, 640, 480};
+
+    // The second item's line, row 10.
+    const std::vector<BarButton> menu_bar{BarButton::up, BarButton::down, BarButton::start, BarButton::quit,
+                                          BarButton::palette, BarButton::fullscreen};
+    ASSERT_NO_FATAL_FAILURE(click_screen(picture, 320, 9 * 16 + 8, menu_bar));
+    expect_title("Veludra: 1° criterio, Esc menu, Pause pausa, F11 schermo intero", "the lesson chosen by a click");
+    ASSERT_NO_FATAL_FAILURE(click_screen(picture, 320, 240, {}));
+    // The bar is up since the clicks; its "Menu" leaves the construction.
+    const std::vector<BarButton> bar{BarButton::go_on, BarButton::menu, BarButton::pause, BarButton::palette,
+                                     BarButton::fullscreen};
+    const BarLayout layout = lay_out_bar(area, picture, bar);
+    ASSERT_EQ(layout.buttons.size(), bar.size());
+    const PixelRect& menu_button = layout.buttons[1];
+    ASSERT_NO_FATAL_FAILURE(click(menu_button.x + menu_button.width / 2, menu_button.y + menu_button.height / 2));
+    expect_title("Veludra: Esc fine, F11 schermo intero", "back at the menu");
+    const Image menu = headless_screen("down");
+    if (!c.fullscreen) {
+        // Once the bar has faded and the hint gone, the window is the screen.
+        expect_window_shows(menu, "the menu, the bar gone");
+    }
+    client_->ask_to_close(window_);
+    expect_exit_status_zero();
+
+    const std::string keys = read_text(folder_ / "touch.keys");
+    EXPECT_TRUE(keys.ends_with("\ndown\nenter\nspace\nmenu\n")) << keys;
+    Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "touch.keys", "--screenshot", "replay.png"}, {},
+                 folder_ / "replay.out", folder_ / "replay.err", folder_.path());
+    ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
+    EXPECT_EQ(pixels_differing(menu, screenshot(folder_ / "replay.png", "the replay")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PointerSession,
+                         ::testing::Values(PointerCase{1280, 1024, false, false}, PointerCase{1280, 1024, false, true},
+                                           PointerCase{1024, 768, true, false}, PointerCase{1024, 768, true, true}),
+                         [](const ::testing::TestParamInfo<PointerCase>& info) {
+                             return std::string(info.param.fullscreen ? "FullScreen" : "Window") +
+                                    (info.param.window_manager ? "Openbox" : "Alone");
+                         });
+
+// The notices and the bar are in the window and never in F12's picture: at
+// start the hint of the keys is over the menu, a click brings the bar, and
+// the saved picture is the headless screen.
+TEST_F(WindowTest, TheHintAndTheBarAreInTheWindowAndNotInTheSavedPicture) {
+    const fs::path pictures = folder_ / "Immagini";
+    fs::create_directory(pictures);
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}, {{"XDG_PICTURES_DIR", pictures.string()}}));
+    const Image menu = headless_screen("");
+    const PixelRect hint = notices_rect({640, 480}, {0, 0, 640, 480}, 1);
+    std::optional<Image> shown;
+    ASSERT_TRUE(poll_until([&] {
+        shown = client_->capture(window_);
+        return shown && shown->width == 640 && shown->at(320, hint.y + 1) == 0x0000AAu;
+    })) << "no hint over the menu";
+    EXPECT_NE(pixels_differing(*shown, menu), 0);
+    // A click below the last item does nothing but bring the bar.
+    const std::vector<BarButton> bar{BarButton::up, BarButton::down, BarButton::start, BarButton::quit,
+                                     BarButton::palette, BarButton::fullscreen};
+    ASSERT_NO_FATAL_FAILURE(click(320, 400, bar));
+    const BarLayout layout = lay_out_bar({640, 480}, {0, 0, 640, 480}, bar);
+    ASSERT_EQ(layout.buttons.size(), bar.size());
+    ASSERT_TRUE(poll_until([&] {
+        shown = client_->capture(window_);
+        return shown && shown->at(layout.buttons[0].x, layout.buttons[0].y) == 0x55FFFFu;
+    })) << "no bar after a click";
+    type({"F12"});
+    std::optional<fs::path> made;
+    ASSERT_TRUE(poll_until([&] {
+        for (const auto& entry : fs::directory_iterator(pictures)) made = entry.path();
+        return made.has_value();
+    })) << "no picture saved";
+    // The note where it went is over the window too, once written whole.
+    EXPECT_TRUE(poll_until([&] {
+        const std::optional<DecodedPng> picture = decode_png(read_bytes(*made));
+        if (!picture) return false;
+        Image saved{int(picture->width), int(picture->height), {}};
+        for (const std::uint8_t index : picture->pixels) saved.pixels.push_back(picture->palette.at(index));
+        return pixels_differing(saved, menu) == 0;
+    })) << "the saved picture is not the screen alone";
+    // The bar's Down moves the highlight as the cursor key does.
+    ASSERT_NO_FATAL_FAILURE(click(layout.buttons[1].x + 4, layout.buttons[1].y + 4));
+    expect_window_shows(headless_screen("down"), "the menu after the bar's Down, the bar gone");
 }
 
 }  // namespace
