@@ -7,6 +7,7 @@
 #include "files/key_script.h"
 #include "files/quoting.h"
 #include "hosts/common/keyboard.h"
+#include "hosts/common/room_palette.h"
 
 namespace veludra {
 namespace {
@@ -51,6 +52,11 @@ constexpr Option options[] = {
      .apply = [](CommandLine& c, const OptionValue& v) {
          c.window.scaling = v.choice == 0 ? Scaling::whole : Scaling::sharp;
      }},
+    {.name = "--palette", .mode = RunMode::window, .value = Value::choice,
+     .placeholder = "NAME", .choices = room_palette_names,
+     .help = "the colours: standard, projector (the dark colours\n"
+             "lifted) or paper (a white background)",
+     .apply = [](CommandLine& c, const OptionValue& v) { c.window.palette = RoomPalette(v.choice); }},
     {.name = "--speed", .mode = RunMode::window, .value = Value::decimal, .placeholder = "F", .low = min_speed,
      .high = max_speed, .help = "the lessons' pace, {range} (2 halves every pause)",
      .apply = [](CommandLine& c, const OptionValue& v) {
@@ -98,6 +104,14 @@ constexpr Option options[] = {
     {.name = "--paper", .mode = RunMode::headless, .only_with = pictures,
      .help = "colours for paper: white page, black lines",
      .apply = [](CommandLine& c, const OptionValue&) { c.image.ink = Ink::paper; }},
+    {.name = "--palette", .mode = RunMode::headless, .value = Value::choice,
+     .placeholder = "NAME", .choices = room_palette_names, .only_with = pictures,
+     .help = "the pictures' colours: standard, projector or paper\n"
+             "(paper is --paper)",
+     .apply = [](CommandLine& c, const OptionValue& v) {
+         constexpr Ink inks[] = {Ink::screen, Ink::projector, Ink::paper};
+         c.image.ink = inks[v.choice];
+     }},
     {.name = "--speed", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "F", .low = min_speed,
      .high = max_speed, .help = "the GIF's pace, {range}",
      .apply = [](CommandLine& c, const OptionValue& v) { c.speed = v.number; }},

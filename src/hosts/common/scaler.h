@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/room_palette.h"
 #include "hosts/common/window_geometry.h"
 #include "screen/surface.h"
 
@@ -76,6 +77,8 @@ public:
     // at the edges; taps are worked out again only when it moved.
     void place(const PixelRect& picture);
     const PixelRect& picture() const { return picture_; }
+    // The colours the palette indices are shown in (the standard ones unless set).
+    void set_palette(const PaletteRgb& palette) { palette_ = palette; }
     bool placed() const { return !taps_x_.empty(); }
 
     // The whole target: black bars around the whole picture.
@@ -89,6 +92,7 @@ private:
     PixelRect render(const Surface& screen, const ChangedRuns* runs, const PixelBox& box, PixelTarget target) const;
 
     PixelRect picture_{};
+    PaletteRgb palette_ = palette_rgb;
     std::vector<SampleTap> taps_x_;
     std::vector<SampleTap> taps_y_;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/room_palette.h"
 #include "hosts/common/window_geometry.h"
 
 namespace veludra {
@@ -17,6 +18,7 @@ struct WindowOptions {
     int scale = 0;
     bool fullscreen = false;
     std::optional<Scaling> scaling;  // unset: sharp in full screen, whole in a window
+    RoomPalette palette = RoomPalette::standard;
     float speed = 1;                 // the clock's pace: 2 halves every pause, 0.5 doubles it
     // When set, every key the program reads is appended to it, as read_key
     // returned it, so that the session can be written as a key file.

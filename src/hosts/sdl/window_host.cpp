@@ -192,6 +192,7 @@ private:
     std::int64_t bar_until_us_ = 0;
     Overlays drawn_overlays_;  // as last drawn into the window surface
     BarLayout bar_layout_;
+    RoomPalette palette_ = options_.palette;
 };
 
 WindowHost::WindowHost(const WindowOptions& options)
@@ -228,6 +229,7 @@ WindowHost::WindowHost(const WindowOptions& options)
     }
     // Text input brings the characters, in the pupil's keyboard layout.
     SDL_StartTextInput();
+    scaler_.set_palette(palette_rgb_of(palette_));
     notices_.show_hint(Place::menu, real_us());
     update_title();
     if (options.fullscreen) toggle_fullscreen();
@@ -353,6 +355,11 @@ void WindowHost::click(int x, int y) {
 void WindowHost::act_on(const PointerOutcome& outcome) {
     for (const std::string& key : outcome.keys) loop_.push_key(key);
     act(outcome.action);
+    if (outcome.extra == HostExtra::next_palette) {
+        palette_ = next_room_palette(palette_);
+        scaler_.set_palette(palette_rgb_of(palette_));
+        redraw_all_ = true;
+    }
 }
 
 void WindowHost::pump_events() {

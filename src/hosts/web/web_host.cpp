@@ -11,6 +11,12 @@
 // time is up: a waiting page costs no CPU. Pixels reach the canvas only just
 // before a wait, in one putImageData of the box drawn since the last one,
 // since the browser cannot paint before then anyway.
+//
+// Taps and clicks on the canvas and the key bar's buttons come here as a
+// pixel of the screen or a button's name and go through the pointer rules
+// (hosts/common/pointer.h), as the window's clicks do; the bar's buttons and
+// the notices over the picture are the page's own elements, their words
+// from hosts/common/host_words.h.
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
@@ -20,12 +26,15 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hosts/common/host_loop.h"
 #include "hosts/common/keyboard.h"
+#include "hosts/common/notices.h"
+#include "hosts/common/pointer.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/tick_clock.h"
 #include "hosts/common/window_geometry.h"
@@ -43,6 +52,9 @@ EM_JS(void, page_beep, (const std::int16_t* samples, int count, int sample_rate)
 EM_JS(void, page_show_state, (int state), { Module.page.showState(state); });
 EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, page_save_screen, (), { Module.page.saveScreen(); });
+EM_JS(void, page_next_palette, (), { Module.page.nextPalette(); });
+EM_JS(void, page_set_bar, (const char* lines), { Module.page.setBar(UTF8ToString(lines)); });
+EM_JS(void, page_set_notices, (const char* lines), { Module.page.setNotices(UTF8ToString(lines)); });
 EM_JS(void, page_place_screen, (int x, int y, int width, int height),
       { Module.page.placeScreen(x, y, width, height); });
 
@@ -74,6 +86,27 @@ public:
     void text_printed(int row, int column, std::string_view utf8) override {
         spoken_.printed(row, column, utf8);
     }
+    void set_menu(std::span<const int> item_rows, int highlighted) override {
+        const bool entered = !place_known_ || pointer_.place() != Place::menu;
+        pointer_.menu(item_rows, highlighted);
+        place_known_ = true;
+        if (entered) notices_.show_hint(Place::menu, real_now_us());
+    }
+    void set_lesson_keys(LessonKeys keys) override {
+        pointer_.lesson(keys);
+        notices_.show_hint(pointer_.place(), real_now_us());
+    }
+
+    // A tap or click at a pixel of the screen.
+    void tap(int x_px, int y_px) {
+        if (!ended_) act_on(pointer_.tap(x_px, y_px, loop_.keys_waiting()));
+    }
+    // A press of the bar's button of this name.
+    void press(std::string_view id) {
+        for (const BarButton button : pointer_.bar()) {
+            if (bar_id(button) == id && !ended_) act_on(PointerRules::press(button));
+        }
+    }
 
     // A keydown from the page; true when the browser's own handling of it is
     // to be prevented.
@@ -95,8 +128,12 @@ private:
     // Yields to the browser until an event or the time (none: no limit).
     void wait(std::optional<std::int64_t> until_us) override;
     void paused_changed() override {
+        notices_.set_paused(loop_.paused());
         page_show_state(int(loop_.paused() ? PageState::paused : PageState::running));
     }
+    void act_on(const PointerOutcome& outcome);
+    // Hands the bar's buttons and the notices to the page when they changed.
+    void update_overlays();
 
     HostLoop loop_;
     std::vector<std::int16_t> beep_samples_;
@@ -107,7 +144,45 @@ private:
 
     bool ended_ = false;
     bool restart_ = false;
+
+    PointerRules pointer_;
+    bool place_known_ = false;
+    Notices notices_;
+    std::string bar_shown_;
+    std::string notices_shown_;
 };
+
+void WebHost::act_on(const PointerOutcome& outcome) {
+    for (const std::string& key : outcome.keys) loop_.push_key(key);
+    switch (outcome.action) {
+        case HostAction::fullscreen: page_toggle_fullscreen(); break;
+        case HostAction::pause: loop_.set_paused(!loop_.paused()); break;
+        case HostAction::back_to_menu:
+            if (pointer_.place() != Place::menu) loop_.leave_lesson();
+            break;
+        default: break;
+    }
+    if (outcome.extra == HostExtra::next_palette) page_next_palette();
+}
+
+void WebHost::update_overlays() {
+    // One line a button: its name for the page, its label, its accessible name.
+    std::string bar;
+    for (const BarButton button : pointer_.bar()) {
+        bar += std::string(bar_id(button)) + '\t' + std::string(host_word(bar_label(button))) + '\t' +
+               std::string(host_word(bar_name(button))) + '\n';
+    }
+    if (bar != bar_shown_) {
+        bar_shown_ = bar;
+        page_set_bar(bar.c_str());
+    }
+    std::string notices;
+    for (const std::string& line : notices_.lines(real_now_us())) notices += line + '\n';
+    if (notices != notices_shown_) {
+        notices_shown_ = notices;
+        page_set_notices(notices.c_str());
+    }
+}
 
 void WebHost::show(const Surface& surface) {
     const PixelBox box = surface.changed();
@@ -128,6 +203,7 @@ void WebHost::show(const Surface& surface) {
 }
 
 void WebHost::present() {
+    update_overlays();
     if (!unpresented_.empty()) {
         page_present(rgba_.data(), unpresented_.left, unpresented_.top, unpresented_.width(),
                      unpresented_.height());
@@ -137,6 +213,10 @@ void WebHost::present() {
 }
 
 void WebHost::wait(std::optional<std::int64_t> until_us) {
+    // A notice that ends meanwhile is taken off when it ends.
+    if (const auto change_us = notices_.next_change_us(real_now_us())) {
+        until_us = std::min(until_us.value_or(*change_us), *change_us);
+    }
     if (!until_us) {
         page_wait(no_time_limit);
         return;
@@ -204,6 +284,16 @@ EMSCRIPTEN_KEEPALIVE int veludra_key_down(const char* key, int flags) {
     const KeyEvent event{key, {(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0}, (flags & 8) != 0,
                          (flags & 16) != 0};
     return veludra::the_host->key_down(event, (flags & 32) != 0) ? 1 : 0;
+}
+
+// A tap or click on the canvas, at a pixel of the 640 x 480 screen.
+EMSCRIPTEN_KEEPALIVE void veludra_tap(int x_px, int y_px) {
+    if (veludra::the_host != nullptr) veludra::the_host->tap(x_px, y_px);
+}
+
+// A press of the key bar's button with this name (its id without "bar-").
+EMSCRIPTEN_KEEPALIVE void veludra_bar_press(const char* id) {
+    if (veludra::the_host != nullptr) veludra::the_host->press(id);
 }
 
 EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {

@@ -1026,3 +1026,23 @@ TEST_F(WindowTest, TheHintAndTheBarAreInTheWindowAndNotInTheSavedPicture) {
 
 }  // namespace
 }  // namespace veludra
+
+namespace veludra {
+namespace {
+
+// The projector's colours in the window are the headless picture's in the
+// same palette: the host converts the same colour numbers another way.
+TEST_F(WindowTest, TheProjectorPaletteShowsWhatTheHeadlessPictureShows) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--palette", "projector"}));
+    Child run({VELUDRA_BINARY, "--headless", "--keys", "down", "--palette", "projector", "--screenshot", "p.png"}, {},
+              folder_ / "headless.out", folder_ / "headless.err", folder_.path());
+    ASSERT_EQ(run.wait(), 0) << read_text(folder_ / "headless.err");
+    const Image expected = screenshot(folder_ / "p.png", "the projector's picture");
+    EXPECT_NE(pixels_differing(expected, headless_screen("down")), 0);
+    type({"Down"});
+    expect_window_shows(expected, "the menu in the projector's colours");
+}
+
+}  // namespace
+}  // namespace veludra
