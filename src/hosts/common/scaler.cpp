@@ -30,9 +30,15 @@ void ChangedRuns::rendered(int top, int bottom) {
     for (int y = top; y < bottom; ++y) rows_[std::size_t(y)] = {};
 }
 
-void Scaler::place(const PixelRect& picture) {
-    if (picture == picture_ && placed()) return;
+void Scaler::place(const PixelRect& picture, Scaling scaling) {
+    if (picture == picture_ && scaling == scaling_ && placed()) return;
     picture_ = picture;
+    scaling_ = scaling;
+    if (scaling == Scaling::area) {
+        taps_x_ = area_taps(Surface::width, picture.width);
+        taps_y_ = area_taps(Surface::height, picture.height);
+        return;
+    }
     const int factor = whole_factor({picture.width, picture.height});
     taps_x_ = sample_taps(Surface::width, factor, picture.width);
     taps_y_ = sample_taps(Surface::height, factor, picture.height);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/common/keyboard.h"
+#include "hosts/common/room_palette.h"
 
 namespace veludra {
 
@@ -39,6 +40,10 @@ KeyOutcome translate_key(const KeyEvent& event);
 // The pace from the page's query string ("?speed=8"): 0.25 to 8 times real
 // time; 1 when it is missing or not a number in that range.
 double speed_from_query(std::string_view query);
+
+// The colours from the query string ("?palette=projector"): standard when
+// missing or not one of the names.
+RoomPalette palette_from_query(std::string_view query);
 
 // The words on the screen for a screen reader. Texts are kept by the cell
 // they start at: a text written again at the same cell (a readout updated at

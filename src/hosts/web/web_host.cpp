@@ -35,6 +35,7 @@
 #include "hosts/common/keyboard.h"
 #include "hosts/common/notices.h"
 #include "hosts/common/pointer.h"
+#include "hosts/common/room_palette.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/tick_clock.h"
 #include "hosts/common/window_geometry.h"
@@ -52,7 +53,6 @@ EM_JS(void, page_beep, (const std::int16_t* samples, int count, int sample_rate)
 EM_JS(void, page_show_state, (int state), { Module.page.showState(state); });
 EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, page_save_screen, (), { Module.page.saveScreen(); });
-EM_JS(void, page_next_palette, (), { Module.page.nextPalette(); });
 EM_JS(void, page_set_bar, (const char* lines), { Module.page.setBar(UTF8ToString(lines)); });
 EM_JS(void, page_set_notices, (const char* lines), { Module.page.setNotices(UTF8ToString(lines)); });
 EM_JS(void, page_place_screen, (int x, int y, int width, int height),
@@ -70,8 +70,10 @@ std::int64_t real_now_us() { return static_cast<std::int64_t>(emscripten_get_now
 
 class WebHost final : public Host, private HostWaits {
 public:
-    explicit WebHost(double speed)
-        : loop_(*this, local_microseconds_since_midnight(), speed), beep_samples_(square_wave(Tone{})) {}
+    WebHost(double speed, RoomPalette palette)
+        : loop_(*this, local_microseconds_since_midnight(), speed),
+          beep_samples_(square_wave(Tone{})),
+          palette_(palette) {}
 
     void show(const Surface& surface) override;
     std::string take_key() override { return loop_.take_key(); }
@@ -132,6 +134,8 @@ private:
         page_show_state(int(loop_.paused() ? PageState::paused : PageState::running));
     }
     void act_on(const PointerOutcome& outcome);
+    // The shown screen's box into the canvas's colours.
+    void convert(const PixelBox& box);
     // Hands the bar's buttons and the notices to the page when they changed.
     void update_overlays();
 
@@ -145,6 +149,8 @@ private:
     bool ended_ = false;
     bool restart_ = false;
 
+    RoomPalette palette_;
+    Surface shown_;  // the screen as last shown, for a change of colours
     PointerRules pointer_;
     bool place_known_ = false;
     Notices notices_;
@@ -162,12 +168,17 @@ void WebHost::act_on(const PointerOutcome& outcome) {
             break;
         default: break;
     }
-    if (outcome.extra == HostExtra::next_palette) page_next_palette();
+    if (outcome.extra == HostExtra::next_palette) {
+        palette_ = next_room_palette(palette_);
+        convert({0, 0, Surface::width, Surface::height});
+        unpresented_ = {0, 0, Surface::width, Surface::height};
+    }
 }
 
 void WebHost::update_overlays() {
     // One line a button: its name for the page, its label, its accessible name.
-    std::string bar;
+    std::string bar = "-hide\t" + std::string(host_word(HostWord::bar_hide)) + "\t\n-show\t" +
+                      std::string(host_word(HostWord::bar_show)) + "\t\n";
     for (const BarButton button : pointer_.bar()) {
         bar += std::string(bar_id(button)) + '\t' + std::string(host_word(bar_label(button))) + '\t' +
                std::string(host_word(bar_name(button))) + '\n';
@@ -189,10 +200,18 @@ void WebHost::show(const Surface& surface) {
     if (box.empty()) return;
     loop_.drawn();
     for (int y = box.top; y < box.bottom; ++y) {
-        const Colour* from = surface.row(y);
+        std::copy(surface.row(y) + box.left, surface.row(y) + box.right, shown_.row(y) + box.left);
+    }
+    convert(box);
+}
+
+void WebHost::convert(const PixelBox& box) {
+    const PaletteRgb& palette = palette_rgb_of(palette_);
+    for (int y = box.top; y < box.bottom; ++y) {
+        const Colour* from = shown_.row(y);
         std::uint8_t* to = &rgba_[std::size_t(y * Surface::width + box.left) * 4];
         for (int x = box.left; x < box.right; ++x) {
-            const std::uint32_t rgb = palette_rgb[from[x] & 15u];
+            const std::uint32_t rgb = palette[from[x] & 15u];
             *to++ = std::uint8_t(rgb >> 16);
             *to++ = std::uint8_t(rgb >> 8);
             *to++ = std::uint8_t(rgb);
@@ -301,9 +320,10 @@ EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {
 }
 
 // Where the 640 x 480 screen goes in a stage of this many device pixels:
-// the largest whole factor that fits, centred.
+// as the window's full screen places it (window_geometry.h), smaller than
+// 640 x 480 too on a small screen.
 EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
-    const veludra::PixelRect shown = veludra::letterbox({width_px, height_px});
+    const veludra::PixelRect shown = veludra::picture_rect({width_px, height_px}, veludra::Scaling::area);
     page_place_screen(shown.x, shown.y, shown.width, shown.height);
 }
 
@@ -312,7 +332,7 @@ EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
 namespace veludra {
 
 [[noreturn]] void run_in_page(std::string_view query, const std::function<int(Host&)>& program) {
-    static WebHost host(speed_from_query(query));
+    static WebHost host(speed_from_query(query), palette_from_query(query));
     the_host = &host;
     for (;;) {
         program(host);

@@ -108,6 +108,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"nan", "?speed=nan", 1}, SpeedCase{"other_name", "?myspeed=4", 1}),
     testing::CaseName());
 
+TEST(PaletteFromQuery, TakesAPaletteByNameAndTheStandardOtherwise) {
+    const std::pair<std::string_view, RoomPalette> cases[] = {
+        {"", RoomPalette::standard},
+        {"?palette=projector", RoomPalette::projector},
+        {"?speed=8&palette=paper", RoomPalette::paper},
+        {"palette=standard&speed=2", RoomPalette::standard},
+        {"?palette=Projector", RoomPalette::standard},
+        {"?palette=", RoomPalette::standard},
+        {"?xpalette=paper", RoomPalette::standard},
+    };
+    for (const auto& [query, palette] : cases) EXPECT_EQ(palette_from_query(query), palette) << query;
+}
+
 TEST(SpokenText, SaysNothingUntilSomethingIsWritten) {
     SpokenText spoken;
     EXPECT_EQ(spoken.take(), std::nullopt);

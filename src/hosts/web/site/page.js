@@ -5,6 +5,12 @@
 //   drawn since the last time) and its place on the stage, as the program
 //   works it out from the stage's size;
 // - keys: every keydown handed to the program, preventDefault when it says;
+// - taps, clicks and pen touches (pointer events only, so that a touch never
+//   arrives twice as the mouse event a browser makes of it): on the canvas
+//   as a pixel of the screen, on the key bar as its button's name; the
+//   program turns them into keys. The bar's buttons and the notices over the
+//   picture are made from what the program hands over, words included;
+//   the bar shows on touch screens and once a pointer is used, and hides;
 // - waiting: the promise the program sleeps on, kept until a key comes or
 //   its time is up;
 // - sound: the AudioContext (made on the first key, as browsers allow) and
@@ -23,6 +29,9 @@
   const restart = document.getElementById('restart');
   const fullscreenButton = document.getElementById('fullscreen');
   const problem = document.getElementById('problem');
+  const bar = document.getElementById('bar');
+  const barToggle = document.getElementById('bar-toggle');
+  const notices = document.getElementById('notices');
   const context = canvas.getContext('2d', { alpha: false });
 
   const hint = 'Frecce e Invio per scegliere, un tasto per andare avanti, Esc per il menu.';
@@ -39,6 +48,10 @@
   let audio = null;
   let beepBuffer = null;
   let beepEnds = 0;
+  // The bar: wanted once a pointer is used or on a touch screen, unless hidden.
+  let barWanted = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  let barHidden = false;
+  let barWords = { hide: '', show: '' };
 
   function showProblem(text) {
     problem.textContent = text;
@@ -57,8 +70,25 @@
   function layout() {
     if (!running) return;
     const ratio = window.devicePixelRatio || 1;
+    const below = bar.hidden ? 0 : bar.offsetHeight;
     Module._veludra_layout(Math.floor(stage.clientWidth * ratio),
-                           Math.floor(stage.clientHeight * ratio));
+                           Math.floor(Math.max(stage.clientHeight - below, 0) * ratio));
+  }
+
+  function showBar() {
+    const shown = barWanted && !barHidden && bar.childElementCount > 0;
+    const changed = bar.hidden === shown;
+    bar.hidden = !shown;
+    barToggle.hidden = !barWanted || barWords.hide === '';
+    barToggle.textContent = barHidden ? barWords.show : barWords.hide;
+    barToggle.setAttribute('aria-pressed', barHidden ? 'true' : 'false');
+    if (changed) layout();
+  }
+
+  function pointerUsed() {
+    if (barWanted) return;
+    barWanted = true;
+    showBar();
   }
 
   function startAudio() {
@@ -93,6 +123,34 @@
       canvas.style.height = height / ratio + 'px';
     },
     setTitle(title) { document.title = title; },
+    // One line a button: its name, its label, its accessible name; the
+    // toggle's two words come as the lines "-hide" and "-show".
+    setBar(lines) {
+      const focused = document.activeElement && bar.contains(document.activeElement)
+        ? document.activeElement.id : null;
+      bar.replaceChildren();
+      for (const line of lines.split('\n').filter(Boolean)) {
+        const [id, label, name] = line.split('\t');
+        if (id === '-hide') { barWords.hide = label; continue; }
+        if (id === '-show') { barWords.show = label; continue; }
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.id = 'bar-' + id;
+        button.textContent = label;
+        if (name !== label) button.setAttribute('aria-label', name);
+        bar.appendChild(button);
+      }
+      if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
+      showBar();
+    },
+    setNotices(lines) {
+      notices.replaceChildren();
+      for (const line of lines.split('\n').filter(Boolean)) {
+        const item = document.createElement('p');
+        item.textContent = line;
+        notices.appendChild(item);
+      }
+    },
     announce(text) { spoken.textContent = text; },
     showState(state) {
       status.textContent = states[state];
@@ -141,6 +199,8 @@
 
   window.addEventListener('keydown', (event) => {
     startAudio();
+    // Enter and Space on a focused button of the page press that button.
+    if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                   (event.metaKey ? 8 : 0) |
                   (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0) |
@@ -151,6 +211,41 @@
     }
     if (keyDown(event.key, flags)) event.preventDefault();
     wake();
+  });
+
+  // A tap, a click or a pen on the canvas: the screen's pixel under it.
+  canvas.addEventListener('pointerdown', (event) => {
+    startAudio();
+    pointerUsed();
+    event.preventDefault();
+    if (!running || !event.isPrimary || event.button !== 0) return;
+    const box = canvas.getBoundingClientRect();
+    if (box.width <= 0 || box.height <= 0) return;
+    const x = Math.floor((event.clientX - box.left) * 640 / box.width);
+    const y = Math.floor((event.clientY - box.top) * 480 / box.height);
+    Module._veludra_tap(x, y);
+    wake();
+  });
+
+  bar.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button || !running) return;
+    startAudio();
+    Module.ccall('veludra_bar_press', null, ['string'], [button.id.replace(/^bar-/, '')]);
+    wake();
+  });
+  barToggle.addEventListener('click', () => {
+    barHidden = !barHidden;
+    showBar();
+  });
+
+  // No zoom, scroll, selection or context menu from the fingers on the stage.
+  stage.addEventListener('contextmenu', (event) => event.preventDefault());
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'mouse' || event.button === 0) pointerUsed();
+  });
+  window.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'mouse' && (event.movementX !== 0 || event.movementY !== 0)) pointerUsed();
   });
 
   restart.addEventListener('click', () => {
