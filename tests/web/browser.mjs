@@ -55,13 +55,14 @@ function chromiumOnPath() {
 }
 
 // A headless Chromium with a fresh profile of its own; close() removes it.
-export async function startBrowser(viewport = { width: 1280, height: 1024 }) {
+// device: more of the context's options (hasTouch, isMobile, deviceScaleFactor).
+export async function startBrowser(viewport = { width: 1280, height: 1024 }, device = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'veludra-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumOnPath(), headless: true, args, viewport,
+    executablePath: chromiumOnPath(), headless: true, args, viewport, ...device,
   });
   return {
     context,

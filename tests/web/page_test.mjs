@@ -73,7 +73,7 @@ try {
       await waitForScreen(page, expected, screen.name);
       if (screen.picture && picture) {
         // The README's picture: the screen at its own size, with the bar above.
-        await page.setViewportSize({ width: 720, height: 560 });
+        await page.setViewportSize({ width: 700, height: 520 });
         await page.waitForFunction(() => document.getElementById('screen').style.width === '640px');
         await waitForScreen(page, expected, screen.name);
         await page.screenshot({ path: picture });
