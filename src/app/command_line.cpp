@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using Value = Option::Value;
 
-constexpr std::string_view scalings[] = {"whole", "sharp"};
+constexpr std::string_view scalings[] = {"whole", "sharp", "area"};
 constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
 constexpr std::string_view gif_only[] = {"--gif"};
 
@@ -44,13 +44,16 @@ constexpr Option options[] = {
      .apply = [](CommandLine& c, const OptionValue& v) { c.window.scale = static_cast<int>(v.number); }},
     {.name = "--fullscreen", .mode = RunMode::window, .help = "start in full screen",
      .apply = [](CommandLine& c, const OptionValue&) { c.window.fullscreen = true; }},
-    {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "whole|sharp",
+    {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "whole|sharp|area",
      .choices = scalings,
-     .help = "whole factors only, or the largest whole factor and\n"
-             "then a smooth step to fill the screen (the default\n"
-             "in full screen; whole in a window)",
+     .help = "whole factors only; the largest whole factor and then\n"
+             "a smooth step to fill the screen; or each pixel the\n"
+             "average of the screen pixels it covers, whole factors\n"
+             "where they fill the screen (the default in full\n"
+             "screen; whole in a window)",
      .apply = [](CommandLine& c, const OptionValue& v) {
-         c.window.scaling = v.choice == 0 ? Scaling::whole : Scaling::sharp;
+         constexpr Scaling choices[] = {Scaling::whole, Scaling::sharp, Scaling::area};
+         c.window.scaling = choices[v.choice];
      }},
     {.name = "--palette", .mode = RunMode::window, .value = Value::choice,
      .placeholder = "NAME", .choices = room_palette_names,

@@ -484,13 +484,13 @@ void WindowHost::leaving_lesson() {
 }
 
 Scaling WindowHost::scaling() const {
-    return options_.scaling.value_or(full_screen_.on() ? Scaling::sharp : Scaling::whole);
+    return options_.scaling.value_or(full_screen_.on() ? Scaling::area : Scaling::whole);
 }
 
 void WindowHost::lay_out() {
     window_surface_ = SDL_GetWindowSurface(window_.get());
     if (window_surface_ == nullptr) return;
-    scaler_.place(picture_rect({window_surface_->w, window_surface_->h}, scaling()));
+    scaler_.place(picture_rect({window_surface_->w, window_surface_->h}, scaling()), scaling());
     redraw_all_ = true;
     if (window_shown_) present_pending();
 }

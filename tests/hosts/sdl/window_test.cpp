@@ -122,6 +122,46 @@ Image sharply_scaled(const Image& screen, int width, int height) {
 }
 
 // The largest difference of any channel of any pixel (255 when the sizes differ).
+// The screen as the area scaling shows it in a picture at least its size:
+// each picture pixel the average of the screen pixels it covers, by area.
+Image area_scaled(const Image& screen, int width, int height) {
+    struct Share {
+        int pixel;
+        double weight;
+    };
+    const auto shares = [](int source, int target) {
+        std::vector<std::vector<Share>> result;
+        for (int t = 0; t < target; ++t) {
+            const double begin = double(t) * source / target;
+            const double end = double(t + 1) * source / target;
+            std::vector<Share> covered;
+            for (int p = int(std::floor(begin)); p < end && p < source; ++p) {
+                const double overlap = std::min(end, p + 1.0) - std::max(begin, double(p));
+                if (overlap > 0) covered.push_back({p, overlap / (end - begin)});
+            }
+            result.push_back(covered);
+        }
+        return result;
+    };
+    const auto across = shares(screen.width, width);
+    const auto down = shares(screen.height, height);
+    Image picture{width, height, {}};
+    for (const auto& row : down) {
+        for (const auto& column : across) {
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                double sum = 0;
+                for (const Share& r : row) {
+                    for (const Share& c : column) sum += double(screen.at(c.pixel, r.pixel) >> shift & 255) * r.weight * c.weight;
+                }
+                pixel |= std::uint32_t(std::lround(sum)) << shift;
+            }
+            picture.pixels.push_back(pixel);
+        }
+    }
+    return picture;
+}
+
 int largest_channel_difference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return 255;
     int largest = 0;
@@ -292,6 +332,23 @@ protected:
         EXPECT_TRUE(same) << what << ": the title is \"" << title << "\", not \"" << expected << "\"";
     }
 
+    // Waits until the window shows the area scaling of the screen, placed in
+    // a window of the given size.
+    void expect_window_shows_by_area(const Image& screen, const PixelRectInWindow& where, const std::string& what) {
+        const Image expected = placed(area_scaled(screen, where.width, where.height), where.window_width,
+                                      where.window_height, where.x, where.y);
+        std::optional<Image> shown;
+        int difference = 255;
+        poll_until([&] {
+            shown = client_->capture(window_);
+            difference = shown ? largest_channel_difference(*shown, expected) : 255;
+            return difference <= 2;
+        });
+        EXPECT_LE(difference, 2) << what << ": "
+                                 << (shown ? std::to_string(shown->width) + " x " + std::to_string(shown->height)
+                                           : std::string("no picture"));
+    }
+
     // Waits until the window shows the sharp scaling of the screen, placed
     // in a window of the given size.
     void expect_window_shows_sharply(const Image& screen, const PixelRectInWindow& where, const std::string& what) {
@@ -437,8 +494,8 @@ TEST_F(WindowTest, ResizingKeepsTheScreenWholeBetweenBlackBars) {
 
 // Without a window manager nobody answers a request for the full screen, so
 // the window covers the display itself, and goes back where it was. On a
-// 1280 x 1024 display the sharp scaling's largest 4:3 picture is 1280 x 960,
-// twice the screen: whole blocks, nothing smoothed. Were F11 or Alt+Enter
+// 1280 x 1024 display the area scaling's picture is 1280 x 960, twice the
+// screen, the largest 4:3 picture: whole blocks, nothing smoothed. Were F11 or Alt+Enter
 // handed to the program, the menu would beep, and SDL's disk audio driver
 // would create its file.
 TEST_F(WindowTest, F11AndAltEnterSwitchTheFullScreenWithoutAWindowManager) {
@@ -467,11 +524,11 @@ TEST_F(WindowTest, F11AndAltEnterSwitchTheFullScreenWithoutAWindowManager) {
 }
 
 // A 1024 x 768 projector: no whole factor above 1 fits, so the full screen
-// shows the sharp scaling, filling the display; with a window manager, which
+// shows the area scaling, filling the display; with a window manager, which
 // makes the window full screen itself, and without one.
 class FullScreenAt1024x768 : public WindowTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(FullScreenAt1024x768, FillsTheDisplayWithTheSharpScaling) {
+TEST_P(FullScreenAt1024x768, FillsTheDisplayWithTheAreaScaling) {
     start_display(1024, 768);
     if (GetParam()) {
         ASSERT_NO_FATAL_FAILURE(start_window_manager());
@@ -480,7 +537,7 @@ TEST_P(FullScreenAt1024x768, FillsTheDisplayWithTheSharpScaling) {
     const Image menu = headless_screen("");
     expect_window_shows(menu, "the menu in its window");
     type({"F11"});
-    expect_window_shows_sharply(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
+    expect_window_shows_by_area(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
     type({"F11"});
     expect_window_shows(menu, "the menu back in its window");
 }
@@ -494,7 +551,7 @@ TEST_F(WindowTest, StartsOnTheFullScreenWhenAskedTo) {
     start_display(1024, 768);
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--fullscreen"}));
     const Image menu = headless_screen("");
-    expect_window_shows_sharply(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
+    expect_window_shows_by_area(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
     type({"F11"});
     expect_window_shows(menu, "the menu in a window");
 }
@@ -939,7 +996,7 @@ TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
         const std::optional<Image> shown = client_->capture(window_);
         return shown && shown->width == area.width && shown->height == area.height;
     })) << "the window never reached " << area.width << " x " << area.height;
-    const PixelRect picture = c.fullscreen ? picture_rect(area, Scaling::sharp) : PixelRect{0, 0, 640, 480};
+    const PixelRect picture = c.fullscreen ? picture_rect(area, Scaling::area) : PixelRect{0, 0, 640, 480};
 
     // The second item's line, row 10.
     const std::vector<BarButton> menu_bar{BarButton::up, BarButton::down, BarButton::start, BarButton::quit,
@@ -947,6 +1004,21 @@ TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
     ASSERT_NO_FATAL_FAILURE(click_screen(picture, 320, 9 * 16 + 8, menu_bar));
     expect_title("Veludra: 1° criterio, Esc menu, Pause pausa, F11 schermo intero", "the lesson chosen by a click");
     ASSERT_NO_FATAL_FAILURE(click_screen(picture, 320, 240, {}));
+    // For the README (scripts/make-pictures): the full screen with its bar
+    // and the lesson's hint, as the class sees it.
+    if (const char* pictures = std::getenv("VELUDRA_PICTURES"); pictures != nullptr && c.fullscreen &&
+                                                                 !c.window_manager) {
+        std::optional<Image> shown;
+        ASSERT_TRUE(poll_until([&] {
+            shown = client_->capture(window_);
+            return shown && std::count(shown->pixels.begin(), shown->pixels.end(), 0x55FFFFu) > 0;
+        }));
+        std::ofstream out(fs::path(pictures) / "window-fullscreen.ppm", std::ios::binary);
+        out << "P6\n" << shown->width << ' ' << shown->height << "\n255\n";
+        for (const std::uint32_t pixel : shown->pixels) {
+            out.put(char(pixel >> 16 & 255)).put(char(pixel >> 8 & 255)).put(char(pixel & 255));
+        }
+    }
     // The bar is up since the clicks; its "Menu" leaves the construction.
     const std::vector<BarButton> bar{BarButton::go_on, BarButton::menu, BarButton::pause, BarButton::palette,
                                      BarButton::fullscreen};
