@@ -44,13 +44,13 @@ constexpr Option options[] = {
      .apply = [](CommandLine& c, const OptionValue& v) { c.window.scale = static_cast<int>(v.number); }},
     {.name = "--fullscreen", .mode = RunMode::window, .help = "start in full screen",
      .apply = [](CommandLine& c, const OptionValue&) { c.window.fullscreen = true; }},
-    {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "whole|sharp|area",
+    {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "MODE",
      .choices = scalings,
-     .help = "whole factors only; the largest whole factor and then\n"
-             "a smooth step to fill the screen; or each pixel the\n"
-             "average of the screen pixels it covers, whole factors\n"
-             "where they fill the screen (the default in full\n"
-             "screen; whole in a window)",
+     .help = "whole: whole factors only (the default in a window);\n"
+             "sharp: the largest whole factor, then a smooth step\n"
+             "to fill the screen; area: each pixel the average of\n"
+             "the screen pixels it covers, whole factors where\n"
+             "they fill the screen (the default in full screen)",
      .apply = [](CommandLine& c, const OptionValue& v) {
          constexpr Scaling choices[] = {Scaling::whole, Scaling::sharp, Scaling::area};
          c.window.scaling = choices[v.choice];
