@@ -99,17 +99,28 @@ export async function pressKeys(page, keys) {
   }
 }
 
-// Pixels of the canvas that differ from the screen (RGB, 640 x 480).
+// Pixels that differ from the screen (RGB, 640 x 480): of the canvas where it
+// shows the screen at a whole factor (each screen pixel a k x k block: its
+// top left pixel is compared), else of the program's own 640 x 480 screen
+// that it scales into the canvas.
 export async function differingPixels(page, screen) {
   return page.evaluate((expected) => {
     const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
     const canvas = document.getElementById('screen');
-    const shown = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const k = canvas.width / 640;
+    const whole = Number.isInteger(k) && canvas.height === 480 * k;
+    const shown = whole ? canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data
+                        : window.Module.page.screenPixels();
+    const width = whole ? canvas.width : 640;
+    const step = whole ? k : 1;
     let differing = 0;
-    for (let p = 0; p < 640 * 480; ++p) {
-      if (shown[p * 4] !== bytes[p * 3] || shown[p * 4 + 1] !== bytes[p * 3 + 1] ||
-          shown[p * 4 + 2] !== bytes[p * 3 + 2]) {
-        ++differing;
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const at = (y * step * width + x * step) * 4;
+        const p = y * 640 + x;
+        if (shown[at] !== bytes[p * 3] || shown[at + 1] !== bytes[p * 3 + 1] || shown[at + 2] !== bytes[p * 3 + 2]) {
+          ++differing;
+        }
       }
     }
     return differing;

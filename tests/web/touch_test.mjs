@@ -216,6 +216,23 @@ try {
                     `${(share * 100).toFixed(1)} % of the largest 4:3 rectangle`);
         assert.ok(share >= 0.95, `${(share * 100).toFixed(1)} %`);
         await waitForScreen(page, screenOf(''), 'the menu on the full screen');
+        // The canvas at the device's pixels: the picture scaled by area, so
+        // only the pixels at an edge of the screen's pixels blend, and every
+        // flat area keeps one of the 16 colours.
+        const blend = await page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          const colours = new Set([0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]);
+          let other = 0;
+          for (let i = 0; i < data.length; i += 4) {
+            if (!colours.has(data[i] << 16 | data[i + 1] << 8 | data[i + 2])) ++other;
+          }
+          return { other, all: data.length / 4, width: canvas.width, height: canvas.height };
+        });
+        console.log(`      canvas ${blend.width} x ${blend.height}: ` +
+                    `${(blend.other / blend.all * 100).toFixed(2)} % of its pixels outside the 16 colours`);
+        assert.equal(blend.width, Math.round(box.width));
       });
     } finally {
       await browser.close();

@@ -10,7 +10,11 @@
 // loop, paints and delivers keys, and rewinds it when a key arrives or the
 // time is up: a waiting page costs no CPU. Pixels reach the canvas only just
 // before a wait, in one putImageData of the box drawn since the last one,
-// since the browser cannot paint before then anyway.
+// since the browser cannot paint before then anyway. The canvas has as many
+// pixels as the device shows it with, and the picture is scaled into them
+// here, by the window's scaler (the area scaling, hosts/common/scaler.h),
+// so that it is as crisp as the window's full screen at any size; the
+// screen at its own 640 x 480 pixels is kept beside it, for F12's picture.
 //
 // Taps and clicks on the canvas and the key bar's buttons come here as a
 // pixel of the screen or a button's name and go through the pointer rules
@@ -36,6 +40,7 @@
 #include "hosts/common/notices.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/room_palette.h"
+#include "hosts/common/scaler.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/tick_clock.h"
 #include "hosts/common/window_geometry.h"
@@ -43,8 +48,10 @@
 #include "screen/host.h"
 
 // The page's side, in site/page.js (Module.page).
-EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int width, int height),
-      { Module.page.present(HEAPU8, rgba, x, y, width, height); });
+EM_JS(void, page_present,
+      (const std::uint32_t* pixels, int canvas_width, int canvas_height, int x, int y, int width, int height),
+      { Module.page.present(HEAPU8, pixels, canvas_width, canvas_height, x, y, width, height); });
+EM_JS(void, page_screen_pixels, (const std::uint8_t* rgba), { Module.page.screenPixels(HEAPU8, rgba); });
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_ms); });
 EM_JS(void, page_set_title, (const char* utf8), { Module.page.setTitle(UTF8ToString(utf8)); });
 EM_JS(void, page_announce, (const char* utf8), { Module.page.announce(UTF8ToString(utf8)); });
@@ -73,7 +80,10 @@ public:
     WebHost(double speed, RoomPalette palette)
         : loop_(*this, local_microseconds_since_midnight(), speed),
           beep_samples_(square_wave(Tone{})),
-          palette_(palette) {}
+          palette_(palette) {
+        scaler_.set_palette(palette_rgb_of(palette));
+        page_screen_pixels(rgba_.data());
+    }
 
     void show(const Surface& surface) override;
     std::string take_key() override { return loop_.take_key(); }
@@ -134,8 +144,14 @@ private:
         page_show_state(int(loop_.paused() ? PageState::paused : PageState::running));
     }
     void act_on(const PointerOutcome& outcome);
-    // The shown screen's box into the canvas's colours.
+    // The shown screen's box into its 640 x 480 copy's colours.
     void convert(const PixelBox& box);
+
+public:
+    // The canvas is this many device pixels now.
+    void place(PixelSize canvas);
+
+private:
     // Hands the bar's buttons and the notices to the page when they changed.
     void update_overlays();
 
@@ -144,7 +160,12 @@ private:
     SpokenText spoken_;
 
     std::array<std::uint8_t, Surface::width * Surface::height * 4> rgba_{};
-    PixelBox unpresented_;
+    PixelBox unpresented_;  // of the screen, not yet on the canvas
+    ChangedRuns changed_;
+    Scaler scaler_;
+    std::vector<std::uint32_t> canvas_;  // RGBA bytes, the canvas's pixels
+    PixelSize canvas_size_;
+    bool redraw_all_ = true;
 
     bool ended_ = false;
     bool restart_ = false;
@@ -170,8 +191,9 @@ void WebHost::act_on(const PointerOutcome& outcome) {
     }
     if (outcome.extra == HostExtra::next_palette) {
         palette_ = next_room_palette(palette_);
+        scaler_.set_palette(palette_rgb_of(palette_));
         convert({0, 0, Surface::width, Surface::height});
-        unpresented_ = {0, 0, Surface::width, Surface::height};
+        redraw_all_ = true;
     }
 }
 
@@ -199,10 +221,19 @@ void WebHost::show(const Surface& surface) {
     const PixelBox box = surface.changed();
     if (box.empty()) return;
     loop_.drawn();
-    for (int y = box.top; y < box.bottom; ++y) {
-        std::copy(surface.row(y) + box.left, surface.row(y) + box.right, shown_.row(y) + box.left);
-    }
-    convert(box);
+    const PixelBox changed = changed_.take_changes(surface, shown_, box);
+    if (changed.empty()) return;
+    convert(changed);
+    unpresented_ = unpresented_.united(changed);
+}
+
+void WebHost::place(PixelSize canvas) {
+    if (canvas == canvas_size_) return;
+    canvas_size_ = canvas;
+    canvas_.assign(std::size_t(canvas.width) * std::size_t(std::max(canvas.height, 0)), 0);
+    scaler_.place({0, 0, canvas.width, canvas.height}, Scaling::area);
+    redraw_all_ = true;
+    present();
 }
 
 void WebHost::convert(const PixelBox& box) {
@@ -218,16 +249,30 @@ void WebHost::convert(const PixelBox& box) {
             *to++ = 255;
         }
     }
-    unpresented_ = unpresented_.united(box);
 }
 
 void WebHost::present() {
     update_overlays();
-    if (!unpresented_.empty()) {
-        page_present(rgba_.data(), unpresented_.left, unpresented_.top, unpresented_.width(),
-                     unpresented_.height());
-        unpresented_ = {};
+    if (canvas_.empty()) return;  // not laid out yet
+    // Bytes R, G, B, A in memory, as ImageData holds them.
+    const PixelFormat rgba{4, 0, 8, 16, 0, 0, 0, 0xFF000000u};
+    const PixelTarget target{reinterpret_cast<unsigned char*>(canvas_.data()), canvas_size_.width * 4, canvas_size_,
+                             rgba};
+    if (redraw_all_) {
+        scaler_.render_all(shown_, target);
+        changed_.rendered(0, Surface::height);
+        page_present(canvas_.data(), canvas_size_.width, canvas_size_.height, 0, 0, canvas_size_.width,
+                     canvas_size_.height);
+        redraw_all_ = false;
+    } else if (!unpresented_.empty()) {
+        const PixelRect rect = scaler_.render_changes(shown_, changed_, unpresented_, target);
+        changed_.rendered(unpresented_.top, unpresented_.bottom);
+        if (rect.width > 0 && rect.height > 0) {
+            page_present(canvas_.data(), canvas_size_.width, canvas_size_.height, rect.x, rect.y, rect.width,
+                         rect.height);
+        }
     }
+    unpresented_ = {};
     if (const auto words = spoken_.take()) page_announce(words->c_str());
 }
 
@@ -325,6 +370,7 @@ EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {
 EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
     const veludra::PixelRect shown = veludra::picture_rect({width_px, height_px}, veludra::Scaling::area);
     page_place_screen(shown.x, shown.y, shown.width, shown.height);
+    if (veludra::the_host != nullptr) veludra::the_host->place({shown.width, shown.height});
 }
 
 }  // extern "C"

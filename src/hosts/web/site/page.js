@@ -2,8 +2,9 @@
 // src/hosts/web/web_host.cpp). The C++ decides everything; this script only
 // moves things between it and the browser, and owns:
 // - the canvas: the program's pixels put on it (one putImageData of the box
-//   drawn since the last time) and its place on the stage, as the program
-//   works it out from the stage's size;
+//   drawn since the last time, at the device's own pixels, scaled by the
+//   program) and its place on the stage, as the program works it out from
+//   the stage's size;
 // - keys: every keydown handed to the program, preventDefault when it says;
 // - taps, clicks and pen touches (pointer events only, so that a touch never
 //   arrives twice as the mouse event a browser makes of it): on the canvas
@@ -42,7 +43,10 @@
   ];
 
   let running = false;   // the program's main has started
-  let image = null;      // an ImageData over the program's pixels
+  let image = null;      // an ImageData over the program's canvas pixels
+  let imageAt = 0;       // where they are in the program's memory
+  let screenHeap = null; // the program's memory and its 640 x 480 screen in it
+  let screenAt = 0;
   let wakeUp = null;     // resolves the promise the program sleeps on
   let timer = 0;
   let audio = null;
@@ -103,11 +107,29 @@
   }
 
   const page = {
-    present(heap, rgba, x, y, width, height) {
-      if (image === null) {
-        image = new ImageData(new Uint8ClampedArray(heap.buffer, rgba, 640 * 480 * 4), 640, 480);
+    present(heap, pixels, canvasWidth, canvasHeight, x, y, width, height) {
+      screenHeap = heap;
+      if (canvas.width !== canvasWidth || canvas.height !== canvasHeight) {
+        canvas.width = canvasWidth;
+        canvas.height = canvasHeight;
+      }
+      // A new view when the program's memory grew or the pixels moved.
+      if (image === null || imageAt !== pixels || image.data.buffer !== heap.buffer ||
+          image.width !== canvasWidth || image.height !== canvasHeight) {
+        image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, canvasWidth * canvasHeight * 4),
+                              canvasWidth, canvasHeight);
+        imageAt = pixels;
       }
       context.putImageData(image, 0, 0, x, y, width, height);
+    },
+    // The screen at its own 640 x 480 pixels, RGBA, as the program holds it.
+    screenPixels(heap, rgba) {
+      if (heap) {
+        screenHeap = heap;
+        screenAt = rgba;
+        return null;
+      }
+      return new Uint8ClampedArray(screenHeap.buffer, screenAt, 640 * 480 * 4);
     },
     wait(timeoutMs) {
       return new Promise((resolve) => {
@@ -180,7 +202,13 @@
       }
     },
     saveScreen() {
-      canvas.toBlob((blob) => {
+      // The screen's own pixels, whatever size the canvas shows them at.
+      const picture = document.createElement('canvas');
+      picture.width = 640;
+      picture.height = 480;
+      picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(page.screenPixels()), 640, 480),
+                                            0, 0);
+      picture.toBlob((blob) => {
         if (blob === null) return;
         const link = document.createElement('a');
         link.href = URL.createObjectURL(blob);
