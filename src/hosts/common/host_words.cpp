@@ -28,6 +28,7 @@ std::string_view host_word(HostWord word) {
         case HostWord::hint_menu: return "Frecce e Invio per scegliere · Maiusc+Esc menu · Pausa · F11 schermo intero";
         case HostWord::hint_lesson: return "Un tasto per andare avanti · Maiusc+Esc o Menu esce subito · Pausa · F11 schermo intero";
         case HostWord::hint_centres: return "Un tasto fa un passo, - inverte · Maiusc+Esc o Menu esce subito · Pausa";
+        case HostWord::title_animating: return "Maiusc+Esc o Menu esce subito, Pause pausa";
         case HostWord::palette_standard: return "Colori: normali";
         case HostWord::palette_projector: return "Colori: proiettore";
         case HostWord::palette_paper: return "Colori: carta";

@@ -24,6 +24,7 @@ enum class HostWord {
     hint_menu,
     hint_lesson,
     hint_centres,
+    title_animating,  // the window's title during an animation, after the lesson's name
     // The palettes, as the bar's button names them.
     palette_standard, palette_projector, palette_paper,
     // The page, on a phone held upright.

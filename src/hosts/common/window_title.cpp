@@ -1,5 +1,7 @@
 #include "hosts/common/window_title.h"
 
+#include "hosts/common/host_words.h"
+
 namespace veludra {
 
 std::string window_title(std::string_view caption, const TitleState& state) {
@@ -10,6 +12,7 @@ std::string window_title(std::string_view caption, const TitleState& state) {
         title += ", ";
     }
     if (!state.note.empty()) return title.append(state.note);
+    if (!caption.empty() && state.animating) return title.append(host_word(HostWord::title_animating));
     return title + (caption.empty() ? "Esc fine, F11 schermo intero" : "Esc menu, Pause pausa, F11 schermo intero");
 }
 

@@ -13,12 +13,15 @@ struct TitleState {
     // A passing message (where a picture was saved) shown instead of the
     // keys; "" for none.
     std::string_view note;
+    // The lesson is moving on by itself (an animation), not waiting for a key.
+    bool animating = false;
 };
 
 // caption: what the program shows ("" for the menu, "3° criterio" for a
 // lesson), as Host::set_caption received it.
 //   menu:    "Veludra: Esc fine, F11 schermo intero"
 //   lesson:  "Veludra: 3° criterio, Esc menu, Pause pausa, F11 schermo intero"
+//   moving:  "Veludra: 3° criterio, Maiusc+Esc o Menu esce subito, Pause pausa"
 //   paused:  "Veludra: 3° criterio in pausa, Pause riprende"
 //   a note:  "Veludra: 3° criterio, NOTE"
 std::string window_title(std::string_view caption, const TitleState& state);

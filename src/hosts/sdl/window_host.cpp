@@ -112,7 +112,10 @@ public:
 
     void show(const Surface& surface) override;
     std::string take_key() override;
-    std::int32_t clock_hundredths() override { return loop_.clock_hundredths(); }
+    std::int32_t clock_hundredths() override {
+        set_animating(true);
+        return loop_.clock_hundredths();
+    }
     void beep() override { beeper_.beep(); }
     void set_caption(std::string_view caption) override;
     void set_menu(std::span<const int> item_rows, int highlighted) override;
@@ -164,6 +167,12 @@ private:
     void toggle_fullscreen();
     void save_screen();
     void update_title();
+    // The program reads the clock (an animation or a pause) rather than the keys.
+    void set_animating(bool animating) {
+        if (animating == animating_) return;
+        animating_ = animating;
+        update_title();
+    }
 
     SdlVideo video_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
@@ -193,6 +202,7 @@ private:
     Overlays drawn_overlays_;  // as last drawn into the window surface
     BarLayout bar_layout_;
     RoomPalette palette_ = options_.palette;
+    bool animating_ = false;
 };
 
 WindowHost::WindowHost(const WindowOptions& options)
@@ -256,6 +266,7 @@ void WindowHost::show(const Surface& surface) {
 }
 
 std::string WindowHost::take_key() {
+    set_animating(false);
     std::string key = loop_.take_key();
     if (!key.empty() && options_.keys_read != nullptr) options_.keys_read->push_back(key);
     return key;
@@ -595,7 +606,7 @@ void WindowHost::save_screen() {
 
 void WindowHost::update_title() {
     title_note_ = notices_.note(real_us());
-    SDL_SetWindowTitle(window_.get(), window_title(caption_, {loop_.paused(), title_note_}).c_str());
+    SDL_SetWindowTitle(window_.get(), window_title(caption_, {loop_.paused(), title_note_, animating_}).c_str());
 }
 
 }  // namespace

@@ -657,7 +657,8 @@ TEST_P(PauseKey, HoldsTheAnimationUntilPressedAgain) {
         1s))
         << "the picture moved while paused";
     type({GetParam()});
-    expect_title("Veludra: 1° criterio, Esc menu, Pause pausa, F11 schermo intero", "going on");
+    // Going on with the animation, the title says how to leave it at once.
+    expect_title("Veludra: 1° criterio, Maiusc+Esc o Menu esce subito, Pause pausa", "going on");
     EXPECT_TRUE(poll_until([&] {
         const std::optional<Image> now = client_->capture(window_);
         return now && pixels_differing(*now, *held) != 0;
