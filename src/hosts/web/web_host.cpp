@@ -200,7 +200,8 @@ void WebHost::act_on(const PointerOutcome& outcome) {
 void WebHost::update_overlays() {
     // One line a button: its name for the page, its label, its accessible name.
     std::string bar = "-hide\t" + std::string(host_word(HostWord::bar_hide)) + "\t\n-show\t" +
-                      std::string(host_word(HostWord::bar_show)) + "\t\n";
+                      std::string(host_word(HostWord::bar_show)) + "\t\n-turn\t" +
+                      std::string(host_word(HostWord::turn_the_phone)) + "\t\n";
     for (const BarButton button : pointer_.bar()) {
         bar += std::string(bar_id(button)) + '\t' + std::string(host_word(bar_label(button))) + '\t' +
                std::string(host_word(bar_name(button))) + '\n';

@@ -33,6 +33,7 @@
   const bar = document.getElementById('bar');
   const barToggle = document.getElementById('bar-toggle');
   const notices = document.getElementById('notices');
+  const turn = document.getElementById('turn');
   const context = canvas.getContext('2d', { alpha: false });
 
   const hint = 'Frecce e Invio per scegliere, un tasto per andare avanti, Esc per il menu.';
@@ -146,7 +147,8 @@
     },
     setTitle(title) { document.title = title; },
     // One line a button: its name, its label, its accessible name; the
-    // toggle's two words come as the lines "-hide" and "-show".
+    // toggle's two words come as the lines "-hide" and "-show", the hint to
+    // turn a phone on its side as "-turn".
     setBar(lines) {
       const focused = document.activeElement && bar.contains(document.activeElement)
         ? document.activeElement.id : null;
@@ -155,6 +157,7 @@
         const [id, label, name] = line.split('\t');
         if (id === '-hide') { barWords.hide = label; continue; }
         if (id === '-show') { barWords.show = label; continue; }
+        if (id === '-turn') { turn.textContent = label; continue; }
         const button = document.createElement('button');
         button.type = 'button';
         button.id = 'bar-' + id;
