@@ -40,12 +40,13 @@ PointerOutcome PointerRules::tap(int x_px, int y_px, bool keys_waiting) const {
     return {};
 }
 
-std::vector<BarButton> PointerRules::bar() const {
+std::vector<BarButton> PointerRules::bar(bool paused) const {
     using enum BarButton;
+    const BarButton hold = paused ? resume : pause;
     switch (place_) {
         case Place::menu: return {up, down, start, quit, palette, fullscreen};
-        case Place::construction: return {go_on, menu, pause, palette, fullscreen};
-        case Place::centres: return {step, turn, menu, pause, palette, fullscreen};
+        case Place::construction: return {go_on, menu, hold, palette, fullscreen};
+        case Place::centres: return {step, turn, menu, hold, palette, fullscreen};
     }
     return {};
 }
@@ -60,7 +61,8 @@ PointerOutcome PointerRules::press(BarButton button) {
         case BarButton::step: return {{go_on_key}};
         case BarButton::turn: return {{"-"}};
         case BarButton::menu: return {{}, HostAction::back_to_menu};
-        case BarButton::pause: return {{}, HostAction::pause};
+        case BarButton::pause:
+        case BarButton::resume: return {{}, HostAction::pause};
         case BarButton::fullscreen: return {{}, HostAction::fullscreen};
         case BarButton::palette: return {{}, HostAction::none, HostExtra::next_palette};
     }
@@ -78,6 +80,7 @@ HostWord bar_label(BarButton button) {
         case BarButton::turn: return HostWord::bar_turn;
         case BarButton::menu: return HostWord::bar_menu;
         case BarButton::pause: return HostWord::bar_pause;
+        case BarButton::resume: return HostWord::bar_resume;
         case BarButton::fullscreen: return HostWord::bar_fullscreen;
         case BarButton::palette: return HostWord::bar_palette;
     }
@@ -103,6 +106,7 @@ std::string_view bar_id(BarButton button) {
         case BarButton::turn: return "turn";
         case BarButton::menu: return "menu";
         case BarButton::pause: return "pause";
+        case BarButton::resume: return "resume";
         case BarButton::fullscreen: return "fullscreen";
         case BarButton::palette: return "palette";
     }

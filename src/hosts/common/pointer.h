@@ -23,7 +23,7 @@ namespace veludra {
 enum class Place { menu, construction, centres };
 
 // The key bar's buttons.
-enum class BarButton { up, down, start, quit, go_on, step, turn, menu, pause, fullscreen, palette };
+enum class BarButton { up, down, start, quit, go_on, step, turn, menu, pause, resume, fullscreen, palette };
 
 // What a host does extra, beyond keys and its reserved actions.
 enum class HostExtra { none, next_palette };
@@ -52,8 +52,9 @@ public:
     // since the highlight it would count from is about to move.
     PointerOutcome tap(int x_px, int y_px, bool keys_waiting) const;
 
-    // The buttons the bar shows here, left to right.
-    std::vector<BarButton> bar() const;
+    // The buttons the bar shows here, left to right; while paused, "Riprendi"
+    // in the place of "Pausa".
+    std::vector<BarButton> bar(bool paused = false) const;
     static PointerOutcome press(BarButton button);
 
 private:

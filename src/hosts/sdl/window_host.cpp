@@ -300,7 +300,7 @@ void WindowHost::paused_changed() {
 WindowHost::Overlays WindowHost::overlays_now() const {
     const std::int64_t now = real_us();
     Overlays overlays;
-    if (now < bar_until_us_) overlays.bar = pointer_.bar();
+    if (now < bar_until_us_) overlays.bar = pointer_.bar(loop_.paused());
     overlays.notices = notices_.lines(now);
     return overlays;
 }

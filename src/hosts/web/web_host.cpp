@@ -115,7 +115,7 @@ public:
     }
     // A press of the bar's button of this name.
     void press(std::string_view id) {
-        for (const BarButton button : pointer_.bar()) {
+        for (const BarButton button : pointer_.bar(loop_.paused())) {
             if (bar_id(button) == id && !ended_) act_on(PointerRules::press(button));
         }
     }
@@ -202,7 +202,7 @@ void WebHost::update_overlays() {
     std::string bar = "-hide\t" + std::string(host_word(HostWord::bar_hide)) + "\t\n-show\t" +
                       std::string(host_word(HostWord::bar_show)) + "\t\n-turn\t" +
                       std::string(host_word(HostWord::turn_the_phone)) + "\t\n";
-    for (const BarButton button : pointer_.bar()) {
+    for (const BarButton button : pointer_.bar(loop_.paused())) {
         bar += std::string(bar_id(button)) + '\t' + std::string(host_word(bar_label(button))) + '\t' +
                std::string(host_word(bar_name(button))) + '\n';
     }

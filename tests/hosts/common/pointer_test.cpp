@@ -74,6 +74,7 @@ TEST(PointerRules, TheBarShowsTheKeysOfThePlace) {
     EXPECT_EQ(rules.bar(), (std::vector{go_on, menu, pause, palette, fullscreen}));
     rules.lesson(LessonKeys::step_and_turn);
     EXPECT_EQ(rules.bar(), (std::vector{step, turn, menu, pause, palette, fullscreen}));
+    EXPECT_EQ(rules.bar(true), (std::vector{step, turn, menu, resume, palette, fullscreen}));
     rules.menu(menu_rows, 2);
     EXPECT_EQ(rules.place(), Place::menu);
 }
@@ -93,6 +94,7 @@ TEST(PointerRules, EachButtonGivesItsKeyOrTheHostsAction) {
         {BarButton::turn, {keys({"-"})}},
         {BarButton::menu, {{}, HostAction::back_to_menu}},
         {BarButton::pause, {{}, HostAction::pause}},
+        {BarButton::resume, {{}, HostAction::pause}},
         {BarButton::fullscreen, {{}, HostAction::fullscreen}},
         {BarButton::palette, {{}, HostAction::none, HostExtra::next_palette}},
     };
