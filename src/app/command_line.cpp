@@ -7,6 +7,7 @@
 #include "files/key_script.h"
 #include "files/quoting.h"
 #include "hosts/common/keyboard.h"
+#include "hosts/common/room_palette.h"
 
 namespace veludra {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using Value = Option::Value;
 
-constexpr std::string_view scalings[] = {"whole", "sharp"};
+constexpr std::string_view scalings[] = {"whole", "sharp", "area"};
 constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
 constexpr std::string_view gif_only[] = {"--gif"};
 
@@ -53,14 +54,22 @@ constexpr Option options[] = {
      .apply = [](CommandLine& c, const OptionValue& v) { c.window.scale = static_cast<int>(v.number); }},
     {.name = "--fullscreen", .mode = RunMode::window, .help = "start in full screen",
      .apply = [](CommandLine& c, const OptionValue&) { c.window.fullscreen = true; }},
-    {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "whole|sharp",
+    {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "MODE",
      .choices = scalings,
-     .help = "whole factors only, or the largest whole factor and\n"
-             "then a smooth step to fill the screen (the default\n"
-             "in full screen; whole in a window)",
+     .help = "whole: whole factors only (the default in a window);\n"
+             "sharp: the largest whole factor, then a smooth step\n"
+             "to fill the screen; area: each pixel the average of\n"
+             "the screen pixels it covers, whole factors where\n"
+             "they fill the screen (the default in full screen)",
      .apply = [](CommandLine& c, const OptionValue& v) {
-         c.window.scaling = v.choice == 0 ? Scaling::whole : Scaling::sharp;
+         constexpr Scaling choices[] = {Scaling::whole, Scaling::sharp, Scaling::area};
+         c.window.scaling = choices[v.choice];
      }},
+    {.name = "--palette", .mode = RunMode::window, .value = Value::choice,
+     .placeholder = "NAME", .choices = room_palette_names,
+     .help = "the colours: standard, projector (the dark colours\n"
+             "lifted) or paper (a white background)",
+     .apply = [](CommandLine& c, const OptionValue& v) { c.window.palette = RoomPalette(v.choice); }},
     {.name = "--speed", .mode = RunMode::window, .value = Value::decimal, .placeholder = "F", .low = min_speed,
      .high = max_speed, .help = "the lessons' pace, {range} (2 halves every pause)",
      .apply = [](CommandLine& c, const OptionValue& v) {
@@ -121,6 +130,14 @@ constexpr Option options[] = {
     {.name = "--paper", .mode = RunMode::headless, .only_with = pictures,
      .help = "colours for paper: white page, black lines",
      .apply = [](CommandLine& c, const OptionValue&) { c.image.ink = Ink::paper; }},
+    {.name = "--palette", .mode = RunMode::headless, .value = Value::choice,
+     .placeholder = "NAME", .choices = room_palette_names, .only_with = pictures,
+     .help = "the pictures' colours: standard, projector or paper\n"
+             "(paper is --paper)",
+     .apply = [](CommandLine& c, const OptionValue& v) {
+         constexpr Ink inks[] = {Ink::screen, Ink::projector, Ink::paper};
+         c.image.ink = inks[v.choice];
+     }},
     {.name = "--speed", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "F", .low = min_speed,
      .high = max_speed, .help = "the GIF's pace, {range}",
      .apply = [](CommandLine& c, const OptionValue& v) { c.speed = v.number; }},

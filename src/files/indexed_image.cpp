@@ -3,35 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/common/room_palette.h"
+
 namespace veludra {
 namespace {
-
-// Paper: a white page, black where the screen is white, and every other
-// colour dark enough to keep at least 5 : 1 contrast against white (WCAG
-// asks 4.5 : 1 of small text), so that a one-pixel line or a caption in any
-// colour still reads on a printed page. The screen's pale colours (light
-// green, light cyan, yellow...) all but vanish on white as they are, so
-// each becomes a dark shade of its own hue; the greys swap as black and
-// white do (light grey, the brighter on the screen, is the darker on paper).
-// The figures are the contrast ratios against white.
-constexpr Palette paper_palette{
-    0xFFFFFF,  //  0 black background -> white page
-    0x0000AA,  //  1 blue            13.3
-    0x007700,  //  2 green            5.8
-    0x006B6B,  //  3 cyan             6.3
-    0xAA0000,  //  4 red              7.8
-    0x8B008B,  //  5 magenta          8.5
-    0x8A4500,  //  6 brown            7.2
-    0x333333,  //  7 light grey      12.6
-    0x6E6E6E,  //  8 dark grey        5.1
-    0x2020D0,  //  9 light blue       9.6
-    0x1E7B1E,  // 10 light green      5.4
-    0x00707A,  // 11 light cyan       5.8
-    0xC00000,  // 12 light red        6.5
-    0xA000A0,  // 13 light magenta    7.0
-    0x7A6000,  // 14 yellow           6.0
-    0x000000,  // 15 white -> black  21
-};
 
 constexpr Colour background = 0;
 
@@ -52,7 +27,14 @@ PixelBox clipped(const PixelBox& box) {
 
 }  // namespace
 
-const Palette& palette_of(Ink ink) { return ink == Ink::paper ? paper_palette : palette_rgb; }
+const Palette& palette_of(Ink ink) {
+    switch (ink) {
+        case Ink::screen: return palette_rgb;
+        case Ink::paper: return palette_rgb_of(RoomPalette::paper);
+        case Ink::projector: return palette_rgb_of(RoomPalette::projector);
+    }
+    return palette_rgb;
+}
 
 IndexedImage render_image(const Surface& surface, const PixelBox& box_, const ImageStyle& style) {
     const PixelBox box = clipped(box_);

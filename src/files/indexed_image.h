@@ -13,9 +13,10 @@ namespace veludra {
 
 using Palette = std::array<std::uint32_t, 16>;  // 0xRRGGBB by palette index
 
-// The screen's colours, or paper's: a white page that costs no toner, on
-// which every colour of the screen still shows.
-enum class Ink { screen, paper };
+// The screen's colours, paper's (a white page that costs no toner, on which
+// every colour of the screen still shows), or the projector's (the dark
+// colours lifted; hosts/common/room_palette.h).
+enum class Ink { screen, paper, projector };
 
 inline constexpr int max_export_scale = 8;
 

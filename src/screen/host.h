@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ struct BackToMenu {};
 // A failure at the edge of the program (no display, a file that cannot be
 // written, a script that never lets the program wait): the command line prints
 // its one-line message and exits with a non-zero status.
+// Which keys go on in a lesson, for hosts that offer keys to tap: any key
+// (the constructions), or any key to step and '-' to turn (the centres).
+enum class LessonKeys { go_on, step_and_turn };
+
 struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -75,6 +80,14 @@ public:
     // What the program shows now, in a few words ("" for the menu): a window
     // puts it in its title. Hosts without a title ignore it.
     virtual void set_caption(std::string_view /*caption*/) {}
+
+    // The menu is waiting: the text rows of its items (1 to 30, in menu
+    // order) and the one highlighted, for hosts that let a tap choose an
+    // item. Called before every key the menu reads; others ignore it.
+    virtual void set_menu(std::span<const int> /*item_rows*/, int /*highlighted*/) {}
+
+    // A lesson starts, and these are the keys it reads.
+    virtual void set_lesson_keys(LessonKeys /*keys*/) {}
 
     // Text just written to the text cells, for hosts that also hand the
     // screen's words to a screen reader. Called for every print_text and

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -108,6 +109,10 @@ public:
     // kept (the rest of the state is the program's own and came with it).
     void draw_from(const Surface& pixels);
     bool drawing() const { return drawing_; }
+    // Where the menu's items are and which keys a lesson reads, for hosts
+    // that turn taps into keys; not part of the picture and not traced.
+    void set_menu(std::span<const int> item_rows, int highlighted) { host_.set_menu(item_rows, highlighted); }
+    void set_lesson_keys(LessonKeys keys) { host_.set_lesson_keys(keys); }
 
     const Surface& surface() const { return surface_; }
     int color() const { return colour_; }

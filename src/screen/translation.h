@@ -28,6 +28,7 @@ namespace text_place {
 inline constexpr std::string_view screen = "";        // a cell on the screen
 inline constexpr std::string_view title = "title";    // the window's title
 inline constexpr std::string_view page = "page";      // the browser page's own words
+inline constexpr std::string_view host = "host";      // the hosts' key bar and notices, window and page
 inline constexpr std::string_view help = "help";      // --help, written in English
 }  // namespace text_place
 

@@ -4,6 +4,8 @@
 // right margin grows with the item's length.
 #include "shell/menu.h"
 
+#include <array>
+
 #include "screen/keys.h"
 
 namespace veludra {
@@ -24,7 +26,11 @@ constexpr int highlight_row_pitch = 40;
 constexpr std::string_view prompt_line =
     "Esc => termina     - => carbia direz.     altro >= continua      che  fare ?";
 
-int item_row(int item) { return first_item_row + 2 * item; }
+constexpr int item_row(int item) { return first_item_row + 2 * item; }
+
+constexpr std::array<int, last_item + 1> item_rows{
+    item_row(0), item_row(1), item_row(2), item_row(3), item_row(4), item_row(5), item_row(6),
+};
 
 void print_item(Screen& screen, int item, int colour) {
     screen.set_color(colour);
@@ -54,6 +60,7 @@ void fill_highlight(Screen& screen, int item, int colour) {
 std::string highlight_and_read(Screen& screen, int item) {
     fill_highlight(screen, item, 3);
     print_item(screen, item, 14);
+    screen.set_menu(item_rows, item);
     std::string key;
     do {
         key = screen.read_key();
@@ -98,6 +105,7 @@ void main_menu(Screen& screen, const LessonTable& lessons) {
             screen.print_text(prompt_line, LineEnd::no);
             if (menu_selection == last_item) leave(screen);
             screen.set_caption(lesson_captions[menu_selection]);
+            screen.set_lesson_keys(lesson_keys[menu_selection]);
             lessons[menu_selection](screen);
         } catch (const BackToMenu&) {
             // Every lesson starts from a cleared screen and leaves the

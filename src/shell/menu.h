@@ -27,6 +27,12 @@ inline constexpr std::array<std::string_view, 6> lesson_captions{
     "3° criterio", "1° criterio", "2° criterio", "3 angoli", "baricentro", "ortocentro",
 };
 
+// The keys each lesson reads, in menu order.
+inline constexpr std::array<LessonKeys, 6> lesson_keys{
+    LessonKeys::go_on, LessonKeys::go_on, LessonKeys::go_on, LessonKeys::go_on,
+    LessonKeys::step_and_turn, LessonKeys::step_and_turn,
+};
+
 // The program's outermost loop: selects the screen, draws the menu and runs
 // the chosen lessons until Esc or the last item ends the program. A lesson
 // left at once (BackToMenu from the host) returns to the menu as its own Esc

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "hosts/common/room_palette.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,11 @@ TEST(WindowOptionsFromTheCommandLine, TakeScalingSpeedAndRecord) {
     EXPECT_EQ(parse({"--scaling", "whole", "--speed", "8"}).window.scaling, Scaling::whole);
     EXPECT_EQ(parse({"--speed", "8"}).window.speed, 8.0f);
     EXPECT_EQ(parse({"--speed", ".5"}).window.speed, 0.5f);
+    EXPECT_EQ(plain.window.palette, RoomPalette::standard);
+    for (const auto& [name, palette] : {std::pair{"standard", RoomPalette::standard},
+                                        {"projector", RoomPalette::projector}, {"paper", RoomPalette::paper}}) {
+        EXPECT_EQ(parse({"--palette", name}).window.palette, palette) << name;
+    }
 }
 
 TEST(HeadlessOptionsFromTheCommandLine, TakeTheExportsStyleAndPace) {
@@ -102,6 +108,11 @@ TEST(HeadlessOptionsFromTheCommandLine, TakeTheExportsStyleAndPace) {
     const CommandLine styled = parse({"--headless", "--keys-file", "-", "--gif", "b.GIF", "--screenshot",
                                       "b.png", "--scale", "8", "--paper", "--speed", "2.5", "--gif-hold", "0"});
     EXPECT_EQ(styled.image, (ImageStyle{8, Ink::paper}));
+    for (const auto& [name, ink] :
+         {std::pair{"standard", Ink::screen}, {"projector", Ink::projector}, {"paper", Ink::paper}}) {
+        EXPECT_EQ(parse({"--headless", "--keys", "", "--screenshot", "a.png", "--palette", name}).image.ink, ink)
+            << name;
+    }
     EXPECT_EQ(styled.speed, 2.5);
     EXPECT_EQ(styled.gif_hold_s, 0.0);
     EXPECT_EQ(styled.file("--keys-file").value_or("").string(), "-");

@@ -67,15 +67,16 @@ function chromiumOnPath() {
 }
 
 // A headless Chromium with a fresh profile of its own; close() removes it.
-// The browser's languages are Italian unless a locale is given ('es-ES'):
-// the page speaks the first of them it knows.
-export async function startBrowser(viewport = { width: 1280, height: 1024 }, locale = 'it-IT') {
+// device: more of the context's options (hasTouch, isMobile,
+// deviceScaleFactor, and locale: the browser's languages, Italian unless
+// given, such as 'es-ES'; the page speaks the first of them it knows).
+export async function startBrowser(viewport = { width: 1280, height: 1024 }, device = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'veludra-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumOnPath(), headless: true, args, viewport, locale,
+    executablePath: chromiumOnPath(), headless: true, args, viewport, locale: 'it-IT', ...device,
   });
   return {
     context,
@@ -113,17 +114,28 @@ export async function pressKeys(page, keys) {
   }
 }
 
-// Pixels of the canvas that differ from the screen (RGB, 640 x 480).
+// Pixels that differ from the screen (RGB, 640 x 480): of the canvas where it
+// shows the screen at a whole factor (each screen pixel a k x k block: its
+// top left pixel is compared), else of the program's own 640 x 480 screen
+// that it scales into the canvas.
 export async function differingPixels(page, screen) {
   return page.evaluate((expected) => {
     const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
     const canvas = document.getElementById('screen');
-    const shown = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const k = canvas.width / 640;
+    const whole = Number.isInteger(k) && canvas.height === 480 * k;
+    const shown = whole ? canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data
+                        : window.Module.page.screenPixels();
+    const width = whole ? canvas.width : 640;
+    const step = whole ? k : 1;
     let differing = 0;
-    for (let p = 0; p < 640 * 480; ++p) {
-      if (shown[p * 4] !== bytes[p * 3] || shown[p * 4 + 1] !== bytes[p * 3 + 1] ||
-          shown[p * 4 + 2] !== bytes[p * 3 + 2]) {
-        ++differing;
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const at = (y * step * width + x * step) * 4;
+        const p = y * 640 + x;
+        if (shown[at] !== bytes[p * 3] || shown[at + 1] !== bytes[p * 3 + 1] || shown[at + 2] !== bytes[p * 3 + 2]) {
+          ++differing;
+        }
       }
     }
     return differing;

@@ -130,7 +130,7 @@ try {
       await waitForScreen(page, expected, screen.name);
       if (screen.picture && picture) {
         // The README's picture: the screen at its own size, with the bar above.
-        await page.setViewportSize({ width: 720, height: 560 });
+        await page.setViewportSize({ width: 700, height: 520 });
         await page.waitForFunction(() => document.getElementById('screen').style.width === '640px');
         await waitForScreen(page, expected, screen.name);
         await page.screenshot({ path: picture });
@@ -300,7 +300,7 @@ try {
   });
 
   await check('a Spanish browser gets Spanish; the chooser\'s language is kept', async () => {
-    const spanish = await startBrowser(undefined, 'es-ES');
+    const spanish = await startBrowser(undefined, { locale: 'es-ES' });
     try {
       const tab = await spanish.context.newPage();
       tab.on('pageerror', (error) => consoleErrors.push(String(error)));

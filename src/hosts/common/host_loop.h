@@ -71,6 +71,7 @@ public:
 
     // From the host's events. A key typed into a full queue is dropped.
     void push_key(std::string key);
+    bool keys_waiting() const { return !keys_.empty(); }
     void drawn() { key_polls_.drawn(); }
     void set_paused(bool paused);
     bool paused() const { return clock_.paused(); }

@@ -30,9 +30,15 @@ void ChangedRuns::rendered(int top, int bottom) {
     for (int y = top; y < bottom; ++y) rows_[std::size_t(y)] = {};
 }
 
-void Scaler::place(const PixelRect& picture) {
-    if (picture == picture_ && placed()) return;
+void Scaler::place(const PixelRect& picture, Scaling scaling) {
+    if (picture == picture_ && scaling == scaling_ && placed()) return;
     picture_ = picture;
+    scaling_ = scaling;
+    if (scaling == Scaling::area) {
+        taps_x_ = area_taps(Surface::width, picture.width);
+        taps_y_ = area_taps(Surface::height, picture.height);
+        return;
+    }
     const int factor = whole_factor({picture.width, picture.height});
     taps_x_ = sample_taps(Surface::width, factor, picture.width);
     taps_y_ = sample_taps(Surface::height, factor, picture.height);
@@ -60,7 +66,7 @@ PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const P
     const PixelFormat& format = target.format;
     const int bytes = format.bytes_per_pixel;
     std::uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = format.map(palette_rgb[std::size_t(i)]);
+    for (int i = 0; i < 16; ++i) palette[i] = format.map(palette_[std::size_t(i)]);
     const auto blend = [](std::uint32_t a, std::uint32_t b, int w) {
         return std::uint32_t(blend_channel(int(a >> 16 & 255), int(b >> 16 & 255), w)) << 16 |
                std::uint32_t(blend_channel(int(a >> 8 & 255), int(b >> 8 & 255), w)) << 8 |
@@ -114,8 +120,8 @@ PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const P
                 if (column.second_weight == 0) {
                     pixels[tx] = palette[upper[column.first] & 15u];
                 } else {
-                    pixels[tx] = format.map(blend(palette_rgb[upper[column.first] & 15u],
-                                                  palette_rgb[upper[column.second] & 15u], column.second_weight));
+                    pixels[tx] = format.map(blend(palette_[upper[column.first] & 15u],
+                                                  palette_[upper[column.second] & 15u], column.second_weight));
                 }
             }
             continue;
@@ -126,10 +132,10 @@ PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const P
             if (row.second_weight == 0 && column.second_weight == 0) {
                 pixel = palette[upper[column.first] & 15u];
             } else {
-                const std::uint32_t top_mix = blend(palette_rgb[upper[column.first] & 15u],
-                                                    palette_rgb[upper[column.second] & 15u], column.second_weight);
-                const std::uint32_t bottom_mix = blend(palette_rgb[lower[column.first] & 15u],
-                                                       palette_rgb[lower[column.second] & 15u], column.second_weight);
+                const std::uint32_t top_mix = blend(palette_[upper[column.first] & 15u],
+                                                    palette_[upper[column.second] & 15u], column.second_weight);
+                const std::uint32_t bottom_mix = blend(palette_[lower[column.first] & 15u],
+                                                       palette_[lower[column.second] & 15u], column.second_weight);
                 pixel = format.map(blend(top_mix, bottom_mix, row.second_weight));
             }
             std::memcpy(out + std::ptrdiff_t(tx) * bytes, &pixel, std::size_t(bytes));

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/room_palette.h"
 #include "hosts/common/window_geometry.h"
 #include "screen/surface.h"
 
@@ -74,8 +75,10 @@ class Scaler {
 public:
     // Where the picture goes in the target, x and y negative when it is cut
     // at the edges; taps are worked out again only when it moved.
-    void place(const PixelRect& picture);
+    void place(const PixelRect& picture, Scaling scaling = Scaling::sharp);
     const PixelRect& picture() const { return picture_; }
+    // The colours the palette indices are shown in (the standard ones unless set).
+    void set_palette(const PaletteRgb& palette) { palette_ = palette; }
     bool placed() const { return !taps_x_.empty(); }
 
     // The whole target: black bars around the whole picture.
@@ -89,6 +92,8 @@ private:
     PixelRect render(const Surface& screen, const ChangedRuns* runs, const PixelBox& box, PixelTarget target) const;
 
     PixelRect picture_{};
+    Scaling scaling_ = Scaling::sharp;
+    PaletteRgb palette_ = palette_rgb;
     std::vector<SampleTap> taps_x_;
     std::vector<SampleTap> taps_y_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "hosts/common/keyboard.h"
@@ -161,6 +163,30 @@ public:
             caption_ = caption;
         }
     }
+    // Where the program is, as it told the host last (the menu's rows and
+    // highlight, or a lesson's keys). What the live host was last told of it
+    // is kept across the replays of one session: a step back that lands
+    // where the live host already is tells it nothing, so a lesson's hint is
+    // not shown again at every step.
+    struct PlaceOfProgram {
+        std::vector<int> menu_rows;
+        int highlighted = 0;
+        std::optional<LessonKeys> lesson;  // set: in a lesson, not at the menu
+        friend bool operator==(const PlaceOfProgram&, const PlaceOfProgram&) = default;
+    };
+    void share_told_place(std::optional<PlaceOfProgram>* told) { told_live_ = told; }
+
+    // Where the pupil is (the menu's items, or a lesson's keys), for a host
+    // that turns taps into keys: live, as it comes; in a replay, the latest,
+    // handed over with the screen.
+    void set_menu(std::span<const int> item_rows, int highlighted) override {
+        place_ = {std::vector<int>(item_rows.begin(), item_rows.end()), highlighted, std::nullopt};
+        if (is_live_) tell_place();
+    }
+    void set_lesson_keys(LessonKeys keys) override {
+        place_ = {{}, 0, keys};
+        if (is_live_) tell_place();
+    }
     // The words of the screen, for a screen reader: live, as they come; in
     // a replay, the latest at each cell since the last clear of the screen,
     // handed over with the screen.
@@ -190,6 +216,16 @@ public:
     }
 
 private:
+    void tell_place() {
+        if (!place_ || *told_live_ == place_) return;
+        *told_live_ = place_;
+        if (place_->lesson) {
+            live_.set_lesson_keys(*place_->lesson);
+        } else {
+            live_.set_menu(place_->menu_rows, place_->highlighted);
+        }
+    }
+
     // At the first key poll after keys_read entries: the picture of the
     // moment is taken (a replay that reaches its kept moment) or kept.
     void at_key_poll(std::size_t keys_read) {
@@ -218,6 +254,7 @@ private:
         if (pass_ == Pass::count) throw ReplayDone{};
         is_live_ = true;
         live_.set_caption(caption_);
+        if (place_) tell_place();
         if (surface_ != nullptr) {
             // Nothing was shown during the replay: the live host gets the
             // whole screen as changed.
@@ -256,6 +293,9 @@ private:
     bool is_live_ = false;
     const Surface* surface_ = nullptr;
     std::string caption_;
+    std::optional<PlaceOfProgram> place_;
+    std::optional<PlaceOfProgram> own_told_live_;
+    std::optional<PlaceOfProgram>* told_live_ = &own_told_live_;
     std::int64_t tick_ = replay_start_tick;
     std::int64_t ticks_since_poll_ = 0;
     std::optional<std::int64_t> waiting_since_us_;
@@ -317,10 +357,12 @@ void prepare_replay(SteeredHost& host, Screen& screen, const SessionKeys& sessio
 }  // namespace
 
 int run_steered(Host& live, SessionKeys& session, const SteeredProgram& program, const RealClock& real_now_us) {
+    std::optional<SteeredHost::PlaceOfProgram> told_live;
     for (;;) {
         const std::vector<std::string> replay = session.keys();
         try {
             SteeredHost host(live, session, replay, Pass::play, real_now_us);
+            host.share_told_place(&told_live);
             Screen screen(host);
             prepare_replay(host, screen, session, replay, program);
             return program(screen);

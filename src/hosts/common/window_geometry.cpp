@@ -33,14 +33,12 @@ PixelRect letterbox(PixelSize window) {
 
 namespace veludra {
 
-PixelRect picture_rect(PixelSize area, Scaling scaling) {
-    if (area.width < Surface::width || area.height < Surface::height) {
-        return {(area.width - Surface::width) / 2, (area.height - Surface::height) / 2, Surface::width,
-                Surface::height};
-    }
-    if (scaling == Scaling::whole) return letterbox(area);
-    // The side that runs out first takes the whole area; the other keeps
-    // the 4:3 shape, rounded down so that it still fits.
+namespace {
+
+// The largest rectangle of the screen's shape that fits, centred: the side
+// that runs out first takes the whole area; the other keeps the 4:3 shape,
+// rounded down so that it still fits.
+PixelRect largest_fit(PixelSize area) {
     PixelSize shown{};
     if (area.width * Surface::height <= area.height * Surface::width) {
         shown = {area.width, area.width * Surface::height / Surface::width};
@@ -48,6 +46,59 @@ PixelRect picture_rect(PixelSize area, Scaling scaling) {
         shown = {area.height * Surface::width / Surface::height, area.height};
     }
     return {(area.width - shown.width) / 2, (area.height - shown.height) / 2, shown.width, shown.height};
+}
+
+}  // namespace
+
+PixelRect picture_rect(PixelSize area, Scaling scaling) {
+    if (scaling == Scaling::area) {
+        if (area.width <= 0 || area.height <= 0) return {};
+        const PixelRect fit = largest_fit(area);
+        const int k = std::min(area.width / Surface::width, area.height / Surface::height);
+        const long long whole_px = 1LL * k * Surface::width * k * Surface::height;
+        if (k >= 1 && double(whole_px) >= whole_fill_share * double(1LL * fit.width * fit.height)) {
+            return {(area.width - k * Surface::width) / 2, (area.height - k * Surface::height) / 2, k * Surface::width,
+                    k * Surface::height};
+        }
+        return fit;
+    }
+    if (area.width < Surface::width || area.height < Surface::height) {
+        return {(area.width - Surface::width) / 2, (area.height - Surface::height) / 2, Surface::width,
+                Surface::height};
+    }
+    if (scaling == Scaling::whole) return letterbox(area);
+    return largest_fit(area);
+}
+
+std::vector<SampleTap> area_taps(int source_length, int target_length) {
+    std::vector<SampleTap> taps;
+    if (source_length <= 0 || target_length <= 0) return taps;
+    taps.reserve(std::size_t(target_length));
+    const long long n = source_length;
+    const long long big_t = target_length;
+    for (long long t = 0; t < big_t; ++t) {
+        if (big_t < n) {
+            // Centre of t in source units, u = (t + 1/2) n / T - 1/2, as 2T ths.
+            const long long u2t = (2 * t + 1) * n - big_t;
+            const long long first = std::max(0LL, u2t / (2 * big_t));
+            const long long rest = std::max(0LL, u2t - first * 2 * big_t);
+            const int weight = int((rest * 256 + big_t) / (2 * big_t));
+            taps.push_back({int(first), int(std::min(first + 1, n - 1)), first + 1 < n ? weight : 0});
+            continue;
+        }
+        // t covers [t n, (t + 1) n) in units of 1 / T source pixels.
+        const long long start = t * n;
+        const long long end = start + n;
+        const long long first = start / big_t;
+        const long long edge = (first + 1) * big_t;  // the end of source pixel `first`
+        if (end <= edge || first + 1 >= n) {
+            taps.push_back({int(first), int(first), 0});
+        } else {
+            const int weight = int(((end - edge) * 256 + n / 2) / n);
+            taps.push_back({int(first), int(first + 1), weight});
+        }
+    }
+    return taps;
 }
 
 int whole_factor(PixelSize picture) {

@@ -38,7 +38,13 @@ PixelRect letterbox(PixelSize window);
 enum class Scaling {
     whole,  // the largest whole factor that fits, black bars around it
     sharp,  // the largest whole factor, then a smooth step to the largest size that fits
+    area,   // a whole factor where it fills the area, else the largest size that fits,
+            // each output pixel the average of the screen pixels it covers
 };
+
+// How much of the largest 4:3 rectangle a whole factor must fill for the
+// area scaling to keep to it.
+inline constexpr double whole_fill_share = 0.95;
 
 // Where the picture goes in an area (a window, a full screen). whole: as
 // letterbox. sharp: the largest 4:3 rectangle that fits, centred. Either way
@@ -46,6 +52,10 @@ enum class Scaling {
 // the edges (x or y negative), since shrinking it would drop whole rows and
 // columns of every letter.
 PixelRect picture_rect(PixelSize area, Scaling scaling);
+
+// area: a whole factor's picture when it fills at least whole_fill_share of
+// the largest 4:3 rectangle, else that rectangle, at any size (on a small
+// screen smaller than 640 x 480 too, the whole picture shown, as on a phone).
 
 // The whole factor of the sharp scaling's first step for a picture of this
 // size: the largest k with 640k x 480k inside it, at least 1.
@@ -78,6 +88,17 @@ struct TargetSpan {
     int end = 0;
     friend bool operator==(const TargetSpan&, const TargetSpan&) = default;
 };
+// Area-coverage taps for a target at least as long as the source: target
+// pixel t covers the source interval [t n / T, (t + 1) n / T), no longer than
+// one source pixel, so at most two source pixels, and takes of the second
+// the share of t that it covers, in 256ths. Where T is a multiple of n every
+// weight is 0 (the whole factor); otherwise only the target pixels that
+// straddle a source pixel's edge blend, and a flat area keeps its colour.
+// A target shorter than the source (a small screen) takes for each pixel the
+// two source pixels nearest its centre, weighed by distance: every source
+// pixel cannot be seen whole there anyway.
+std::vector<SampleTap> area_taps(int source_length, int target_length);
+
 TargetSpan target_span(const std::vector<SampleTap>& taps, int first, int last);
 
 // One channel of a blend: a and b (0..255) mixed with weight w of b in 256ths.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/room_palette.h"
 #include "hosts/common/steering.h"
 #include "hosts/common/window_geometry.h"
 #include "screen/translation.h"
@@ -18,7 +19,8 @@ struct WindowOptions {
     // standard error.
     int scale = 0;
     bool fullscreen = false;
-    std::optional<Scaling> scaling;  // unset: sharp in full screen, whole in a window
+    std::optional<Scaling> scaling;  // unset: area in full screen, whole in a window
+    RoomPalette palette = RoomPalette::standard;
     float speed = 1;                 // the clock's pace: 2 halves every pause, 0.5 doubles it
     Language language = Language::it;  // the lessons' and the title's
     // The keys the session has read, for stepping back and forward (none:

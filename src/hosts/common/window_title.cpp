@@ -1,5 +1,7 @@
 #include "hosts/common/window_title.h"
 
+#include "hosts/common/host_words.h"
+
 namespace veludra {
 
 std::string window_title(std::string_view caption, const TitleState& state) {
@@ -13,6 +15,7 @@ std::string window_title(std::string_view caption, const TitleState& state) {
         title += ", ";
     }
     if (!state.note.empty()) return title.append(state.note);
+    if (!caption.empty() && state.animating) return title.append(host_word(HostWord::title_animating, state.language));
     return title.append(caption.empty() ? words("Esc fine, F11 schermo intero")
                                         : words("Esc menu, Pause pausa, F11 schermo intero"));
 }

@@ -16,6 +16,8 @@ struct TitleState {
     // keys; "" for none.
     std::string_view note;
     Language language = Language::it;  // the words', beside the caption
+    // The lesson is moving on by itself (an animation), not waiting for a key.
+    bool animating = false;
 };
 
 // caption: what the program shows ("" for the menu, "3° criterio" for a
@@ -23,6 +25,7 @@ struct TitleState {
 // The words below are Italian's; in another language, their translations.
 //   menu:    "Veludra: Esc fine, F11 schermo intero"
 //   lesson:  "Veludra: 3° criterio, Esc menu, Pause pausa, F11 schermo intero"
+//   moving:  "Veludra: 3° criterio, Maiusc+Esc o Menu esce subito, Pause pausa"
 //   paused:  "Veludra: 3° criterio in pausa, Pause riprende"
 //   a note:  "Veludra: 3° criterio, NOTE"
 std::string window_title(std::string_view caption, const TitleState& state);

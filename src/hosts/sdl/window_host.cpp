@@ -13,7 +13,13 @@
 //   - presenting scales only that box (the Scaler, hosts/common) straight
 //     into the window's surface, and sends only its rectangle to the display;
 //   - a wait sleeps on the X connection until an event comes or its time is
-//     up, sooner while a beep sounds or a note is on the title.
+//     up, sooner while a beep sounds, a note is on the title or a notice or
+//     the key bar is to go away.
+// The key bar and the notices (hosts/common/overlay.h) are drawn into the
+// window surface over the scaled picture and never into the screen, so F12's
+// picture and a recording never hold them. Clicks and taps become keys
+// through the pointer rules (hosts/common/pointer.h), and so are recorded as
+// the keys they stand for.
 // Every wait handles the window's events, so keys typed during an animation
 // queue up in order, the host's own keys act at once, and a closed window
 // ends the program from whichever call notices it.
@@ -30,6 +36,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -42,7 +49,10 @@
 #include "hosts/common/host_loop.h"
 #include "hosts/common/icon.h"
 #include "hosts/common/keyboard.h"
+#include "hosts/common/notices.h"
+#include "hosts/common/overlay.h"
 #include "hosts/common/picture_names.h"
+#include "hosts/common/pointer.h"
 #include "hosts/common/scaler.h"
 #include "hosts/common/tick_clock.h"
 #include "hosts/common/window_geometry.h"
@@ -59,8 +69,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// How long the title says where a picture went.
-constexpr std::int64_t note_us = 4'000'000;
+// How long the key bar stays after the mouse or a finger was last used.
+constexpr std::int64_t bar_us = 5'000'000;
 // While a beep sounds, waits end this often to close the device after it.
 constexpr std::int64_t beep_check_us = 50'000;
 
@@ -101,10 +111,15 @@ public:
     WindowHost& operator=(const WindowHost&) = delete;
 
     void show(const Surface& surface) override;
-    std::string take_key() override { return loop_.take_key(); }
-    std::int32_t clock_hundredths() override { return loop_.clock_hundredths(); }
+    std::string take_key() override;
+    std::int32_t clock_hundredths() override {
+        set_animating(true);
+        return loop_.clock_hundredths();
+    }
     void beep() override { beeper_.beep(); }
     void set_caption(std::string_view caption) override;
+    void set_menu(std::span<const int> item_rows, int highlighted) override;
+    void set_lesson_keys(LessonKeys keys) override;
 
 private:
     // The waits of HostLoop.
@@ -116,7 +131,7 @@ private:
     void wait(std::optional<std::int64_t> deadline_us) override;
     // Throws when the display was lost.
     void act_on_requests() override;
-    void paused_changed() override { update_title(); }
+    void paused_changed() override;
     void queue_full() override { beeper_.beep(); }
 
     // Handles the events already waiting, without blocking.
@@ -124,6 +139,19 @@ private:
     bool events_may_wait() const;
     void handle(const SDL_Event& event);
     void act(HostAction action);
+    void click(int x, int y);
+    void pointer_used();
+    void act_on(const PointerOutcome& outcome);
+    // What the overlays show now; a change redraws the whole window.
+    struct Overlays {
+        std::vector<BarButton> bar;
+        std::vector<std::string> notices;
+        friend bool operator==(const Overlays&, const Overlays&) = default;
+    };
+    Overlays overlays_now() const;
+    void overlays_may_have_changed();
+    // Draws the overlays over the window surface; returns what they cover.
+    SDL_Rect draw_overlays();
     void after_wait();
 
     void present_pending();
@@ -138,6 +166,12 @@ private:
     void toggle_fullscreen();
     void save_screen();
     void update_title();
+    // The program reads the clock (an animation or a pause) rather than the keys.
+    void set_animating(bool animating) {
+        if (animating == animating_) return;
+        animating_ = animating;
+        update_title();
+    }
 
     SdlVideo video_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
@@ -159,12 +193,19 @@ private:
     HostLoop loop_;
 
     std::string caption_;
-    std::string note_;
-    std::int64_t note_until_us_ = 0;
+    PointerRules pointer_;
+    bool place_known_ = false;
+    Notices notices_;
+    std::string title_note_;  // the note as the title shows it now
+    std::int64_t bar_until_us_ = 0;
+    Overlays drawn_overlays_;  // as last drawn into the window surface
+    BarLayout bar_layout_;
+    RoomPalette palette_ = options_.palette;
+    bool animating_ = false;
 };
 
 WindowHost::WindowHost(const WindowOptions& options)
-    : options_(options), loop_(*this, local_microseconds_since_midnight(), options.speed) {
+    : options_(options), loop_(*this, local_microseconds_since_midnight(), options.speed), notices_(options.language) {
     loop_.set_session(options.session);
     SDL_Rect usable{};
     const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
@@ -198,6 +239,8 @@ WindowHost::WindowHost(const WindowOptions& options)
     }
     // Text input brings the characters, in the pupil's keyboard layout.
     SDL_StartTextInput();
+    scaler_.set_palette(palette_rgb_of(palette_));
+    notices_.show_hint(Place::menu, real_us());
     update_title();
     if (options.fullscreen) toggle_fullscreen();
     lay_out();
@@ -222,9 +265,110 @@ void WindowHost::show(const Surface& surface) {
     }
 }
 
+std::string WindowHost::take_key() {
+    set_animating(false);
+    return loop_.take_key();
+}
+
 void WindowHost::set_caption(std::string_view caption) {
     caption_ = caption;
     update_title();
+}
+
+void WindowHost::set_menu(std::span<const int> item_rows, int highlighted) {
+    const bool entered = place_known_ && pointer_.place() != Place::menu;
+    pointer_.menu(item_rows, highlighted);
+    place_known_ = true;
+    if (entered) notices_.show_hint(Place::menu, real_us());
+    overlays_may_have_changed();
+}
+
+void WindowHost::set_lesson_keys(LessonKeys keys) {
+    pointer_.lesson(keys);
+    notices_.show_hint(pointer_.place(), real_us());
+    overlays_may_have_changed();
+}
+
+void WindowHost::paused_changed() {
+    notices_.set_paused(loop_.paused());
+    update_title();
+    overlays_may_have_changed();
+}
+
+WindowHost::Overlays WindowHost::overlays_now() const {
+    const std::int64_t now = real_us();
+    Overlays overlays;
+    if (now < bar_until_us_) overlays.bar = pointer_.bar(loop_.paused());
+    overlays.notices = notices_.lines(now);
+    return overlays;
+}
+
+void WindowHost::overlays_may_have_changed() {
+    if (overlays_now() != drawn_overlays_) redraw_all_ = true;
+}
+
+SDL_Rect WindowHost::draw_overlays() {
+    const Overlays overlays = overlays_now();
+    drawn_overlays_ = overlays;
+    bar_layout_ = {};
+    if (overlays.bar.empty() && overlays.notices.empty()) return {};
+    SDL_Surface* surface = window_surface_;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+    const PixelTarget target = target_of(*surface);
+    const PixelSize area{surface->w, surface->h};
+    PixelRect covered{};
+    if (!overlays.bar.empty()) {
+        bar_layout_ = lay_out_bar(area, scaler_.picture(), overlays.bar, options_.language);
+        draw_bar(target, bar_layout_, overlays.bar, options_.language);
+        covered = bar_layout_.bar;
+    }
+    if (!overlays.notices.empty()) {
+        draw_notices(target, area, scaler_.picture(), overlays.notices);
+        const PixelRect notices = notices_rect(area, scaler_.picture(), overlays.notices.size());
+        if (covered.width == 0) {
+            covered = notices;
+        } else {
+            const int top = std::min(covered.y, notices.y);
+            const int bottom = std::max(covered.y + covered.height, notices.y + notices.height);
+            covered = {0, top, area.width, bottom - top};
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return {covered.x, covered.y, covered.width, covered.height};
+}
+
+void WindowHost::pointer_used() {
+    const bool was_shown = real_us() < bar_until_us_;
+    bar_until_us_ = real_us() + bar_us;
+    if (!was_shown) overlays_may_have_changed();
+}
+
+void WindowHost::click(int x, int y) {
+    const bool bar_was_shown = real_us() < bar_until_us_;
+    pointer_used();
+    if (bar_was_shown) {
+        const std::size_t index = button_at(bar_layout_, x, y);
+        if (index < drawn_overlays_.bar.size()) {
+            act_on(PointerRules::press(drawn_overlays_.bar[index]));
+            return;
+        }
+        if (y >= bar_layout_.bar.y && y < bar_layout_.bar.y + bar_layout_.bar.height) return;
+    }
+    const PixelRect& picture = scaler_.picture();
+    if (picture.width <= 0 || picture.height <= 0 || x < picture.x || y < picture.y) return;
+    const int x_px = int((long long)(x - picture.x) * Surface::width / picture.width);
+    const int y_px = int((long long)(y - picture.y) * Surface::height / picture.height);
+    act_on(pointer_.tap(x_px, y_px, loop_.keys_waiting()));
+}
+
+void WindowHost::act_on(const PointerOutcome& outcome) {
+    for (const std::string& key : outcome.keys) loop_.push_key(key);
+    act(outcome.action);
+    if (outcome.extra == HostExtra::next_palette) {
+        palette_ = next_room_palette(palette_);
+        scaler_.set_palette(palette_rgb_of(palette_));
+        redraw_all_ = true;
+    }
 }
 
 void WindowHost::pump_events() {
@@ -249,7 +393,9 @@ bool WindowHost::events_may_wait() const {
 void WindowHost::wait(std::optional<std::int64_t> deadline_us) {
     const std::int64_t now = real_us();
     if (beeper_.sounding()) deadline_us = std::min(deadline_us.value_or(now + beep_check_us), now + beep_check_us);
-    if (!note_.empty()) deadline_us = std::min(deadline_us.value_or(note_until_us_), note_until_us_);
+    std::optional<std::int64_t> change_us = notices_.next_change_us(now);
+    if (bar_until_us_ > now) change_us = std::min(change_us.value_or(bar_until_us_), bar_until_us_);
+    if (change_us) deadline_us = std::min(deadline_us.value_or(*change_us), *change_us);
     const int timeout_ms =
         deadline_us ? static_cast<int>(std::clamp<std::int64_t>((*deadline_us - now + 999) / 1000, 0, 1'000'000))
                     : -1;
@@ -280,10 +426,8 @@ void WindowHost::wait(std::optional<std::int64_t> deadline_us) {
 
 void WindowHost::after_wait() {
     beeper_.idle();
-    if (!note_.empty() && real_us() >= note_until_us_) {
-        note_.clear();
-        update_title();
-    }
+    if (!title_note_.empty() && notices_.note(real_us()).empty()) update_title();
+    overlays_may_have_changed();
 }
 
 void WindowHost::handle(const SDL_Event& event) {
@@ -313,6 +457,11 @@ void WindowHost::handle(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+            // A touch arrives as the mouse event SDL makes of it, once.
+            if (event.button.button == SDL_BUTTON_LEFT) click(event.button.x, event.button.y);
+            break;
+        case SDL_MOUSEMOTION: pointer_used(); break;
         case SDL_TEXTINPUT:
             for (std::string& key : keys_from_text(event.text.text)) loop_.push_key(std::move(key));
             break;
@@ -346,13 +495,13 @@ void WindowHost::act_on_requests() {
 }
 
 Scaling WindowHost::scaling() const {
-    return options_.scaling.value_or(full_screen_.on() ? Scaling::sharp : Scaling::whole);
+    return options_.scaling.value_or(full_screen_.on() ? Scaling::area : Scaling::whole);
 }
 
 void WindowHost::lay_out() {
     window_surface_ = SDL_GetWindowSurface(window_.get());
     if (window_surface_ == nullptr) return;
-    scaler_.place(picture_rect({window_surface_->w, window_surface_->h}, scaling()));
+    scaler_.place(picture_rect({window_surface_->w, window_surface_->h}, scaling()), scaling());
     redraw_all_ = true;
     if (window_shown_) present_pending();
 }
@@ -365,6 +514,7 @@ void WindowHost::present_pending() {
         // The whole picture goes into the hidden window's surface first, so
         // that it is sent the moment the window is mapped.
         render_picture({0, 0, Surface::width, Surface::height}, true);
+        draw_overlays();
         redraw_all_ = false;
         pending_ = {};
         window_shown_ = true;
@@ -381,7 +531,14 @@ void WindowHost::present_pending() {
         return;
     }
     const bool whole = redraw_all_;
-    const SDL_Rect covered = render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
+    SDL_Rect covered = render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
+    if (whole) {
+        draw_overlays();
+    } else if (!drawn_overlays_.bar.empty() || !drawn_overlays_.notices.empty()) {
+        // The picture drawn over them: they go on top again, sent with it.
+        SDL_Rect overlays = draw_overlays();
+        if (SDL_HasIntersection(&covered, &overlays) == SDL_TRUE) SDL_UnionRect(&covered, &overlays, &covered);
+    }
     if (whole) {
         send({0, 0, window_surface_->w, window_surface_->h});
     } else if (covered.w > 0 && covered.h > 0) {
@@ -433,20 +590,25 @@ void WindowHost::save_screen() {
         path = folder / picture_name(local, attempt);
         error = write_new_file(path, std::as_bytes(std::span(png)));
     }
+    std::string note;
     if (error == 0) {
         std::error_code ignored;
         const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-        note_ = std::string(translated(options_.language, "schermata salvata in ", text_place::title)) + (absolute.empty() ? path : absolute).string();
+        note = std::string(translated(options_.language, host_word(HostWord::screen_saved_in), text_place::title)) +
+               (absolute.empty() ? path : absolute).string();
     } else {
-        note_ = std::string(translated(options_.language, "schermata non salvata in ", text_place::title)) + (folder.empty() ? std::string(".") : folder.string()) + ": " +
-                std::generic_category().message(error);
+        note = std::string(translated(options_.language, host_word(HostWord::screen_not_saved_in), text_place::title)) +
+               (folder.empty() ? std::string(".") : folder.string()) + ": " + std::generic_category().message(error);
     }
-    note_until_us_ = real_us() + note_us;
+    notices_.show_note(std::move(note), real_us());
     update_title();
+    overlays_may_have_changed();
 }
 
 void WindowHost::update_title() {
-    SDL_SetWindowTitle(window_.get(), window_title(caption_, {loop_.paused(), note_, options_.language}).c_str());
+    title_note_ = notices_.note(real_us());
+    SDL_SetWindowTitle(window_.get(),
+                       window_title(caption_, {loop_.paused(), title_note_, options_.language, animating_}).c_str());
 }
 
 }  // namespace

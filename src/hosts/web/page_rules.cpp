@@ -204,6 +204,19 @@ double speed_from_query(std::string_view query) {
     return normal;
 }
 
+RoomPalette palette_from_query(std::string_view query) {
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+    while (!query.empty()) {
+        const std::size_t end = std::min(query.find('&'), query.size());
+        const std::string_view pair = query.substr(0, end);
+        query.remove_prefix(std::min(end + 1, query.size()));
+        constexpr std::string_view name = "palette=";
+        if (pair.substr(0, name.size()) != name) continue;
+        return room_palette_named(pair.substr(name.size())).value_or(RoomPalette::standard);
+    }
+    return RoomPalette::standard;
+}
+
 void SpokenText::printed(const PrintedText& text) {
     if (text.clears != clears_) {
         clears_ = text.clears;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/keyboard.h"
+#include "hosts/common/room_palette.h"
 #include "screen/host.h"
 #include "screen/translation.h"
 
@@ -56,6 +57,10 @@ std::string keys_for_link(const std::vector<std::string>& keys);
 // The pace from the page's query string ("?speed=8"): 0.25 to 8 times real
 // time; 1 when it is missing or not a number in that range.
 double speed_from_query(std::string_view query);
+
+// The colours from the query string ("?palette=projector"): standard when
+// missing or not one of the names.
+RoomPalette palette_from_query(std::string_view query);
 
 // The words on the screen for a screen reader: what a sighted pupil can read
 // there. The texts on the screen are kept by the cells they cover: a text

@@ -10,7 +10,17 @@
 // loop, paints and delivers keys, and rewinds it when a key arrives or the
 // time is up: a waiting page costs no CPU. Pixels reach the canvas only just
 // before a wait, in one putImageData of the box drawn since the last one,
-// since the browser cannot paint before then anyway.
+// since the browser cannot paint before then anyway. The canvas has as many
+// pixels as the device shows it with, and the picture is scaled into them
+// here, by the window's scaler (the area scaling, hosts/common/scaler.h),
+// so that it is as crisp as the window's full screen at any size; the
+// screen at its own 640 x 480 pixels is kept beside it, for F12's picture.
+//
+// Taps and clicks on the canvas and the key bar's buttons come here as a
+// pixel of the screen or a button's name and go through the pointer rules
+// (hosts/common/pointer.h), as the window's clicks do; the bar's buttons and
+// the notices over the picture are the page's own elements, their words
+// from hosts/common/host_words.h.
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
@@ -20,12 +30,17 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hosts/common/host_loop.h"
 #include "hosts/common/keyboard.h"
+#include "hosts/common/notices.h"
+#include "hosts/common/pointer.h"
+#include "hosts/common/room_palette.h"
+#include "hosts/common/scaler.h"
 #include "hosts/common/square_wave.h"
 #include "hosts/common/steering.h"
 #include "hosts/common/tick_clock.h"
@@ -34,8 +49,10 @@
 #include "screen/host.h"
 
 // The page's side, in site/page.js (Module.page).
-EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int width, int height),
-      { Module.page.present(HEAPU8, rgba, x, y, width, height); });
+EM_JS(void, page_present,
+      (const std::uint32_t* pixels, int canvas_width, int canvas_height, int x, int y, int width, int height),
+      { Module.page.present(HEAPU8, pixels, canvas_width, canvas_height, x, y, width, height); });
+EM_JS(void, page_screen_pixels, (const std::uint8_t* rgba), { Module.page.screenPixels(HEAPU8, rgba); });
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_ms); });
 EM_JS(void, page_set_title, (const char* utf8), { Module.page.setTitle(UTF8ToString(utf8)); });
 EM_JS(void, page_announce, (const char* utf8), { Module.page.announce(UTF8ToString(utf8)); });
@@ -46,6 +63,8 @@ EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, page_save_screen, (), { Module.page.saveScreen(); });
 EM_JS(void, page_copy_link, (const char* keys), { Module.page.copyLink(UTF8ToString(keys)); });
 EM_JS(void, page_show_note, (const char* utf8), { Module.page.showNote(UTF8ToString(utf8)); });
+EM_JS(void, page_set_bar, (const char* lines), { Module.page.setBar(UTF8ToString(lines)); });
+EM_JS(void, page_set_notices, (const char* lines), { Module.page.setNotices(UTF8ToString(lines)); });
 EM_JS(void, page_place_screen, (int x, int y, int width, int height),
       { Module.page.placeScreen(x, y, width, height); });
 
@@ -61,12 +80,17 @@ std::int64_t real_now_us() { return static_cast<std::int64_t>(emscripten_get_now
 
 class WebHost final : public Host, private HostWaits {
 public:
-    WebHost(double speed, Language language, SessionKeys& session)
+    WebHost(double speed, Language language, RoomPalette palette, SessionKeys& session)
         : loop_(*this, local_microseconds_since_midnight(), speed),
           beep_samples_(square_wave(Tone{})),
           session_(session),
-          spoken_(language) {
+          language_(language),
+          spoken_(language),
+          palette_(palette),
+          notices_(language) {
         loop_.set_session(&session);
+        scaler_.set_palette(palette_rgb_of(palette));
+        page_screen_pixels(rgba_.data());
     }
 
     void show(const Surface& surface) override;
@@ -81,6 +105,27 @@ public:
     }
     void text_printed(const PrintedText& text) override {
         spoken_.printed(text);
+    }
+    void set_menu(std::span<const int> item_rows, int highlighted) override {
+        const bool entered = !place_known_ || pointer_.place() != Place::menu;
+        pointer_.menu(item_rows, highlighted);
+        place_known_ = true;
+        if (entered) notices_.show_hint(Place::menu, real_now_us());
+    }
+    void set_lesson_keys(LessonKeys keys) override {
+        pointer_.lesson(keys);
+        notices_.show_hint(pointer_.place(), real_now_us());
+    }
+
+    // A tap or click at a pixel of the screen.
+    void tap(int x_px, int y_px) {
+        if (!ended_) act_on(pointer_.tap(x_px, y_px, loop_.keys_waiting()));
+    }
+    // A press of the bar's button of this name.
+    void press(std::string_view id) {
+        for (const BarButton button : pointer_.bar(loop_.paused())) {
+            if (bar_id(button) == id && !ended_) act_on(PointerRules::press(button));
+        }
     }
 
     // A keydown from the page; true when the browser's own handling of it is
@@ -106,50 +151,151 @@ private:
     // Yields to the browser until an event or the time (none: no limit).
     void wait(std::optional<std::int64_t> until_us) override;
     void paused_changed() override {
+        notices_.set_paused(loop_.paused());
         page_show_state(int(loop_.paused() ? PageState::paused : PageState::running));
     }
     void queue_full() override { beep(); }
+    void act_on(const PointerOutcome& outcome);
+    // The shown screen's box into its 640 x 480 copy's colours.
+    void convert(const PixelBox& box);
+
+public:
+    // The canvas is this many device pixels now.
+    void place(PixelSize canvas);
+
+private:
+    // Hands the bar's buttons and the notices to the page when they changed.
+    void update_overlays();
 
     HostLoop loop_;
     std::vector<std::int16_t> beep_samples_;
     SessionKeys& session_;
+    const Language language_;
     SpokenText spoken_;
 
     std::array<std::uint8_t, Surface::width * Surface::height * 4> rgba_{};
-    PixelBox unpresented_;
+    PixelBox unpresented_;  // of the screen, not yet on the canvas
+    ChangedRuns changed_;
+    Scaler scaler_;
+    std::vector<std::uint32_t> canvas_;  // RGBA bytes, the canvas's pixels
+    PixelSize canvas_size_;
+    bool redraw_all_ = true;
 
     bool ended_ = false;
     bool restart_ = false;
+
+    RoomPalette palette_;
+    Surface shown_;  // the screen as last shown, for a change of colours
+    PointerRules pointer_;
+    bool place_known_ = false;
+    Notices notices_;
+    std::string bar_shown_;
+    std::string notices_shown_;
 };
+
+void WebHost::act_on(const PointerOutcome& outcome) {
+    for (const std::string& key : outcome.keys) loop_.push_key(key);
+    switch (outcome.action) {
+        case HostAction::fullscreen: page_toggle_fullscreen(); break;
+        case HostAction::pause: loop_.set_paused(!loop_.paused()); break;
+        case HostAction::back_to_menu:
+            if (pointer_.place() != Place::menu) loop_.leave_lesson();
+            break;
+        default: break;
+    }
+    if (outcome.extra == HostExtra::next_palette) {
+        palette_ = next_room_palette(palette_);
+        scaler_.set_palette(palette_rgb_of(palette_));
+        convert({0, 0, Surface::width, Surface::height});
+        redraw_all_ = true;
+    }
+}
+
+void WebHost::update_overlays() {
+    // One line a button: its name for the page, its label, its accessible name.
+    std::string bar = "-hide\t" + std::string(host_word(HostWord::bar_hide, language_)) + "\t\n-show\t" +
+                      std::string(host_word(HostWord::bar_show, language_)) + "\t\n-turn\t" +
+                      std::string(host_word(HostWord::turn_the_phone, language_)) + "\t\n";
+    for (const BarButton button : pointer_.bar(loop_.paused())) {
+        bar += std::string(bar_id(button)) + '\t' + std::string(host_word(bar_label(button), language_)) + '\t' +
+               std::string(host_word(bar_name(button), language_)) + '\n';
+    }
+    if (bar != bar_shown_) {
+        bar_shown_ = bar;
+        page_set_bar(bar.c_str());
+    }
+    std::string notices;
+    for (const std::string& line : notices_.lines(real_now_us())) notices += line + '\n';
+    if (notices != notices_shown_) {
+        notices_shown_ = notices;
+        page_set_notices(notices.c_str());
+    }
+}
 
 void WebHost::show(const Surface& surface) {
     const PixelBox box = surface.changed();
     if (box.empty()) return;
     loop_.drawn();
+    const PixelBox changed = changed_.take_changes(surface, shown_, box);
+    if (changed.empty()) return;
+    convert(changed);
+    unpresented_ = unpresented_.united(changed);
+}
+
+void WebHost::place(PixelSize canvas) {
+    if (canvas == canvas_size_) return;
+    canvas_size_ = canvas;
+    canvas_.assign(std::size_t(canvas.width) * std::size_t(std::max(canvas.height, 0)), 0);
+    scaler_.place({0, 0, canvas.width, canvas.height}, Scaling::area);
+    redraw_all_ = true;
+    present();
+}
+
+void WebHost::convert(const PixelBox& box) {
+    const PaletteRgb& palette = palette_rgb_of(palette_);
     for (int y = box.top; y < box.bottom; ++y) {
-        const Colour* from = surface.row(y);
+        const Colour* from = shown_.row(y);
         std::uint8_t* to = &rgba_[std::size_t(y * Surface::width + box.left) * 4];
         for (int x = box.left; x < box.right; ++x) {
-            const std::uint32_t rgb = palette_rgb[from[x] & 15u];
+            const std::uint32_t rgb = palette[from[x] & 15u];
             *to++ = std::uint8_t(rgb >> 16);
             *to++ = std::uint8_t(rgb >> 8);
             *to++ = std::uint8_t(rgb);
             *to++ = 255;
         }
     }
-    unpresented_ = unpresented_.united(box);
 }
 
 void WebHost::present() {
-    if (!unpresented_.empty()) {
-        page_present(rgba_.data(), unpresented_.left, unpresented_.top, unpresented_.width(),
-                     unpresented_.height());
-        unpresented_ = {};
+    update_overlays();
+    if (canvas_.empty()) return;  // not laid out yet
+    // Bytes R, G, B, A in memory, as ImageData holds them.
+    const PixelFormat rgba{4, 0, 8, 16, 0, 0, 0, 0xFF000000u};
+    const PixelTarget target{reinterpret_cast<unsigned char*>(canvas_.data()), canvas_size_.width * 4, canvas_size_,
+                             rgba};
+    if (redraw_all_) {
+        scaler_.render_all(shown_, target);
+        changed_.rendered(0, Surface::height);
+        page_present(canvas_.data(), canvas_size_.width, canvas_size_.height, 0, 0, canvas_size_.width,
+                     canvas_size_.height);
+        redraw_all_ = false;
+    } else if (!unpresented_.empty()) {
+        const PixelRect rect = scaler_.render_changes(shown_, changed_, unpresented_, target);
+        changed_.rendered(unpresented_.top, unpresented_.bottom);
+        if (rect.width > 0 && rect.height > 0) {
+            page_present(canvas_.data(), canvas_size_.width, canvas_size_.height, rect.x, rect.y, rect.width,
+                         rect.height);
+        }
     }
+    unpresented_ = {};
     if (const auto words = spoken_.take()) page_announce(words->c_str());
 }
 
 void WebHost::wait(std::optional<std::int64_t> until_us) {
+    // A notice that ends meanwhile is taken off when it ends.
+    if (const auto change_us = notices_.next_change_us(real_now_us())) {
+        until_us = std::min(until_us.value_or(*change_us), *change_us);
+    }
     if (!until_us) {
         page_wait(no_time_limit);
         return;
@@ -232,15 +378,27 @@ EMSCRIPTEN_KEEPALIVE void veludra_copy_link() {
     if (veludra::the_host != nullptr) veludra::the_host->copy_link();
 }
 
+// A tap or click on the canvas, at a pixel of the 640 x 480 screen.
+EMSCRIPTEN_KEEPALIVE void veludra_tap(int x_px, int y_px) {
+    if (veludra::the_host != nullptr) veludra::the_host->tap(x_px, y_px);
+}
+
+// A press of the key bar's button with this name (its id without "bar-").
+EMSCRIPTEN_KEEPALIVE void veludra_bar_press(const char* id) {
+    if (veludra::the_host != nullptr) veludra::the_host->press(id);
+}
+
 EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {
     if (veludra::the_host != nullptr) veludra::the_host->restart_request();
 }
 
 // Where the 640 x 480 screen goes in a stage of this many device pixels:
-// the largest whole factor that fits, centred.
+// as the window's full screen places it (window_geometry.h), smaller than
+// 640 x 480 too on a small screen.
 EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
-    const veludra::PixelRect shown = veludra::letterbox({width_px, height_px});
+    const veludra::PixelRect shown = veludra::picture_rect({width_px, height_px}, veludra::Scaling::area);
     page_place_screen(shown.x, shown.y, shown.width, shown.height);
+    if (veludra::the_host != nullptr) veludra::the_host->place({shown.width, shown.height});
 }
 
 }  // extern "C"
@@ -250,7 +408,7 @@ namespace veludra {
 [[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program) {
     QueryKeys asked = keys_from_query(query, language);
     static SessionKeys session(std::move(asked.keys));
-    static WebHost host(speed_from_query(query), language, session);
+    static WebHost host(speed_from_query(query), language, palette_from_query(query), session);
     the_host = &host;
     if (!asked.problem.empty()) page_show_note(asked.problem.c_str());
     for (;;) {

@@ -248,3 +248,89 @@ TEST(Bars, AreBlackAroundTheWholePicture) {
 
 }  // namespace
 }  // namespace veludra
+
+namespace veludra {
+namespace {
+
+// The area scaling: a one-pixel line scaled 1.6 times covers 1.6 target
+// pixels, so at most one blended pixel on each side of the pixels it covers
+// whole, the rest of the picture exactly its colours, wherever the line is.
+TEST(AreaScaling, AOnePixelLineAt1Point6BlendsAtMostOnePixelOnEachSide) {
+    const PixelRect picture{0, 0, 1024, 768};
+    Scaler scaler;
+    scaler.place(picture, Scaling::area);
+    for (const int line_x : {0, 1, 2, 3, 4, 5, 319, 320, 638, 639}) {
+        Surface screen;
+        screen.fill(Colour{0});
+        for (int y = 0; y < Surface::height; ++y) screen.set(line_x, y, Colour{15});
+        Target target(1024, 768);
+        scaler.render_all(screen, target.pixels());
+        for (const int ty : {0, 100, 767}) {
+            // The inked target pixels: one run, white inside, a share of
+            // white (grey) only at its two ends.
+            std::vector<int> inked;
+            for (int tx = 0; tx < 1024; ++tx) {
+                if (target.at(tx, ty) != 0x000000) inked.push_back(tx);
+            }
+            ASSERT_FALSE(inked.empty()) << "line at " << line_x;
+            EXPECT_EQ(inked.back() - inked.front() + 1, int(inked.size())) << "line at " << line_x;
+            EXPECT_LE(inked.size(), 3u) << "line at " << line_x;
+            double ink = 0;
+            for (std::size_t i = 0; i < inked.size(); ++i) {
+                const std::uint32_t value = target.at(inked[i], ty);
+                EXPECT_EQ(value & 0xFF, value >> 16 & 0xFF);
+                if (i != 0 && i + 1 != inked.size()) {
+                    EXPECT_EQ(value, 0xFFFFFFu) << "line at " << line_x;
+                }
+                ink += double(value & 0xFF) / 255;
+            }
+            // The line's 1.6 pixels of white, within the rounding to 256ths.
+            EXPECT_NEAR(ink, 1.6, 0.02) << "line at " << line_x;
+        }
+        EXPECT_TRUE(target.guards_untouched());
+    }
+}
+
+TEST(AreaScaling, TapsCoverEachTargetPixelsShareOfTheSource) {
+    // 4 source pixels onto 5: each target pixel covers 0.8 of a source pixel.
+    const std::vector<SampleTap> five = area_taps(4, 5);
+    ASSERT_EQ(five.size(), 5u);
+    EXPECT_EQ(five[0], (SampleTap{0, 0, 0}));    // [0, 0.8)
+    EXPECT_EQ(five[2], (SampleTap{1, 2, 128}));  // [1.6, 2.4): half in each
+    EXPECT_EQ(five[4], (SampleTap{3, 3, 0}));    // [3.2, 4)
+    // [0.8, 1.6): 0.2 in pixel 0, 0.6 in pixel 1, so 3/4 of pixel 1.
+    EXPECT_EQ(five[1], (SampleTap{0, 1, 192}));
+    // [2.4, 3.2): 0.6 in pixel 2, 0.2 in pixel 3, so 1/4 of pixel 3.
+    EXPECT_EQ(five[3], (SampleTap{2, 3, 64}));
+    // A whole factor has no blend at all: the same as repeating each pixel.
+    const std::vector<SampleTap> doubled = area_taps(640, 1280);
+    for (int t = 0; t < 1280; ++t) EXPECT_EQ(doubled[std::size_t(t)], (SampleTap{t / 2, t / 2, 0})) << t;
+    // Smaller than the source: every tap inside it.
+    for (const SampleTap& tap : area_taps(640, 390)) {
+        EXPECT_LT(tap.second, 640);
+        EXPECT_LE(tap.first, tap.second);
+    }
+}
+
+TEST(AreaScaling, KeepsAWholeFactorWhereItFillsTheAreaElseFillsIt) {
+    struct Case {
+        PixelSize area;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {{1280, 984}, {0, 12, 1280, 960}},     // factor 2 is the largest 4:3 rectangle
+        {{1300, 980}, {10, 10, 1280, 960}},    // factor 2 fills more than 95 % of 1300 x 975
+        {{1024, 768}, {0, 0, 1024, 768}},      // factor 1 fills 39 %: 1.6 times
+        {{1920, 1080}, {240, 0, 1440, 1080}},  // factor 2 fills 79 %: 2.25 times
+        {{1366, 768}, {171, 0, 1024, 768}},
+        {{1170, 2000}, {0, 561, 1170, 877}},   // a phone upright: the whole width
+        {{390, 300}, {0, 4, 390, 292}},        // smaller than the screen: shrunk, all of it shown
+        {{0, 300}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(picture_rect(c.area, Scaling::area), c.expected) << c.area.width << " x " << c.area.height;
+    }
+}
+
+}  // namespace
+}  // namespace veludra

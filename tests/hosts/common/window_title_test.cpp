@@ -11,6 +11,13 @@ TEST(WindowTitle, NamesWhatIsShownAndTheKeysThatMatterThere) {
     EXPECT_EQ(window_title("baricentro", {true, ""}), "Veludra: baricentro in pausa, Pause riprende");
 }
 
+TEST(WindowTitle, DuringAnAnimationSaysHowToLeaveAtOnce) {
+    EXPECT_EQ(window_title("1° criterio", {.paused = false, .note = "", .animating = true}),
+              "Veludra: 1° criterio, Maiusc+Esc o Menu esce subito, Pause pausa");
+    EXPECT_EQ(window_title("1° criterio", {.paused = true, .note = "", .animating = true}), "Veludra: 1° criterio in pausa, Pause riprende");
+    EXPECT_EQ(window_title("", {.paused = false, .note = "", .animating = true}), "Veludra: Esc fine, F11 schermo intero");
+}
+
 TEST(WindowTitle, ANoteTakesThePlaceOfTheKeysButNotOfThePause) {
     EXPECT_EQ(window_title("", {false, "schermata salvata in /tmp/a.png"}),
               "Veludra: schermata salvata in /tmp/a.png");

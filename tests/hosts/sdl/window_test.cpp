@@ -23,6 +23,9 @@
 
 #include "hosts/common/app_id.h"
 #include "hosts/common/icon.h"
+#include "hosts/common/overlay.h"
+#include "hosts/common/pointer.h"
+#include "hosts/common/window_geometry.h"
 #include "support/gif_test_support.h"
 #include "support/png_test_support.h"
 #include "support/temp_folder.h"
@@ -149,6 +152,46 @@ Image sharply_scaled(const Image& screen, int width, int height) {
 }
 
 // The largest difference of any channel of any pixel (255 when the sizes differ).
+// The screen as the area scaling shows it in a picture at least its size:
+// each picture pixel the average of the screen pixels it covers, by area.
+Image area_scaled(const Image& screen, int width, int height) {
+    struct Share {
+        int pixel;
+        double weight;
+    };
+    const auto shares = [](int source, int target) {
+        std::vector<std::vector<Share>> result;
+        for (int t = 0; t < target; ++t) {
+            const double begin = double(t) * source / target;
+            const double end = double(t + 1) * source / target;
+            std::vector<Share> covered;
+            for (int p = int(std::floor(begin)); p < end && p < source; ++p) {
+                const double overlap = std::min(end, p + 1.0) - std::max(begin, double(p));
+                if (overlap > 0) covered.push_back({p, overlap / (end - begin)});
+            }
+            result.push_back(covered);
+        }
+        return result;
+    };
+    const auto across = shares(screen.width, width);
+    const auto down = shares(screen.height, height);
+    Image picture{width, height, {}};
+    for (const auto& row : down) {
+        for (const auto& column : across) {
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                double sum = 0;
+                for (const Share& r : row) {
+                    for (const Share& c : column) sum += double(screen.at(c.pixel, r.pixel) >> shift & 255) * r.weight * c.weight;
+                }
+                pixel |= std::uint32_t(std::lround(sum)) << shift;
+            }
+            picture.pixels.push_back(pixel);
+        }
+    }
+    return picture;
+}
+
 int largest_channel_difference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return 255;
     int largest = 0;
@@ -236,6 +279,44 @@ protected:
         ASSERT_EQ(xdotool.wait(), 0) << read_text(folder_ / "xdotool.err");
     }
 
+    // A click of the left button at a pixel of the window, through xdotool.
+    // SDL gives a click the place of the pointer's last motion it has seen,
+    // so the pointer first moves there, and the click waits until the
+    // window shows the bar the motion brings: the program has seen it.
+    void click(int x, int y, const std::vector<BarButton>& bar = {}) {
+        if (!bar.empty()) {
+            ASSERT_NO_FATAL_FAILURE(xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(x),
+                                                 std::to_string(y)}));
+            const std::optional<Image> now = client_->capture(window_);
+            ASSERT_TRUE(now);
+            const BarLayout layout = lay_out_bar({now->width, now->height}, bar_picture_, bar);
+            ASSERT_TRUE(poll_until([&] {
+                const std::optional<Image> shown = client_->capture(window_);
+                return shown && shown->at(layout.buttons[0].x, layout.buttons[0].y) == 0x55FFFFu;
+            })) << "no bar after the pointer moved";
+        }
+        xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y), "click",
+                     "1"});
+    }
+
+    void xdotool_run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{xdotool_program_->string()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Child xdotool(command,
+                      {{"DISPLAY", server_->display_name()}}, folder_ / "xdotool.out", folder_ / "xdotool.err",
+                      folder_.path());
+        ASSERT_EQ(xdotool.wait(), 0) << read_text(folder_ / "xdotool.err");
+    }
+
+    // A click on a pixel of the 640 x 480 screen shown in the picture rectangle.
+    void click_screen(const PixelRect& picture, int x_px, int y_px, const std::vector<BarButton>& bar) {
+        bar_picture_ = picture;
+        click(picture.x + (2 * x_px + 1) * picture.width / (2 * Surface::width),
+              picture.y + (2 * y_px + 1) * picture.height / (2 * Surface::height), bar);
+    }
+
+    PixelRect bar_picture_{0, 0, 640, 480};
+
     // Waits until the window shows exactly the expected pixels.
     void expect_window_shows(const Image& expected, const std::string& what) {
         std::optional<Image> shown;
@@ -283,6 +364,23 @@ protected:
         std::string title;
         const bool same = poll_until([&] { return (title = client_->title(window_)) == expected; });
         EXPECT_TRUE(same) << what << ": the title is \"" << title << "\", not \"" << expected << "\"";
+    }
+
+    // Waits until the window shows the area scaling of the screen, placed in
+    // a window of the given size.
+    void expect_window_shows_by_area(const Image& screen, const PixelRectInWindow& where, const std::string& what) {
+        const Image expected = placed(area_scaled(screen, where.width, where.height), where.window_width,
+                                      where.window_height, where.x, where.y);
+        std::optional<Image> shown;
+        int difference = 255;
+        poll_until([&] {
+            shown = client_->capture(window_);
+            difference = shown ? largest_channel_difference(*shown, expected) : 255;
+            return difference <= 2;
+        });
+        EXPECT_LE(difference, 2) << what << ": "
+                                 << (shown ? std::to_string(shown->width) + " x " + std::to_string(shown->height)
+                                           : std::string("no picture"));
     }
 
     // Waits until the window shows the sharp scaling of the screen, placed
@@ -466,8 +564,8 @@ TEST_F(WindowTest, ResizingKeepsTheScreenWholeBetweenBlackBars) {
 
 // Without a window manager nobody answers a request for the full screen, so
 // the window covers the display itself, and goes back where it was. On a
-// 1280 x 1024 display the sharp scaling's largest 4:3 picture is 1280 x 960,
-// twice the screen: whole blocks, nothing smoothed. Were F11 or Alt+Enter
+// 1280 x 1024 display the area scaling's picture is 1280 x 960, twice the
+// screen, the largest 4:3 picture: whole blocks, nothing smoothed. Were F11 or Alt+Enter
 // handed to the program, the menu would beep, and SDL's disk audio driver
 // would create its file.
 TEST_F(WindowTest, F11AndAltEnterSwitchTheFullScreenWithoutAWindowManager) {
@@ -496,11 +594,11 @@ TEST_F(WindowTest, F11AndAltEnterSwitchTheFullScreenWithoutAWindowManager) {
 }
 
 // A 1024 x 768 projector: no whole factor above 1 fits, so the full screen
-// shows the sharp scaling, filling the display; with a window manager, which
+// shows the area scaling, filling the display; with a window manager, which
 // makes the window full screen itself, and without one.
 class FullScreenAt1024x768 : public WindowTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(FullScreenAt1024x768, FillsTheDisplayWithTheSharpScaling) {
+TEST_P(FullScreenAt1024x768, FillsTheDisplayWithTheAreaScaling) {
     start_display(1024, 768);
     if (GetParam()) {
         ASSERT_NO_FATAL_FAILURE(start_window_manager());
@@ -509,7 +607,7 @@ TEST_P(FullScreenAt1024x768, FillsTheDisplayWithTheSharpScaling) {
     const Image menu = headless_screen("");
     expect_window_shows(menu, "the menu in its window");
     type({"F11"});
-    expect_window_shows_sharply(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
+    expect_window_shows_by_area(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
     type({"F11"});
     expect_window_shows(menu, "the menu back in its window");
 }
@@ -523,7 +621,7 @@ TEST_F(WindowTest, StartsOnTheFullScreenWhenAskedTo) {
     start_display(1024, 768);
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--fullscreen"}));
     const Image menu = headless_screen("");
-    expect_window_shows_sharply(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
+    expect_window_shows_by_area(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
     type({"F11"});
     expect_window_shows(menu, "the menu in a window");
 }
@@ -640,7 +738,8 @@ TEST_P(PauseKey, HoldsTheAnimationUntilPressedAgain) {
         1s))
         << "the picture moved while paused";
     type({GetParam()});
-    expect_title("Veludra: 1° criterio, Esc menu, Pause pausa, F11 schermo intero", "going on");
+    // Going on with the animation, the title says how to leave it at once.
+    expect_title("Veludra: 1° criterio, Maiusc+Esc o Menu esce subito, Pause pausa", "going on");
     EXPECT_TRUE(poll_until([&] {
         const std::optional<Image> now = client_->capture(window_);
         return now && pixels_differing(*now, *held) != 0;
@@ -1079,6 +1178,168 @@ TEST(WindowWithoutDisplay, SaysWhyInOneLineAndEndsWithStatusOne) {
         EXPECT_TRUE(err.ends_with("); without a display, run veludra --headless --keys \"KEYS\"\n")) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+}  // namespace
+}  // namespace veludra
+
+namespace veludra {
+namespace {
+
+// A lesson driven by clicks alone, as a finger on an interactive whiteboard
+// drives it: an item of the menu, the picture to go on, the bar's "Menu" to
+// leave at once. The record holds the keys those clicks stand for, and
+// replays headless to the screen the window came back to.
+struct PointerCase {
+    int display_width;
+    int display_height;
+    bool fullscreen;
+    bool window_manager;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+    *out << c.display_width << "x" << c.display_height << (c.fullscreen ? " full screen" : " window")
+         << (c.window_manager ? " openbox" : "");
+}
+
+class PointerSession : public WindowTest, public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
+    const PointerCase& c = GetParam();
+    start_display(c.display_width, c.display_height);
+    if (c.window_manager) {
+        ASSERT_NO_FATAL_FAILURE(start_window_manager());
+    }
+    std::vector<std::string> options{"--speed", "8", "--record", "touch.keys"};
+    if (c.fullscreen) {
+        options.push_back("--fullscreen");
+    } else {
+        options.insert(options.end(), {"--scale", "1"});
+    }
+    ASSERT_NO_FATAL_FAILURE(start_veludra(options));
+    const PixelSize area = c.fullscreen ? PixelSize{c.display_width, c.display_height} : PixelSize{640, 480};
+    ASSERT_TRUE(poll_until([&] {
+        const std::optional<Image> shown = client_->capture(window_);
+        return shown && shown->width == area.width && shown->height == area.height;
+    })) << "the window never reached " << area.width << " x " << area.height;
+    const PixelRect picture = c.fullscreen ? picture_rect(area, Scaling::area) : PixelRect{0, 0, 640, 480};
+
+    // The second item's line, row 10.
+    const std::vector<BarButton> menu_bar{BarButton::up, BarButton::down, BarButton::start, BarButton::quit,
+                                          BarButton::palette, BarButton::fullscreen};
+    ASSERT_NO_FATAL_FAILURE(click_screen(picture, 320, 9 * 16 + 8, menu_bar));
+    expect_title("Veludra: 1° criterio, Esc menu, Pause pausa, F11 schermo intero", "the lesson chosen by a click");
+    ASSERT_NO_FATAL_FAILURE(click_screen(picture, 320, 240, {}));
+    // For the README (scripts/make-pictures): the full screen with its bar
+    // and the lesson's hint, as the class sees it.
+    if (const char* pictures = std::getenv("VELUDRA_PICTURES"); pictures != nullptr && c.fullscreen &&
+                                                                 !c.window_manager) {
+        std::optional<Image> shown;
+        ASSERT_TRUE(poll_until([&] {
+            shown = client_->capture(window_);
+            return shown && std::count(shown->pixels.begin(), shown->pixels.end(), 0x55FFFFu) > 0;
+        }));
+        std::ofstream out(fs::path(pictures) / "window-fullscreen.ppm", std::ios::binary);
+        out << "P6\n" << shown->width << ' ' << shown->height << "\n255\n";
+        for (const std::uint32_t pixel : shown->pixels) {
+            out.put(char(pixel >> 16 & 255)).put(char(pixel >> 8 & 255)).put(char(pixel & 255));
+        }
+    }
+    // The bar is up since the clicks; its "Menu" leaves the construction.
+    const std::vector<BarButton> bar{BarButton::go_on, BarButton::menu, BarButton::pause, BarButton::palette,
+                                     BarButton::fullscreen};
+    const BarLayout layout = lay_out_bar(area, picture, bar);
+    ASSERT_EQ(layout.buttons.size(), bar.size());
+    const PixelRect& menu_button = layout.buttons[1];
+    ASSERT_NO_FATAL_FAILURE(click(menu_button.x + menu_button.width / 2, menu_button.y + menu_button.height / 2));
+    expect_title("Veludra: Esc fine, F11 schermo intero", "back at the menu");
+    const Image menu = headless_screen("down");
+    if (!c.fullscreen) {
+        // Once the bar has faded and the hint gone, the window is the screen.
+        expect_window_shows(menu, "the menu, the bar gone");
+    }
+    client_->ask_to_close(window_);
+    expect_exit_status_zero();
+
+    const std::string keys = untimed(read_text(folder_ / "touch.keys"));
+    EXPECT_TRUE(keys.ends_with("\ndown\nenter\nspace\nmenu\n")) << keys;
+    Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "touch.keys", "--screenshot", "replay.png"}, {},
+                 folder_ / "replay.out", folder_ / "replay.err", folder_.path());
+    ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
+    EXPECT_EQ(pixels_differing(menu, screenshot(folder_ / "replay.png", "the replay")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PointerSession,
+                         ::testing::Values(PointerCase{1280, 1024, false, false}, PointerCase{1280, 1024, false, true},
+                                           PointerCase{1024, 768, true, false}, PointerCase{1024, 768, true, true}),
+                         [](const ::testing::TestParamInfo<PointerCase>& info) {
+                             return std::string(info.param.fullscreen ? "FullScreen" : "Window") +
+                                    (info.param.window_manager ? "Openbox" : "Alone");
+                         });
+
+// The notices and the bar are in the window and never in F12's picture: at
+// start the hint of the keys is over the menu, a click brings the bar, and
+// the saved picture is the headless screen.
+TEST_F(WindowTest, TheHintAndTheBarAreInTheWindowAndNotInTheSavedPicture) {
+    const fs::path pictures = folder_ / "Immagini";
+    fs::create_directory(pictures);
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}, {{"XDG_PICTURES_DIR", pictures.string()}}));
+    const Image menu = headless_screen("");
+    const PixelRect hint = notices_rect({640, 480}, {0, 0, 640, 480}, 1);
+    std::optional<Image> shown;
+    ASSERT_TRUE(poll_until([&] {
+        shown = client_->capture(window_);
+        return shown && shown->width == 640 && shown->at(320, hint.y + 1) == 0x0000AAu;
+    })) << "no hint over the menu";
+    EXPECT_NE(pixels_differing(*shown, menu), 0);
+    // A click below the last item does nothing but bring the bar.
+    const std::vector<BarButton> bar{BarButton::up, BarButton::down, BarButton::start, BarButton::quit,
+                                     BarButton::palette, BarButton::fullscreen};
+    ASSERT_NO_FATAL_FAILURE(click(320, 400, bar));
+    const BarLayout layout = lay_out_bar({640, 480}, {0, 0, 640, 480}, bar);
+    ASSERT_EQ(layout.buttons.size(), bar.size());
+    ASSERT_TRUE(poll_until([&] {
+        shown = client_->capture(window_);
+        return shown && shown->at(layout.buttons[0].x, layout.buttons[0].y) == 0x55FFFFu;
+    })) << "no bar after a click";
+    type({"F12"});
+    std::optional<fs::path> made;
+    ASSERT_TRUE(poll_until([&] {
+        for (const auto& entry : fs::directory_iterator(pictures)) made = entry.path();
+        return made.has_value();
+    })) << "no picture saved";
+    // The note where it went is over the window too, once written whole.
+    EXPECT_TRUE(poll_until([&] {
+        const std::optional<DecodedPng> picture = decode_png(read_bytes(*made));
+        if (!picture) return false;
+        Image saved{int(picture->width), int(picture->height), {}};
+        for (const std::uint8_t index : picture->pixels) saved.pixels.push_back(picture->palette.at(index));
+        return pixels_differing(saved, menu) == 0;
+    })) << "the saved picture is not the screen alone";
+    // The bar's Down moves the highlight as the cursor key does.
+    ASSERT_NO_FATAL_FAILURE(click(layout.buttons[1].x + 4, layout.buttons[1].y + 4));
+    expect_window_shows(headless_screen("down"), "the menu after the bar's Down, the bar gone");
+}
+
+}  // namespace
+}  // namespace veludra
+
+namespace veludra {
+namespace {
+
+// The projector's colours in the window are the headless picture's in the
+// same palette: the host converts the same colour numbers another way.
+TEST_F(WindowTest, TheProjectorPaletteShowsWhatTheHeadlessPictureShows) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--palette", "projector"}));
+    Child run({VELUDRA_BINARY, "--headless", "--keys", "down", "--palette", "projector", "--screenshot", "p.png"}, {},
+              folder_ / "headless.out", folder_ / "headless.err", folder_.path());
+    ASSERT_EQ(run.wait(), 0) << read_text(folder_ / "headless.err");
+    const Image expected = screenshot(folder_ / "p.png", "the projector's picture");
+    EXPECT_NE(pixels_differing(expected, headless_screen("down")), 0);
+    type({"Down"});
+    expect_window_shows(expected, "the menu in the projector's colours");
 }
 
 }  // namespace

@@ -130,6 +130,20 @@ TEST_P(KeysFromQuery, ReadsTheTokensOfKeysAsAFormEncodesThem) {
     EXPECT_EQ(!got.problem.empty(), GetParam().problem) << got.problem;
 }
 
+TEST(PaletteFromQuery, TakesAPaletteByNameAndTheStandardOtherwise) {
+    const std::pair<std::string_view, RoomPalette> cases[] = {
+        {"", RoomPalette::standard},
+        {"?palette=projector", RoomPalette::projector},
+        {"?speed=8&palette=paper", RoomPalette::paper},
+        {"palette=standard&speed=2", RoomPalette::standard},
+        {"?palette=Projector", RoomPalette::standard},
+        {"?palette=", RoomPalette::standard},
+        {"?xpalette=paper", RoomPalette::standard},
+    };
+    for (const auto& [query, palette] : cases) EXPECT_EQ(palette_from_query(query), palette) << query;
+}
+
+
 INSTANTIATE_TEST_SUITE_P(
     Queries, KeysFromQuery,
     ::testing::Values(

@@ -2,9 +2,16 @@
 // src/hosts/web/web_host.cpp). The C++ decides everything; this script only
 // moves things between it and the browser, and owns:
 // - the canvas: the program's pixels put on it (one putImageData of the box
-//   drawn since the last time) and its place on the stage, as the program
-//   works it out from the stage's size;
+//   drawn since the last time, at the device's own pixels, scaled by the
+//   program) and its place on the stage, as the program works it out from
+//   the stage's size;
 // - keys: every keydown handed to the program, preventDefault when it says;
+// - taps, clicks and pen touches (pointer events only, so that a touch never
+//   arrives twice as the mouse event a browser makes of it): on the canvas
+//   as a pixel of the screen, on the key bar as its button's name; the
+//   program turns them into keys. The bar's buttons and the notices over the
+//   picture are made from what the program hands over, words included;
+//   the bar shows on touch screens and once a pointer is used, and hides;
 // - waiting: the promise the program sleeps on, kept until a key comes or
 //   its time is up;
 // - sound: the AudioContext (made on the first key, as browsers allow) and
@@ -35,6 +42,10 @@
   const linkButton = document.getElementById('link');
   const linkText = document.getElementById('link-text');
   const note = document.getElementById('note');
+  const bar = document.getElementById('bar');
+  const barToggle = document.getElementById('bar-toggle');
+  const notices = document.getElementById('notices');
+  const turn = document.getElementById('turn');
   const context = canvas.getContext('2d', { alpha: false });
 
   const languages = ['it', 'en', 'fr', 'es', 'de'];
@@ -97,12 +108,19 @@
 
   let running = false;   // the program's main has started
   let ended = false;     // the program has ended and waits to start again
-  let image = null;      // an ImageData over the program's pixels
+  let image = null;      // an ImageData over the program's canvas pixels
+  let imageAt = 0;       // where they are in the program's memory
+  let screenHeap = null; // the program's memory and its 640 x 480 screen in it
+  let screenAt = 0;
   let wakeUp = null;     // resolves the promise the program sleeps on
   let timer = 0;
   let audio = null;
   let beepBuffer = null;
   let beepEnds = 0;
+  // The bar: wanted once a pointer is used or on a touch screen, unless hidden.
+  let barWanted = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  let barHidden = false;
+  let barWords = { hide: '', show: '' };
 
   function showProblem(text) {
     problem.textContent = text;
@@ -121,8 +139,25 @@
   function layout() {
     if (!running) return;
     const ratio = window.devicePixelRatio || 1;
+    const below = bar.hidden ? 0 : bar.offsetHeight;
     Module._veludra_layout(Math.floor(stage.clientWidth * ratio),
-                           Math.floor(stage.clientHeight * ratio));
+                           Math.floor(Math.max(stage.clientHeight - below, 0) * ratio));
+  }
+
+  function showBar() {
+    const shown = barWanted && !barHidden && bar.childElementCount > 0;
+    const changed = bar.hidden === shown;
+    bar.hidden = !shown;
+    barToggle.hidden = !barWanted || barWords.hide === '';
+    barToggle.textContent = barHidden ? barWords.show : barWords.hide;
+    barToggle.setAttribute('aria-pressed', barHidden ? 'true' : 'false');
+    if (changed) layout();
+  }
+
+  function pointerUsed() {
+    if (barWanted) return;
+    barWanted = true;
+    showBar();
   }
 
   function startAudio() {
@@ -137,11 +172,29 @@
   }
 
   const page = {
-    present(heap, rgba, x, y, width, height) {
-      if (image === null) {
-        image = new ImageData(new Uint8ClampedArray(heap.buffer, rgba, 640 * 480 * 4), 640, 480);
+    present(heap, pixels, canvasWidth, canvasHeight, x, y, width, height) {
+      screenHeap = heap;
+      if (canvas.width !== canvasWidth || canvas.height !== canvasHeight) {
+        canvas.width = canvasWidth;
+        canvas.height = canvasHeight;
+      }
+      // A new view when the program's memory grew or the pixels moved.
+      if (image === null || imageAt !== pixels || image.data.buffer !== heap.buffer ||
+          image.width !== canvasWidth || image.height !== canvasHeight) {
+        image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, canvasWidth * canvasHeight * 4),
+                              canvasWidth, canvasHeight);
+        imageAt = pixels;
       }
       context.putImageData(image, 0, 0, x, y, width, height);
+    },
+    // The screen at its own 640 x 480 pixels, RGBA, as the program holds it.
+    screenPixels(heap, rgba) {
+      if (heap) {
+        screenHeap = heap;
+        screenAt = rgba;
+        return null;
+      }
+      return new Uint8ClampedArray(screenHeap.buffer, screenAt, 640 * 480 * 4);
     },
     wait(timeoutMs) {
       return new Promise((resolve) => {
@@ -157,6 +210,36 @@
       canvas.style.height = height / ratio + 'px';
     },
     setTitle(title) { document.title = title; },
+    // One line a button: its name, its label, its accessible name; the
+    // toggle's two words come as the lines "-hide" and "-show", the hint to
+    // turn a phone on its side as "-turn".
+    setBar(lines) {
+      const focused = document.activeElement && bar.contains(document.activeElement)
+        ? document.activeElement.id : null;
+      bar.replaceChildren();
+      for (const line of lines.split('\n').filter(Boolean)) {
+        const [id, label, name] = line.split('\t');
+        if (id === '-hide') { barWords.hide = label; continue; }
+        if (id === '-show') { barWords.show = label; continue; }
+        if (id === '-turn') { turn.textContent = label; continue; }
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.id = 'bar-' + id;
+        button.textContent = label;
+        if (name !== label) button.setAttribute('aria-label', name);
+        bar.appendChild(button);
+      }
+      if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
+      showBar();
+    },
+    setNotices(lines) {
+      notices.replaceChildren();
+      for (const line of lines.split('\n').filter(Boolean)) {
+        const item = document.createElement('p');
+        item.textContent = line;
+        notices.appendChild(item);
+      }
+    },
     // The words written on the screen since the last time, one paragraph a
     // line (the menu's items each on their own). Once the program has ended
     // the screen is blank and so is this, whatever the program wrote before
@@ -214,7 +297,13 @@
       note.hidden = false;
     },
     saveScreen() {
-      canvas.toBlob((blob) => {
+      // The screen's own pixels, whatever size the canvas shows them at.
+      const picture = document.createElement('canvas');
+      picture.width = 640;
+      picture.height = 480;
+      picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(page.screenPixels()), 640, 480),
+                                            0, 0);
+      picture.toBlob((blob) => {
         if (blob === null) return;
         const link = document.createElement('a');
         link.href = URL.createObjectURL(blob);
@@ -234,6 +323,8 @@
   window.addEventListener('keydown', (event) => {
     if (event.target === languageChooser) return;  // the list's own keys
     startAudio();
+    // Enter and Space on a focused button of the page press that button.
+    if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                   (event.metaKey ? 8 : 0) |
                   (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0) |
@@ -244,6 +335,41 @@
     }
     if (keyDown(event.key, flags)) event.preventDefault();
     wake();
+  });
+
+  // A tap, a click or a pen on the canvas: the screen's pixel under it.
+  canvas.addEventListener('pointerdown', (event) => {
+    startAudio();
+    pointerUsed();
+    event.preventDefault();
+    if (!running || !event.isPrimary || event.button !== 0) return;
+    const box = canvas.getBoundingClientRect();
+    if (box.width <= 0 || box.height <= 0) return;
+    const x = Math.floor((event.clientX - box.left) * 640 / box.width);
+    const y = Math.floor((event.clientY - box.top) * 480 / box.height);
+    Module._veludra_tap(x, y);
+    wake();
+  });
+
+  bar.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button || !running) return;
+    startAudio();
+    Module.ccall('veludra_bar_press', null, ['string'], [button.id.replace(/^bar-/, '')]);
+    wake();
+  });
+  barToggle.addEventListener('click', () => {
+    barHidden = !barHidden;
+    showBar();
+  });
+
+  // No zoom, scroll, selection or context menu from the fingers on the stage.
+  stage.addEventListener('contextmenu', (event) => event.preventDefault());
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'mouse' || event.button === 0) pointerUsed();
+  });
+  window.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'mouse' && (event.movementX !== 0 || event.movementY !== 0)) pointerUsed();
   });
 
   restart.addEventListener('click', () => {
