@@ -348,6 +348,8 @@ try {
     // Shift+Esc drops the keys that wait: the last build must be read first.
     await waitForScreen(page, headlessScreen(veludra, keys), 'the second lesson built');
     await page.keyboard.press('Shift+Escape');
+    // Keys typed before the leave is acted on are dropped with it.
+    await waitForScreen(page, headlessScreen(veludra, `${keys} menu`), 'the menu, left for at once');
     await pressKeys(page, 'down');
     const expected = headlessScreen(veludra, `${keys} menu down`);
     await waitForScreen(page, expected, 'the menu after leaving a lesson');

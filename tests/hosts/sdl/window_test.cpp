@@ -990,8 +990,12 @@ TEST_F(WindowTest, ARecordedLeaveReplaysToTheSameMenu) {
     expect_window_shows(headless_screen(""), "the menu");
     type({"Down", "Return", "space"});
     ASSERT_TRUE(poll_until([&] { return shows_blue(*client_, window_); })) << "the construction did not start";
-    type({"shift+Escape", "Down"});
-    expect_window_shows(headless_screen("down down"), "the menu, left for at once, one item further");
+    // Keys typed before the leave is acted on are dropped with the lesson's
+    // own, so the next key waits for the menu.
+    type({"shift+Escape"});
+    expect_window_shows(headless_screen("down"), "the menu, left for at once");
+    type({"Down"});
+    expect_window_shows(headless_screen("down down"), "the menu, one item further");
     client_->ask_to_close(window_);
     expect_exit_status_zero();
 
