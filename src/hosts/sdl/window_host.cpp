@@ -291,8 +291,10 @@ void WindowHost::set_lesson_keys(LessonKeys keys) {
 
 void WindowHost::paused_changed() {
     notices_.set_paused(loop_.paused());
-    update_title();
+    // The picture says "In pausa" by the time the title does.
     overlays_may_have_changed();
+    present_pending();
+    update_title();
 }
 
 WindowHost::Overlays WindowHost::overlays_now() const {

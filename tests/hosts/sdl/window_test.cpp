@@ -1058,7 +1058,9 @@ TEST_F(WindowTest, KeysOpenTheWindowAtTheirMoment) {
     expect_window_shows(headless_screen(keys), "the centroid after the keys");
     type({"x"});
     expect_window_shows(headless_screen(keys + " x"), "a step on, live");
-    type({"Prior", "Prior"});
+    type({"Prior"});
+    expect_window_shows(headless_screen("down down down down enter x x - x"), "a step back");
+    type({"Prior"});
     expect_window_shows(headless_screen("down down down down enter x x -"), "back into the given keys");
     client_->ask_to_close(window_);
     expect_exit_status_zero();
