@@ -94,14 +94,24 @@ function versionsInUse(tab) {
 }
 
 const failures = [];
+// A check that is still waiting after this long has failed: a promise in
+// the page that never settles (a service worker that never becomes ready)
+// must fail the check, not hang the suite.
+const checkLimitMs = 180000;
+
 async function check(name, body) {
   const started = Date.now();
+  let timer;
   try {
-    await body();
+    await Promise.race([body(), new Promise((_, fail) => {
+      timer = setTimeout(() => fail(new Error(`still waiting after ${checkLimitMs / 1000} s`)), checkLimitMs);
+    })]);
     console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
   } catch (error) {
     failures.push(name);
     console.log(`FAIL  ${name}\n      ${String(error.message || error).split('\n').join('\n      ')}`);
+  } finally {
+    clearTimeout(timer);
   }
 }
 
