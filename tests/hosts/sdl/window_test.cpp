@@ -1040,7 +1040,11 @@ TEST_F(WindowTest, PageUpAndCtrlZStepBackAndCtrlYStepsForward) {
     expect_window_shows(headless_screen("down enter"), "back from the built construction");
     type({"ctrl+y"});
     expect_window_shows(headless_screen("down enter space"), "the build stepped forward again");
-    type({"ctrl+z", "ctrl+z", "ctrl+z"});
+    type({"ctrl+z"});
+    expect_window_shows(headless_screen("down enter"), "back from the build again");
+    type({"ctrl+z"});
+    expect_window_shows(headless_screen("down"), "back to the menu");
+    type({"ctrl+z"});
     expect_window_shows(headless_screen(""), "back to the menu at the start");
     type({"Down"});
     expect_window_shows(headless_screen("down"), "a key after the steps back");
