@@ -366,11 +366,9 @@ protected:
         EXPECT_TRUE(same) << what << ": the title is \"" << title << "\", not \"" << expected << "\"";
     }
 
-    // Waits until the window shows the area scaling of the screen, placed in
-    // a window of the given size.
-    void expect_window_shows_by_area(const Image& screen, const PixelRectInWindow& where, const std::string& what) {
-        const Image expected = placed(area_scaled(screen, where.width, where.height), where.window_width,
-                                      where.window_height, where.x, where.y);
+    // Waits until the window shows the expected picture, every channel
+    // within 2 of it (a scaling's blends round either way).
+    void expect_window_close_to(const Image& expected, const std::string& what) {
         std::optional<Image> shown;
         int difference = 255;
         poll_until([&] {
@@ -383,21 +381,20 @@ protected:
                                            : std::string("no picture"));
     }
 
+    // Waits until the window shows the area scaling of the screen, placed in
+    // a window of the given size.
+    void expect_window_shows_by_area(const Image& screen, const PixelRectInWindow& where, const std::string& what) {
+        const Image expected = placed(area_scaled(screen, where.width, where.height), where.window_width,
+                                      where.window_height, where.x, where.y);
+        expect_window_close_to(expected, what);
+    }
+
     // Waits until the window shows the sharp scaling of the screen, placed
     // in a window of the given size.
     void expect_window_shows_sharply(const Image& screen, const PixelRectInWindow& where, const std::string& what) {
         const Image expected = placed(sharply_scaled(screen, where.width, where.height), where.window_width,
                                       where.window_height, where.x, where.y);
-        std::optional<Image> shown;
-        int difference = 255;
-        poll_until([&] {
-            shown = client_->capture(window_);
-            difference = shown ? largest_channel_difference(*shown, expected) : 255;
-            return difference <= 2;
-        });
-        EXPECT_LE(difference, 2) << what << ": "
-                                 << (shown ? std::to_string(shown->width) + " x " + std::to_string(shown->height)
-                                           : std::string("no picture"));
+        expect_window_close_to(expected, what);
     }
 
     void expect_exit_status_zero() {
