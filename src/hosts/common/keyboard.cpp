@@ -72,4 +72,18 @@ HostAction host_action(char character, Modifiers modifiers) {
     }
 }
 
+bool acts_while_held(HostAction action) {
+    switch (action) {
+        case HostAction::back_to_menu:
+        case HostAction::step_back:
+        case HostAction::step_forward: return true;
+        case HostAction::none:
+        case HostAction::fullscreen:
+        case HostAction::save_screen:
+        case HostAction::pause:
+        case HostAction::copy_link: return false;
+    }
+    return false;
+}
+
 }  // namespace veludra

@@ -57,6 +57,13 @@ HostAction host_action(NamedKey key, Modifiers modifiers);
 // (Ctrl+P); the character as typed without Shift, lower case.
 HostAction host_action(char character, Modifiers modifiers);
 
+// Whether a key held down (or pressed again so fast that the keyboard's
+// driver takes the second press for a repeat) goes on doing it. Stepping
+// back and forward does, as an editor's undo does, and so does leaving the
+// lesson, which happens once however often it is asked; the toggles (full
+// screen, pause), a picture and a link happen once a press.
+bool acts_while_held(HostAction action);
+
 // In a list of the keys a session read, the place where the teacher left a
 // lesson for the menu at once. No key gives it (the character 0 and scan
 // code 255). A window that records puts it where it acted on Shift+Esc or

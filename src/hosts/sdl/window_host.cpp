@@ -452,8 +452,11 @@ void WindowHost::handle(const SDL_Event& event) {
             const SDL_Keysym& keysym = event.key.keysym;
             const HostAction action = host_action_of(keysym.sym, keysym.scancode, keysym.mod);
             if (action != HostAction::none) {
-                // A held key repeats; the host's actions happen once a press.
-                if (event.key.repeat == 0) act(action);
+                // A held key repeats: the toggles happen once a press, the
+                // steps go on. SDL also calls the second of two presses that
+                // a busy X server stamped within 2 ms a repeat, so a step
+                // back must not need a press SDL calls fresh.
+                if (event.key.repeat == 0 || acts_while_held(action)) act(action);
             } else if (auto key = key_without_text(keysym.sym, keysym.scancode, keysym.mod)) {
                 loop_.push_key(std::move(*key));
             }

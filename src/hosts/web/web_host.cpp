@@ -306,6 +306,8 @@ void WebHost::wait(std::optional<std::int64_t> until_us) {
 
 bool WebHost::key_down(const KeyEvent& event, bool repeat) {
     const KeyOutcome outcome = translate_key(event);
+    // A held key repeats: the toggles happen once a press, the steps go on.
+    if (repeat && outcome.action != HostAction::none && !acts_while_held(outcome.action)) return outcome.taken;
     switch (outcome.action) {
         case HostAction::none:
             if (ended_) {
@@ -316,13 +318,13 @@ bool WebHost::key_down(const KeyEvent& event, bool repeat) {
             for (const std::string& key : outcome.keys) loop_.push_key(key);
             break;
         case HostAction::fullscreen:
-            if (!repeat) page_toggle_fullscreen();
+            page_toggle_fullscreen();
             break;
         case HostAction::save_screen:
-            if (!repeat) page_save_screen();
+            page_save_screen();
             break;
         case HostAction::pause:
-            if (!repeat && !ended_) loop_.set_paused(!loop_.paused());
+            if (!ended_) loop_.set_paused(!loop_.paused());
             break;
         case HostAction::back_to_menu:
             if (!ended_) loop_.leave_lesson();
@@ -334,7 +336,7 @@ bool WebHost::key_down(const KeyEvent& event, bool repeat) {
             if (!ended_) loop_.step_forward();
             break;
         case HostAction::copy_link:
-            if (!repeat) copy_link();
+            copy_link();
             break;
     }
     return outcome.taken;

@@ -1051,6 +1051,21 @@ TEST_F(WindowTest, PageUpAndCtrlZStepBackAndCtrlYStepsForward) {
     expect_exit_status_zero();
 }
 
+// Steps back typed a millisecond apart, which SDL takes for a held key's
+// repeats, step back once a press, as a held Page Up goes on stepping.
+TEST_F(WindowTest, StepsBackTypedInQuickSuccessionStepOnceEach) {
+    start_display();
+    const std::string keys = "down down down down enter x x x";
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--keys", keys}));
+    expect_window_shows(headless_screen(keys), "the centroid after the keys");
+    type({"Prior", "Prior"});
+    expect_window_shows(headless_screen("down down down down enter x"), "two steps back");
+    type({"ctrl+z", "ctrl+z", "ctrl+z"});
+    expect_window_shows(headless_screen("down down down"), "three more, back to the menu");
+    client_->ask_to_close(window_);
+    expect_exit_status_zero();
+}
+
 // --keys opens the window at the moment the keys lead to, and goes on live.
 TEST_F(WindowTest, KeysOpenTheWindowAtTheirMoment) {
     start_display();
