@@ -52,14 +52,15 @@ struct GifRun {
 };
 
 GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double speed = 1, double hold_s = 3,
-               std::int64_t key_ticks = 0, const ReplayTimes& times = {}) {
+               std::int64_t key_ticks = 0, const ReplayTimes& times = {},
+               const GifColourOrder& order = screen_colour_order) {
     std::vector<unsigned char> bytes;
     GifWriter writer(
         [&](std::span<const std::byte> data) {
             const auto* first = reinterpret_cast<const unsigned char*>(data.data());
             bytes.insert(bytes.end(), first, first + data.size());
         },
-        style, speed, hold_s);
+        style, speed, hold_s, order);
     RecordingSink recording(writer);
     TraceRecorder trace;
     GifRun result;
@@ -245,6 +246,39 @@ INSTANTIATE_TEST_SUITE_P(Lessons, GifPace,
                              return std::string(std::get<0>(info.param).name) + "_at_" +
                                     std::to_string(int(speed * 100)) + "_percent";
                          });
+
+// With the palette in the order a survey of the same keys finds, as --gif
+// makes it, every lesson's GIF still shows each frame's screen exactly, in
+// the screen's colours, at the same delays as in the screen's own order.
+class GifInSurveyedOrder : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(GifInSurveyedOrder, ShowsEveryScreenAtItsDelay) {
+    const PaceCase& lesson = GetParam();
+    GifColourSurvey survey;
+    run_headless(parse_key_script(lesson.keys), run_program, nullptr, &survey, lesson.key_ticks);
+    const GifColourOrder order = survey.order();
+    EXPECT_NE(order, screen_colour_order);  // the lessons draw little in blue, the screen's colour 1
+    const GifRun run = make_gif(lesson.keys, {}, 1, 3, lesson.key_ticks, {}, order);
+    const GifRun plain = make_gif(lesson.keys, {}, 1, 3, lesson.key_ticks);
+    ASSERT_TRUE(run.gif.has_value());
+    ASSERT_TRUE(plain.gif.has_value());
+    const auto& frames = run.gif->frames;
+    ASSERT_EQ(frames.size(), run.screens.size());
+    ASSERT_EQ(frames.size(), plain.gif->frames.size());
+    testing::GifCompositor picture(*run.gif);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].delay, plain.gif->frames[i].delay) << lesson.name << " frame " << i;
+        ASSERT_TRUE(picture.draw(frames[i])) << "frame " << i << " outside the screen";
+        const Surface& screen = *run.screens[i];
+        for (std::size_t p = 0; p < picture.pixels().size(); ++p) {
+            ASSERT_EQ(run.gif->palette.at(picture.pixels()[p]), testing::standard_palette.at(screen.pixels()[p]))
+                << lesson.name << " frame " << i << " pixel " << p;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, GifInSurveyedOrder, ::testing::ValuesIn(pace_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GifScale, ThreeTriplesTheSidesOfTheScreenAndOfEveryFrame) {
     // Without paper's thickening a screen pixel is a 3 x 3 square, so every
