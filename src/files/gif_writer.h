@@ -12,11 +12,13 @@
 // colour did change. (The screen's box grows with every drawing, also one
 // that leaves a pixel as it was, such as a line drawn again over itself.)
 // Within that box the frame is written in the smaller of two forms: as it
-// is, or with every pixel that stays as it was in one colour the frame's
-// new pixels do not use, made transparent for the frame. Transparency wins
-// where the staying pixels are of many colours (a figure redrawn in a large
-// box) and loses where they are the background that the changing ones also
-// paint (an erased piece), and encoding both is cheaper than guessing.
+// is, or with pixels that stay as they were in one colour the frame's new
+// pixels do not use, made transparent for the frame; each staying pixel is
+// its own colour or transparent, whichever gives the fewest runs along the
+// rows. Transparency wins where the staying pixels are of many colours (a
+// figure redrawn in a large box) and can lose where they are background
+// that the changing ones also paint (an erased piece): both forms are
+// encoded, unless transparency halves the runs, where it always wins.
 //
 // Each frame's codes start at the fewest bits its highest palette index
 // needs (3 bits for indices up to 3, 4 up to 7, 5 beyond), so a frame that
