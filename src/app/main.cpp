@@ -113,21 +113,26 @@ int run_scripted(CommandLine& command) {
     }
     times.marks = command.marks;
 
-    std::optional<TraceFileSink> trace_sink;
-    if (trace) trace_sink.emplace(*trace);
-    std::optional<GifWriter> gif_writer;
-    if (gif) {
-        gif_writer.emplace([gif](std::span<const std::byte> bytes) { gif->write(bytes); }, command.image,
-                           command.speed, command.gif_hold_s);
-    }
     const Language language = run_language(command);
     const auto program = [language](Screen& screen) {
         screen.set_language(language);
         return run_program(screen);
     };
+    const std::int64_t gif_key_ticks = ticks_of_seconds(command.gif_key_s);
+    std::optional<TraceFileSink> trace_sink;
+    if (trace) trace_sink.emplace(*trace);
+    std::optional<GifWriter> gif_writer;
+    if (gif) {
+        // The GIF's palette puts first the colours most frames draw, which
+        // a run of the same keys finds: the program is a function of its
+        // keys, and a run costs little beside encoding the frames.
+        GifColourSurvey survey;
+        run_headless(command.keys, program, nullptr, &survey, gif_key_ticks, times);
+        gif_writer.emplace([gif](std::span<const std::byte> bytes) { gif->write(bytes); }, command.image,
+                           command.speed, command.gif_hold_s, survey.order());
+    }
     const HeadlessRun run = run_headless(command.keys, program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s),
-                                         times);
+                                         gif_writer ? &*gif_writer : nullptr, gif_key_ticks, times);
 
     // A marked moment's screen; else the last screen that showed a lesson,
     // for a program that ended after it; else the screen as the run left it.

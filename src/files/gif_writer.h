@@ -1,19 +1,30 @@
 // The animated GIF of a headless run (--gif): the frames the host hands over
-// (see frame_sink.h), encoded with giflib as they come, so that memory stays
-// at one frame whatever the run's length.
+// (see frame_sink.h), encoded as they come, so that memory stays at one
+// frame whatever the run's length.
 //
 // The file: a logical screen of 640 x 480 times the scale, the 16 colours
-// of the style's ink as its global palette, a NETSCAPE2.0 block that loops
-// it for ever, then one image per frame drawn over the frame before
-// (disposal "do not dispose"), and the trailer. A frame holds only the
-// pixels that differ from the picture the frame before left: the box the
-// screen says changed (grown where paper's thick lines reach, see
-// affected_box) is cut down to the pixels whose colour did change, and
-// within it a pixel that stays as it was is written in a colour the frame's
-// new pixels do not use, made transparent for the frame, so that long runs
-// of it cost giflib's compression almost nothing. (The screen's box grows
-// with every drawing, also one that leaves a pixel as it was, such as a
-// line drawn again over itself.)
+// of the style's ink as its global palette in the order a GifColourOrder
+// gives, a NETSCAPE2.0 block that loops it for ever, then one image per
+// frame drawn over the frame before (disposal "do not dispose"), and the
+// trailer. A frame holds only the pixels that differ from the picture the
+// frame before left: the box the screen says changed (grown where paper's
+// thick lines reach, see affected_box) is cut down to the pixels whose
+// colour did change. (The screen's box grows with every drawing, also one
+// that leaves a pixel as it was, such as a line drawn again over itself.)
+// Within that box the frame is written in the smaller of two forms: as it
+// is, or with pixels that stay as they were in one colour the frame's new
+// pixels do not use, made transparent for the frame; each staying pixel is
+// its own colour or transparent, whichever gives the fewest runs along the
+// rows. Transparency wins where the staying pixels are of many colours (a
+// figure redrawn in a large box) and can lose where they are background
+// that the changing ones also paint (an erased piece): both forms are
+// encoded, unless transparency halves the runs, where it always wins.
+//
+// Each frame's codes start at the fewest bits its highest palette index
+// needs (3 bits for indices up to 3, 4 up to 7, 5 beyond), so a frame that
+// uses only the palette's first colours costs less: the order puts the
+// colours that most frames draw first (GifColourSurvey finds them in a run
+// of the same keys before).
 //
 // Delays: a frame's delay is the shown time until the next frame, in the
 // GIF's hundredths of a second, divided by the speed. Each frame's start is
@@ -25,25 +36,46 @@
 // the animation down.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <exception>
+#include <vector>
 
 #include "files/byte_sink.h"
 #include "files/frame_sink.h"
+#include "files/gif_lzw.h"
 #include "files/indexed_image.h"
 
-struct GifFileType;
-
 namespace veludra {
+
+// The GIF's palette index of each of the screen's 16 colours (a permutation).
+using GifColourOrder = std::array<std::uint8_t, 16>;
+inline constexpr GifColourOrder screen_colour_order{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Counts the colours a run's frames draw, as a GifWriter would cut the
+// frames (the pixels that change, at the screen's own size): the order that
+// gives the colours drawn in the most frames the lowest indices, with the
+// most pixels and then the lower screen index breaking ties.
+class GifColourSurvey final : public FrameSink {
+public:
+    void frame(const Surface& surface, const PixelBox& changed, std::int64_t tick) override;
+    void end(std::int64_t /*tick*/) override {}
+    GifColourOrder order() const;
+
+private:
+    Surface shown_;
+    bool first_ = true;
+    std::array<std::int64_t, 16> frames_{};
+    std::array<std::int64_t, 16> pixels_{};
+};
 
 class GifWriter final : public FrameSink {
 public:
     // The sink receives the file's bytes; what it throws comes out of the
-    // frame or end call that wrote them.
+    // constructor, frame or end call that wrote them, and the file is then
+    // unfinished.
     // speed: 0.25 to 8, the pace of the shown time; hold_s: 0 to 600.
-    // Throws HostError if giflib cannot start.
-    GifWriter(ByteSink sink, const ImageStyle& style, double speed, double hold_s);
-    ~GifWriter() override;
+    GifWriter(ByteSink sink, const ImageStyle& style, double speed, double hold_s,
+              const GifColourOrder& order = screen_colour_order);
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
@@ -57,19 +89,21 @@ public:
     int frames_written() const { return frames_written_; }
 
 private:
-    static int write_bytes(GifFileType* gif, const unsigned char* bytes, int length);
-    void check(int result);
+    static constexpr int no_transparency = -1;
     void write_pending(std::int64_t delay_hundredths);
-    void put_image(int left, int top, IndexedImage& image, int delay_hundredths, int transparent);
+    // One image: its graphics control block, descriptor and data (in GIF
+    // palette indices), handed to the sink.
+    void put_image(int left, int top, int width, int height, std::span<const std::uint8_t> pixels,
+                   int delay_hundredths, int transparent);
+    void put_encoded(int left, int top, int width, int height, const std::vector<std::uint8_t>& data,
+                     int delay_hundredths, int transparent);
     void keep_source(const Surface& surface, const PixelBox& box);
 
     ByteSink sink_;
     ImageStyle style_;
     double speed_;
     std::int64_t hold_hundredths_;
-    GifFileType* gif_ = nullptr;
-    std::exception_ptr sink_error_;
-    bool failed_ = false;
+    GifColourOrder order_;
 
     bool pending_ = false;  // a frame waits for its delay
     PixelBox pending_box_;  // in source pixels
@@ -79,6 +113,11 @@ private:
     bool first_ = true;           // no frame written yet
     std::int64_t pending_tick_ = 0;
     int frames_written_ = 0;
+
+    GifLzw lzw_;
+    // Reused from frame to frame: the two forms of a frame, their codes,
+    // and the bytes of the image handed to the sink.
+    std::vector<std::uint8_t> plain_, marked_, choices_, plain_codes_, marked_codes_, bytes_;
 };
 
 }  // namespace veludra

@@ -73,9 +73,10 @@ public:
 
     virtual void beep() = 0;
 
-    // A pause begins: the next clock reading is its start. For hosts that
-    // keep time as a window shows it; others ignore it.
-    virtual void pause_started() {}
+    // A pause begins: the next clock reading is its start, and the pause
+    // lasts until the clock has moved on by `hundredths` from it. For hosts
+    // that keep time as a window shows it; others ignore it.
+    virtual void pause_started(long /*hundredths*/) {}
 
     // What the program shows now, in a few words ("" for the menu): a window
     // puts it in its title. Hosts without a title ignore it.

@@ -282,7 +282,7 @@ void Screen::pause_seconds(float d) {
     // as singles can fall a hair short of d (singles lie 1/128 s apart in the
     // evening), and a pause would then last a tick longer at some hours.
     const long wanted = std::lround(double(d) * 100);
-    host_.pause_started();
+    host_.pause_started(wanted);
     const std::int32_t start = clock_hundredths();
     for (;;) {
         long elapsed = long{clock_hundredths()} - start;

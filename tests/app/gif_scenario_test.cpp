@@ -16,6 +16,9 @@
 #include "support/standard_palette.h"
 #include "files/key_script.h"
 #include "hosts/headless/trace_recorder.h"
+#include "hosts/common/host_loop.h"
+#include "hosts/common/tick_clock.h"
+#include "screen/screen.h"
 
 namespace veludra {
 namespace {
@@ -49,14 +52,15 @@ struct GifRun {
 };
 
 GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double speed = 1, double hold_s = 3,
-               std::int64_t key_ticks = 0, const ReplayTimes& times = {}) {
+               std::int64_t key_ticks = 0, const ReplayTimes& times = {},
+               const GifColourOrder& order = screen_colour_order) {
     std::vector<unsigned char> bytes;
     GifWriter writer(
         [&](std::span<const std::byte> data) {
             const auto* first = reinterpret_cast<const unsigned char*>(data.data());
             bytes.insert(bytes.end(), first, first + data.size());
         },
-        style, speed, hold_s);
+        style, speed, hold_s, order);
     RecordingSink recording(writer);
     TraceRecorder trace;
     GifRun result;
@@ -67,30 +71,65 @@ GifRun make_gif(std::string_view keys, const ImageStyle& style = {}, double spee
     return result;
 }
 
-// The run's duration at a window's pace, from its trace alone: each
-// pause_seconds D waits until the clock's hundredths have advanced by
-// round(100 D), reading the clock of a tick once at its start and then at
-// every tick. The headless clock starts at 08:00 and moves on at every
-// reading; a window answers the reading that starts a pause in the tick
-// that ended the pause before, so a pause lasts its readings after the
-// first. Returns the hundredths those ticks last.
-double shown_hundredths(const std::vector<std::string>& trace) {
-    std::int64_t tick = HeadlessHost::default_start_tick;
-    const auto hundredths = [](std::int64_t t) { return t * 8640000 / 1573040; };
-    std::int64_t shown_ticks = 0;
-    for (const std::string& line : trace) {
-        if (!line.starts_with("pause_seconds ")) continue;
-        const float d = std::stof(line.substr(14));
-        const long wanted = std::lround(double(d) * 100);
-        const std::int64_t start = hundredths(tick++);
-        for (;;) {
-            ++shown_ticks;
-            if (hundredths(tick++) - start >= wanted) break;
-        }
-    }
-    return double(shown_ticks) * 8640000.0 / 1573040.0;
-}
+// The same keys in a window: the program over HostLoop, the window's own
+// clock and reading rule, on a fake real clock that a wait moves on to its
+// end at once (a machine that draws in no time). A key with a wait of its
+// own comes once the program's clock has moved on by that many ticks, as a
+// pupil who looks at the screen that long. Gives the real time from the
+// first screen shown to the poll that finds no key left, in hundredths.
+class WindowPace final : public Host, private HostWaits {
+public:
+    WindowPace(std::vector<std::string> keys, double speed, std::int64_t key_ticks)
+        : keys_(std::move(keys)),
+          key_ticks_(key_ticks),
+          loop_(*this, tick_start(virtual_start_tick), speed),
+          clock_(tick_start(virtual_start_tick), 0, speed) {}
 
+    static double hundredths(std::string_view keys, double speed, std::int64_t key_ticks = 0) {
+        WindowPace window(parse_key_script(keys), speed, key_ticks);
+        Screen screen(window, nullptr);
+        try {
+            run_program(screen);
+        } catch (const ProgramExit&) {
+        }
+        EXPECT_GE(window.first_shown_us_, 0);
+        return double(window.end_us_ - window.first_shown_us_) / 1e4;
+    }
+
+    void show(const Surface& surface) override {
+        if (first_shown_us_ < 0 && !surface.changed().empty()) first_shown_us_ = now_us_;
+    }
+    std::string take_key() override {
+        if (keys_.empty()) {
+            end_us_ = now_us_;
+            throw ProgramExit{0};
+        }
+        for (std::int64_t tick = 0; tick < key_ticks_; ++tick) now_us_ += clock_.real_us_to_next_tick(now_us_);
+        loop_.push_key(keys_.front());
+        keys_.erase(keys_.begin());
+        return loop_.take_key();
+    }
+    std::int32_t clock_hundredths() override { return loop_.clock_hundredths(); }
+    void beep() override {}
+
+private:
+    std::int64_t real_now_us() override { return now_us_; }
+    void present() override {}
+    void wait(std::optional<std::int64_t> until_us) override {
+        // Nothing here waits without a limit: the keys are there before
+        // every poll.
+        ASSERT_TRUE(until_us.has_value());
+        now_us_ = std::max(now_us_, *until_us);
+    }
+
+    std::vector<std::string> keys_;
+    std::int64_t key_ticks_;
+    std::int64_t now_us_ = 0;
+    std::int64_t first_shown_us_ = -1;
+    std::int64_t end_us_ = -1;
+    HostLoop loop_;
+    ProgramClock clock_;  // the same as the loop's, for the pupil's waits
+};
 
 // The two-sides construction and its second step (keys down enter x).
 class TwoSidesGif : public ::testing::Test {
@@ -131,9 +170,9 @@ TEST_F(TwoSidesGif, EveryFrameIsTheScreenAtThatMoment) {
     EXPECT_TRUE(std::equal(picture.pixels().begin(), picture.pixels().end(), plain->run.surface.pixels().begin()));
 }
 
-TEST_F(TwoSidesGif, DelaysAddUpToTheRunsDurationAndTheHold) {
+TEST_F(TwoSidesGif, DelaysAddUpToTheWindowsDurationAndTheHold) {
     ASSERT_TRUE(plain->gif.has_value());
-    const double duration = shown_hundredths(plain->trace);
+    const double duration = WindowPace::hundredths("down enter x", 1);
     EXPECT_GT(duration, 1000);  // the construction's pauses take seconds
     EXPECT_NEAR(plain->gif->total_delay() - 300, duration, 1.0);
 }
@@ -160,11 +199,86 @@ TEST(GifSpeed, TwoHalvesTheDurationAndChangesNothingTheProgramSees) {
     const GifRun slow = make_gif("down enter x", {}, 1, 0);
     ASSERT_TRUE(fast.gif.has_value());
     ASSERT_TRUE(slow.gif.has_value());
-    EXPECT_NEAR(fast.gif->total_delay(), shown_hundredths(fast.trace) / 2, 1.0);
+    EXPECT_NEAR(fast.gif->total_delay(), WindowPace::hundredths("down enter x", 2), 1.0);
     EXPECT_NEAR(fast.gif->total_delay() * 2, slow.gif->total_delay(), 2.0);
     EXPECT_EQ(fast.trace, slow.trace);
     EXPECT_EQ(fast.run.surface, slow.run.surface);
 }
+
+// Every lesson at every pace plays as long as the window shows it: the
+// delays add up to the window's time of the same keys within 0.5 %. (The
+// two-sides construction's 77 pauses take 27.08 s in the window; a clock
+// that starts each pause a tick later and takes one tick off again makes
+// 25.60 s of them.)
+struct PaceCase {
+    const char* name;
+    const char* keys;
+    std::int64_t key_ticks;  // --gif-key-time, in ticks
+};
+
+class GifPace : public ::testing::TestWithParam<std::tuple<PaceCase, double>> {};
+
+TEST_P(GifPace, DelaysAddUpToTheWindowsTime) {
+    const auto& [lesson, speed] = GetParam();
+    const GifRun run = make_gif(lesson.keys, {}, speed, 0, lesson.key_ticks);
+    ASSERT_TRUE(run.gif.has_value());
+    const double window = WindowPace::hundredths(lesson.keys, speed, lesson.key_ticks);
+    EXPECT_GT(window, 100 / speed);
+    // The GIF counts whole hundredths: a short one at a high speed can be
+    // no closer than one.
+    EXPECT_NEAR(run.gif->total_delay(), window, std::max(window * 0.005, 1.0)) << lesson.name << " at speed " << speed;
+}
+
+const PaceCase pace_cases[] = {
+    {"three_sides", "enter x x", 0},
+    {"two_sides_and_angle", "down enter x x", 0},
+    {"side_and_two_angles", "down down enter x x", 0},
+    {"three_angles", "down down down enter x x", 0},
+    {"three_sides_with_key_time", "enter x x", 5},
+    {"centroid", "down down down down enter x x x x x x x x x x", 5},
+    {"orthocentre", "down down down down down enter x x x x x x x x x x", 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lessons, GifPace,
+                         ::testing::Combine(::testing::ValuesIn(pace_cases), ::testing::Values(0.25, 1.0, 3.0, 8.0)),
+                         [](const auto& info) {
+                             const double speed = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) + "_at_" +
+                                    std::to_string(int(speed * 100)) + "_percent";
+                         });
+
+// With the palette in the order a survey of the same keys finds, as --gif
+// makes it, every lesson's GIF still shows each frame's screen exactly, in
+// the screen's colours, at the same delays as in the screen's own order.
+class GifInSurveyedOrder : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(GifInSurveyedOrder, ShowsEveryScreenAtItsDelay) {
+    const PaceCase& lesson = GetParam();
+    GifColourSurvey survey;
+    run_headless(parse_key_script(lesson.keys), run_program, nullptr, &survey, lesson.key_ticks);
+    const GifColourOrder order = survey.order();
+    EXPECT_NE(order, screen_colour_order);  // the lessons draw little in blue, the screen's colour 1
+    const GifRun run = make_gif(lesson.keys, {}, 1, 3, lesson.key_ticks, {}, order);
+    const GifRun plain = make_gif(lesson.keys, {}, 1, 3, lesson.key_ticks);
+    ASSERT_TRUE(run.gif.has_value());
+    ASSERT_TRUE(plain.gif.has_value());
+    const auto& frames = run.gif->frames;
+    ASSERT_EQ(frames.size(), run.screens.size());
+    ASSERT_EQ(frames.size(), plain.gif->frames.size());
+    testing::GifCompositor picture(*run.gif);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].delay, plain.gif->frames[i].delay) << lesson.name << " frame " << i;
+        ASSERT_TRUE(picture.draw(frames[i])) << "frame " << i << " outside the screen";
+        const Surface& screen = *run.screens[i];
+        for (std::size_t p = 0; p < picture.pixels().size(); ++p) {
+            ASSERT_EQ(run.gif->palette.at(picture.pixels()[p]), testing::standard_palette.at(screen.pixels()[p]))
+                << lesson.name << " frame " << i << " pixel " << p;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, GifInSurveyedOrder, ::testing::ValuesIn(pace_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GifScale, ThreeTriplesTheSidesOfTheScreenAndOfEveryFrame) {
     // Without paper's thickening a screen pixel is a 3 x 3 square, so every

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "support/gif_test_support.h"
+#include "support/standard_palette.h"
 #include "support/png_test_support.h"
 #include "support/temp_folder.h"
 #include "support/tiny_file_system.h"
@@ -709,7 +710,13 @@ TEST_F(VeludraBinary, GifEndsOnTheScreenshotsPicture) {
     EXPECT_GE(gif->frames.back().delay, 150);
     testing::GifCompositor picture(*gif);
     for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
-    EXPECT_EQ(picture.pixels(), png->pixels);
+    // In colours: the GIF's palette is in an order of its own.
+    ASSERT_EQ(picture.pixels().size(), png->pixels.size());
+    int differing = 0;
+    for (std::size_t p = 0; p < png->pixels.size(); ++p) {
+        differing += gif->palette.at(picture.pixels()[p]) != testing::standard_palette.at(png->pixels[p]);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(VeludraBinary, GifThatCannotBeWrittenLeavesNothing) {

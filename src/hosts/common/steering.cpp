@@ -153,8 +153,8 @@ public:
     void beep() override {
         if (is_live_) live_.beep();
     }
-    void pause_started() override {
-        if (is_live_) live_.pause_started();
+    void pause_started(long hundredths) override {
+        if (is_live_) live_.pause_started(hundredths);
     }
     void set_caption(std::string_view caption) override {
         if (is_live_) {

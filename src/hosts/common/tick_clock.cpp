@@ -24,6 +24,18 @@ std::int64_t tick_start(std::int64_t tick) {
     return (tick * microseconds_per_day + ticks_per_day - 1) / ticks_per_day;
 }
 
+std::int64_t pause_end_tick(std::int64_t start_tick, long hundredths) {
+    const auto reading = [](std::int64_t tick) { return std::int64_t{hundredths_of_tick(tick % ticks_per_day)}; };
+    const std::int64_t start = reading(start_tick);
+    std::int64_t tick = start_tick;
+    for (;;) {
+        ++tick;
+        std::int64_t elapsed = reading(tick) - start;
+        if (elapsed < 0) elapsed += hundredths_per_day;
+        if (elapsed >= hundredths) return tick;
+    }
+}
+
 ProgramClock::ProgramClock(std::int64_t start_of_day_us, std::int64_t real_now_us, double speed)
     : start_of_day_us_(start_of_day_us), real_start_us_(real_now_us), speed_(speed) {}
 

@@ -80,6 +80,14 @@ private:
     int readings_in_tick_ = 0;
 };
 
+// Where a pause ends on a host that answers the clock as a window does
+// (TickReadings): the pause reads its start in start_tick, the tick where
+// the pause before it ended, then the clock once a tick, and ends in the
+// first tick whose hundredths lie `hundredths` or more past its start's
+// (counting on across midnight). Ticks are counted on from any start, not
+// wrapped: the result minus start_tick is the pause's length in ticks.
+std::int64_t pause_end_tick(std::int64_t start_tick, long hundredths);
+
 // The virtual clock of a run without a pupil (the headless host, a replay
 // of a session's keys): it starts at 08:00, rounded up to the next whole
 // tick, and moves on one tick at every reading. A program that reads it for

@@ -8,7 +8,8 @@ namespace veludra {
 
 HeadlessHost::HeadlessHost(std::vector<std::string> keys, std::int64_t start_tick)
     : keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())),
-      tick_(((start_tick % ticks_per_day) + ticks_per_day) % ticks_per_day) {}
+      tick_(((start_tick % ticks_per_day) + ticks_per_day) % ticks_per_day),
+      shown_start_tick_(tick_) {}
 
 void HeadlessHost::show(const Surface& surface) {
     surface_ = &surface;
@@ -80,6 +81,8 @@ void HeadlessHost::leave_lesson_if_asked() {
 
 std::string HeadlessHost::take_key() {
     ticks_since_poll_ = 0;
+    in_pause_ = false;
+    pause_starting_ = false;
     keep_marked_screens();
     if (keys_.empty()) {
         take_frame();
@@ -103,7 +106,13 @@ std::int32_t HeadlessHost::clock_hundredths() {
     count_reading_without_poll(ticks_since_poll_);
     leave_lesson_if_asked();
     take_frame();
-    if (!pause_starting_) ++shown_ticks_;
+    if (pause_starting_) {
+        const std::int64_t start = shown_start_tick_ + shown_ticks_;
+        shown_ticks_ += pause_end_tick(start, pause_hundredths_) - start;
+        in_pause_ = true;
+    } else if (!in_pause_) {
+        ++shown_ticks_;
+    }
     pause_starting_ = false;
     const std::int32_t now = hundredths_of_tick(tick_);
     tick_ = (tick_ + 1) % ticks_per_day;

@@ -14,12 +14,18 @@
 // frame of its own, and a prompt's marker shows lit for that time, steady:
 // it is wiped before the next wait, so it never blinks in the frames.
 //
-// A frame's time is counted on a clock of its own, the pace a window shows:
-// the window answers the reading that starts a pause in the tick that ended
-// the pause before (see TickReadings), where this host's clock moves on at
-// every reading, so each pause would last a tick longer here. The screen
-// tells the host where a pause starts (pause_started), and that reading
-// moves the shown clock on by nothing.
+// A frame's time is counted on a clock of its own, the shown clock, at the
+// pace a window shows: the window answers the reading that starts a pause
+// in the tick that ended the pause before (see TickReadings), where this
+// host's clock moves on at every reading. Each pause starting a tick later
+// here shifts which of its readings cross a hundredth, so the program's
+// ticks cannot be the shown ones, not even less one tick a pause. The screen
+// tells the host where a pause starts and how long it is (pause_started):
+// the shown clock then moves on at once to where the window's pause from
+// the shown tick would end (pause_end_tick), and the pause's other readings
+// take no shown time. Both clocks start at the same tick. A reading outside
+// a pause (after a key poll, before the next pause) moves the shown clock
+// on one tick, as a window's reading that waits for the next tick would.
 //
 // What a replay of a recorded session needs (files/key_script.h): each key
 // may have a wait of its own (set_key_waits: the time the class looked at
@@ -92,8 +98,12 @@ public:
     const std::optional<Surface>& last_lesson_screen() const { return last_lesson_; }
     bool in_lesson() const { return in_lesson_; }
     void set_caption(std::string_view caption) override;
-    // The next clock reading starts a pause: it takes no shown time.
-    void pause_started() override { pause_starting_ = true; }
+    // The next clock reading starts a pause of `hundredths`: the shown
+    // clock moves on by the window's length of it there.
+    void pause_started(long hundredths) override {
+        pause_starting_ = true;
+        pause_hundredths_ = hundredths;
+    }
     // Hands over the last frame, if anything was drawn after the one before,
     // and ends the sink's run. For the run's end, however it came; with
     // RunEnd::program_ended, the frames after the last lesson are dropped.
@@ -139,9 +149,12 @@ private:
     FrameSink* frames_ = nullptr;
     const Surface* surface_ = nullptr;
     PixelBox drawn_;  // since the last frame
+    std::int64_t shown_start_tick_;  // the tick of day the shown clock starts at
     std::int64_t shown_ticks_ = 0;
     std::int64_t key_wait_ticks_ = 0;
     bool pause_starting_ = false;
+    long pause_hundredths_ = 0;
+    bool in_pause_ = false;  // since a pause's start, until the next key poll
 };
 
 }  // namespace veludra

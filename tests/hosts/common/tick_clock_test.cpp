@@ -76,6 +76,30 @@ TEST(TickReadings, APauseStartsInTheTickThatEndedThePauseBefore) {
     EXPECT_FALSE(read(0));    // midnight is a new tick too
 }
 
+// A pause ends in the first tick whose reading lies its hundredths past
+// its start's: 0.05 s is one tick (readings step by 5 or 6), 0.2 s four,
+// 0.5 s nine or ten depending on where the steps fall.
+TEST(PauseEndTick, CountsWholeHundredthsFromTheStartsReading) {
+    struct Case {
+        std::int64_t start_tick;
+        long hundredths;
+        std::int64_t end_tick;
+    };
+    for (const Case c : {
+             Case{0, 5, 1},     // 0 -> 5
+             Case{0, 20, 4},    // 0 -> 16 at tick 3, 21 at tick 4
+             Case{0, 50, 10},   // 49 at tick 9 falls short
+             Case{2, 50, 11},   // 10.98 -> 60.42: nine ticks
+             Case{1, 50, 11},   // 5.49 -> 60.42: ten
+             Case{ticks_per_day - 1, 20, ticks_per_day + 3},  // 23:59:59.94 -> 0:00:00.16
+             Case{ticks_per_day - 1, 50, ticks_per_day + 9},
+             Case{ticks_per_day + 2, 50, ticks_per_day + 11},  // counted on past midnight
+         }) {
+        EXPECT_EQ(pause_end_tick(c.start_tick, c.hundredths), c.end_tick)
+            << c.start_tick << " + " << c.hundredths << " hundredths";
+    }
+}
+
 struct ClockCase {
     const char* name;
     double speed;
