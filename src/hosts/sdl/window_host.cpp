@@ -10,8 +10,11 @@
 //   - show() copies only the box drawn since the call before into the
 //     host's own copy of the screen and presents at most once per display
 //     frame, keeping the union of the boxes it has not presented yet;
-//   - presenting scales only that box (the Scaler, hosts/common) straight
-//     into the window's surface, and sends only its rectangle to the display;
+//   - the screen marks each row's span that the program drew on, so show()
+//     compares only those with the host's copy, never the whole box;
+//   - presenting scales only the changed runs (the Scaler, hosts/common)
+//     straight into the window's surface, and sends the display only the
+//     rectangles around them (UpdateRects, hosts/common);
 //   - a wait sleeps on the X connection until an event comes or its time is
 //     up, sooner while a beep sounds, a note is on the title or a notice or
 //     the key bar is to go away.
@@ -55,6 +58,7 @@
 #include "hosts/common/pointer.h"
 #include "hosts/common/scaler.h"
 #include "hosts/common/tick_clock.h"
+#include "hosts/common/update_rects.h"
 #include "hosts/common/window_geometry.h"
 #include "hosts/common/window_title.h"
 #include "hosts/sdl/beeper.h"
@@ -73,6 +77,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::int64_t bar_us = 5'000'000;
 // While a beep sounds, waits end this often to close the device after it.
 constexpr std::int64_t beep_check_us = 50'000;
+// A PutImage request's bytes beside its pixels.
+constexpr int x_put_request_bytes = 24;
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -157,10 +163,12 @@ private:
     void present_pending();
     // Scales the box of the screen into the window surface (the bars too,
     // black, when whole_window) and returns the window's rectangle that it
-    // changed.
+    // changed; the rectangles to send for it are left in update_rects_.
     SDL_Rect render_picture(PixelBox box, bool whole_window);
     // Sends a rectangle of the window surface to the display.
     void send(const SDL_Rect& rect);
+    // Sends the rectangles of update_rects_.
+    void send_update();
     void lay_out();
     Scaling scaling() const;
     void toggle_fullscreen();
@@ -186,6 +194,7 @@ private:
     bool window_shown_ = false;
     SDL_Surface* window_surface_ = nullptr;  // owned by the window
     Scaler scaler_;
+    UpdateRects update_rects_{{x_put_request_bytes, 4}};
     std::int64_t frame_interval_us_ = 16'667;
     std::int64_t last_present_us_ = 0;
 
@@ -533,18 +542,21 @@ void WindowHost::present_pending() {
         return;
     }
     const bool whole = redraw_all_;
-    SDL_Rect covered = render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
+    const SDL_Rect covered =
+        render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
     if (whole) {
         draw_overlays();
     } else if (!drawn_overlays_.bar.empty() || !drawn_overlays_.notices.empty()) {
         // The picture drawn over them: they go on top again, sent with it.
-        SDL_Rect overlays = draw_overlays();
-        if (SDL_HasIntersection(&covered, &overlays) == SDL_TRUE) SDL_UnionRect(&covered, &overlays, &covered);
+        const SDL_Rect overlays = draw_overlays();
+        if (SDL_HasIntersection(&covered, &overlays) == SDL_TRUE) {
+            update_rects_.add({overlays.x, overlays.y, overlays.w, overlays.h});
+        }
     }
     if (whole) {
         send({0, 0, window_surface_->w, window_surface_->h});
-    } else if (covered.w > 0 && covered.h > 0) {
-        send(covered);
+    } else {
+        send_update();
     }
     redraw_all_ = false;
     pending_ = {};
@@ -556,23 +568,34 @@ SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
     const PixelTarget target = target_of(*surface);
     PixelRect changed{};
+    update_rects_.clear();
     if (whole_window) {
         scaler_.render_all(shown_, target);
     } else {
-        changed = scaler_.render_changes(shown_, changed_, box, target);
+        changed = scaler_.render_changes(shown_, changed_, box, target, &update_rects_);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     changed_.rendered(box.top, box.bottom);
     return {changed.x, changed.y, changed.width, changed.height};
 }
 
-// A small rectangle (an animation's step) goes through a plain PutImage,
-// which needs no reply; a large one (the first frame, a resize) through
-// SDL's shared-memory update, which copies nothing through the connection.
+// Small rectangles (an animation's step) go through plain PutImages, which
+// need no reply; large ones (the first frame, a resize) through SDL's
+// shared-memory update, which copies nothing through the connection.
 void WindowHost::send(const SDL_Rect& rect) {
     const long long area = static_cast<long long>(rect.w) * rect.h;
     const long long window_area = static_cast<long long>(window_surface_->w) * window_surface_->h;
-    if (x11_ && area * 4 <= window_area && x11_->put(*window_surface_, rect)) return;
+    const PixelRect whole{rect.x, rect.y, rect.w, rect.h};
+    if (x11_ && area * 4 <= window_area && x11_->put(*window_surface_, std::span(&whole, 1))) return;
+    SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1);
+}
+
+void WindowHost::send_update() {
+    if (update_rects_.empty()) return;
+    const long long window_area = static_cast<long long>(window_surface_->w) * window_surface_->h;
+    if (x11_ && update_rects_.area() * 4 <= window_area && x11_->put(*window_surface_, update_rects_.rects())) return;
+    const PixelRect bounds = update_rects_.bounds();
+    const SDL_Rect rect{bounds.x, bounds.y, bounds.width, bounds.height};
     SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1);
 }
 

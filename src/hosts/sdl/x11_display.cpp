@@ -55,7 +55,7 @@ X11Display::X11Display(void* display, unsigned long window) : display_(display),
     }
 }
 
-bool X11Display::put(const SDL_Surface& surface, const SDL_Rect& rect) const {
+bool X11Display::put(const SDL_Surface& surface, std::span<const PixelRect> rects) const {
     if (gc_ == nullptr || display_lost != 0) return false;
     auto* display = static_cast<Display*>(display_);
     XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
@@ -64,8 +64,10 @@ bool X11Display::put(const SDL_Surface& surface, const SDL_Rect& rect) const {
     if (image == nullptr) return false;
     const bool fits = image->bits_per_pixel == surface.format->BitsPerPixel;
     if (fits) {
-        XPutImage(display, window_, static_cast<GC>(gc_), image, rect.x, rect.y, rect.x, rect.y, unsigned(rect.w),
-                  unsigned(rect.h));
+        for (const PixelRect& rect : rects) {
+            XPutImage(display, window_, static_cast<GC>(gc_), image, rect.x, rect.y, rect.x, rect.y,
+                      unsigned(rect.width), unsigned(rect.height));
+        }
     }
     image->data = nullptr;  // SDL's pixels, not the image's to free
     XDestroyImage(image);

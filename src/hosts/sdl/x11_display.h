@@ -8,6 +8,9 @@
 #include <SDL.h>
 
 #include <optional>
+#include <span>
+
+#include "hosts/common/window_geometry.h"
 
 namespace veludra {
 
@@ -37,13 +40,14 @@ public:
     bool events_already_queued() const;
     int connection_fd() const;
 
-    // Sends a rectangle of the window surface's pixels (laid out as the
+    // Sends rectangles of the window surface's pixels (laid out as the
     // window's visual wants them, as SDL's window surface is) to the window
-    // with a plain PutImage: Xlib has copied the pixels out when it returns,
-    // so no round trip is needed, where SDL's own update waits for the
-    // server's reply every time. It goes out with the next flush (every wait
-    // flushes first). False when that is not possible here.
-    bool put(const SDL_Surface& surface, const SDL_Rect& rect) const;
+    // with a plain PutImage each: Xlib has copied the pixels out when it
+    // returns, so no round trip is needed, where SDL's own update waits for
+    // the server's reply every time. They go out with the next flush (every
+    // wait flushes first). False, with nothing sent, when that is not
+    // possible here.
+    bool put(const SDL_Surface& surface, std::span<const PixelRect> rects) const;
 
 private:
     X11Display(void* display, unsigned long window);
