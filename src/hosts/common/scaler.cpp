@@ -49,11 +49,29 @@ void Scaler::place(const PixelRect& picture, Scaling scaling) {
 }
 
 void Scaler::render_all(const Surface& screen, PixelTarget target) const {
+    // Black only where the picture does not reach: the bars, or the whole
+    // target before the picture is placed.
     const std::uint32_t black = target.format.map(0);
     const int bytes = target.format.bytes_per_pixel;
+    const int picture_left = placed() ? std::clamp(picture_.x, 0, target.size.width) : target.size.width;
+    const int picture_right = placed() ? std::clamp(picture_.x + picture_.width, 0, target.size.width) : 0;
+    const int picture_top = placed() ? std::clamp(picture_.y, 0, target.size.height) : 0;
+    const int picture_bottom = placed() ? std::clamp(picture_.y + picture_.height, 0, target.size.height) : 0;
+    const auto fill_black = [&](unsigned char* out, int from, int to) {
+        if (bytes == 4) {
+            std::fill(reinterpret_cast<std::uint32_t*>(out) + from, reinterpret_cast<std::uint32_t*>(out) + to, black);
+            return;
+        }
+        for (int x = from; x < to; ++x) std::memcpy(out + std::ptrdiff_t(x) * bytes, &black, std::size_t(bytes));
+    };
     for (int y = 0; y < target.size.height; ++y) {
         unsigned char* out = target.pixels + std::ptrdiff_t(y) * target.pitch;
-        for (int x = 0; x < target.size.width; ++x) std::memcpy(out + std::ptrdiff_t(x) * bytes, &black, std::size_t(bytes));
+        if (y < picture_top || y >= picture_bottom || picture_left >= picture_right) {
+            fill_black(out, 0, target.size.width);
+            continue;
+        }
+        fill_black(out, 0, picture_left);
+        fill_black(out, picture_right, target.size.width);
     }
     render(screen, nullptr, {0, 0, Surface::width, Surface::height}, target, nullptr);
 }

@@ -170,6 +170,8 @@ private:
     // Sends the rectangles of update_rects_.
     void send_update();
     void lay_out();
+    // The program's icon for the window manager and the task bar.
+    void set_icon();
     Scaling scaling() const;
     void toggle_fullscreen();
     void save_screen();
@@ -226,8 +228,8 @@ WindowHost::WindowHost(const WindowOptions& options)
         std::cerr << "veludra: --scale " << scale << " does not fit the display; using --scale " << fits << '\n';
         scale = fits;
     }
-    // Hidden until the first picture is ready, so that the window shows the
-    // menu the moment it appears.
+    // Hidden until the program has drawn its first picture, which follows
+    // the window's appearing at once (present_pending).
     window_.reset(SDL_CreateWindow("Veludra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    Surface::width * scale, Surface::height * scale,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
@@ -235,12 +237,6 @@ WindowHost::WindowHost(const WindowOptions& options)
     // Below 640 x 480 every letter would lose rows of pixels.
     SDL_SetWindowMinimumSize(window_.get(), Surface::width, Surface::height);
     x11_ = X11Display::of(window_.get());
-    Icon icon = window_icon();
-    if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.size_px, icon.size_px, 32,
-                                                                  icon.size_px * 4, SDL_PIXELFORMAT_ARGB8888)) {
-        SDL_SetWindowIcon(window_.get(), picture);
-        SDL_FreeSurface(picture);
-    }
 
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
@@ -252,7 +248,15 @@ WindowHost::WindowHost(const WindowOptions& options)
     notices_.show_hint(Place::menu, real_us());
     update_title();
     if (options.fullscreen) toggle_fullscreen();
-    lay_out();
+}
+
+void WindowHost::set_icon() {
+    Icon icon = window_icon();
+    if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.size_px, icon.size_px, 32,
+                                                                  icon.size_px * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_.get(), picture);
+        SDL_FreeSurface(picture);
+    }
 }
 
 WindowHost::~WindowHost() {
@@ -518,29 +522,20 @@ void WindowHost::lay_out() {
 }
 
 void WindowHost::present_pending() {
+    if (!window_shown_) {
+        // The window is mapped first and its picture follows in the same
+        // call: the window surface, the first touch of its pixels and the
+        // icon cost milliseconds that need not delay the window's appearing,
+        // and the picture is the program's first, drawn already.
+        window_shown_ = true;
+        SDL_ShowWindow(window_.get());
+        lay_out();  // the surface at the size the window got, and all of the picture
+        set_icon();
+        return;
+    }
     if (window_surface_ == nullptr) lay_out();
     if (window_surface_ == nullptr) return;
     if (!redraw_all_ && pending_.empty()) return;
-    if (!window_shown_) {
-        // The whole picture goes into the hidden window's surface first, so
-        // that it is sent the moment the window is mapped.
-        render_picture({0, 0, Surface::width, Surface::height}, true);
-        draw_overlays();
-        redraw_all_ = false;
-        pending_ = {};
-        window_shown_ = true;
-        SDL_ShowWindow(window_.get());
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(window_.get(), &width, &height);
-        if (width == window_surface_->w && height == window_surface_->h) {
-            send({0, 0, width, height});
-        } else {
-            lay_out();  // a window manager gave it another size
-        }
-        last_present_us_ = real_us();
-        return;
-    }
     const bool whole = redraw_all_;
     const SDL_Rect covered =
         render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
