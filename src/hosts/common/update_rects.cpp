@@ -20,11 +20,6 @@ PixelRect united(const PixelRect& a, const PixelRect& b) {
     return {left, top, right - left, bottom - top};
 }
 
-bool intersect(const PixelRect& a, const PixelRect& b) {
-    return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width &&
-           b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 void UpdateRects::add_row(int y, int left, int right) {
     if (left >= right) return;
     const PixelRect row{left, y, right - left, 1};
@@ -40,11 +35,6 @@ void UpdateRects::add_row(int y, int left, int right) {
         }
     }
     push(row);
-}
-
-void UpdateRects::add(const PixelRect& rect) {
-    if (rect.width <= 0 || rect.height <= 0) return;
-    push(rect);
 }
 
 void UpdateRects::push(const PixelRect& rect) {

@@ -28,8 +28,6 @@ public:
 
     // A row's span [left, right) at y; rows come in increasing y.
     void add_row(int y, int left, int right);
-    // A rectangle of its own (what an overlay covers), in no particular order.
-    void add(const PixelRect& rect);
     void clear() { rects_.clear(); }
 
     const std::vector<PixelRect>& rects() const { return rects_; }
@@ -49,6 +47,5 @@ private:
 
 // The smallest rectangle around both; an empty one adds nothing.
 PixelRect united(const PixelRect& a, const PixelRect& b);
-bool intersect(const PixelRect& a, const PixelRect& b);
 
 }  // namespace veludra

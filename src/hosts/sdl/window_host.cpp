@@ -210,6 +210,7 @@ private:
     std::string title_note_;  // the note as the title shows it now
     std::int64_t bar_until_us_ = 0;
     Overlays drawn_overlays_;  // as last drawn into the window surface
+    SDL_Rect overlays_rect_{};  // what they cover there
     BarLayout bar_layout_;
     RoomPalette palette_ = options_.palette;
     bool animating_ = false;
@@ -536,17 +537,18 @@ void WindowHost::present_pending() {
     if (window_surface_ == nullptr) lay_out();
     if (window_surface_ == nullptr) return;
     if (!redraw_all_ && pending_.empty()) return;
+    // Overlays that changed since they were drawn (a notice gone) need the
+    // whole window.
+    overlays_may_have_changed();
     const bool whole = redraw_all_;
     const SDL_Rect covered =
         render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
     if (whole) {
-        draw_overlays();
-    } else if (!drawn_overlays_.bar.empty() || !drawn_overlays_.notices.empty()) {
-        // The picture drawn over them: they go on top again, sent with it.
-        const SDL_Rect overlays = draw_overlays();
-        if (SDL_HasIntersection(&covered, &overlays) == SDL_TRUE) {
-            update_rects_.add({overlays.x, overlays.y, overlays.w, overlays.h});
-        }
+        overlays_rect_ = draw_overlays();
+    } else if (SDL_HasIntersection(&covered, &overlays_rect_) == SDL_TRUE) {
+        // The picture drawn over them: they go on top again, the same as
+        // they were, so the rectangles of the picture hold all that changed.
+        overlays_rect_ = draw_overlays();
     }
     if (whole) {
         send({0, 0, window_surface_->w, window_surface_->h});
