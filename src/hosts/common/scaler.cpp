@@ -41,11 +41,19 @@ void Scaler::place(const PixelRect& picture, Scaling scaling) {
     if (scaling == Scaling::area) {
         taps_x_ = area_taps(Surface::width, picture.width);
         taps_y_ = area_taps(Surface::height, picture.height);
-        return;
+    } else {
+        const int factor = whole_factor({picture.width, picture.height});
+        taps_x_ = sample_taps(Surface::width, factor, picture.width);
+        taps_y_ = sample_taps(Surface::height, factor, picture.height);
     }
-    const int factor = whole_factor({picture.width, picture.height});
-    taps_x_ = sample_taps(Surface::width, factor, picture.width);
-    taps_y_ = sample_taps(Surface::height, factor, picture.height);
+    span_begin_.assign(Surface::width + 1, 0);
+    span_end_.assign(Surface::width + 1, 0);
+    for (int x = 0; x <= Surface::width; ++x) {
+        const TargetSpan from = target_span(taps_x_, x, Surface::width);
+        const TargetSpan to = target_span(taps_x_, 0, x);
+        span_begin_[std::size_t(x)] = from.begin < from.end ? from.begin : int(taps_x_.size());
+        span_end_[std::size_t(x)] = to.end;
+    }
 }
 
 void Scaler::render_all(const Surface& screen, PixelTarget target) const {
@@ -111,8 +119,7 @@ PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const P
         if (runs == nullptr) return {left, right};
         const RowSpan& run = runs->run(source_row);
         if (run.left == run.right) return {};
-        const TargetSpan span = target_span(taps_x_, run.left, run.right);
-        return {std::max(span.begin, left), std::min(span.end, right)};
+        return {std::max(span_begin_[std::size_t(run.left)], left), std::min(span_end_[std::size_t(run.right)], right)};
     };
     for (int ty = top; ty < bottom; ++ty) {
         const SampleTap& row = taps_y_[std::size_t(ty)];

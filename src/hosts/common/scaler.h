@@ -95,6 +95,10 @@ private:
     PaletteRgb palette_ = palette_rgb;
     std::vector<SampleTap> taps_x_;
     std::vector<SampleTap> taps_y_;
+    // target_span over taps_x_ for every source column, worked out once a
+    // placing: the span of [first, last) is {span_begin_[first], span_end_[last]}.
+    std::vector<int> span_begin_;
+    std::vector<int> span_end_;
 };
 
 }  // namespace veludra

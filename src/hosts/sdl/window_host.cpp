@@ -7,11 +7,11 @@
 // before each of those calls. HostLoop (hosts/common) decides when a clock
 // reading or a key poll waits and for how long; this file makes each call
 // cheap and each wait idle:
-//   - show() copies only the box drawn since the call before into the
-//     host's own copy of the screen and presents at most once per display
-//     frame, keeping the union of the boxes it has not presented yet;
-//   - the screen marks each row's span that the program drew on, so show()
-//     compares only those with the host's copy, never the whole box;
+//   - show() copies what was drawn since the call before into the host's
+//     own copy of the screen, comparing only each row's span that the
+//     screen marks drawn on, never the whole box around them, and presents
+//     at most once per display frame, keeping the runs it has not
+//     presented yet;
 //   - presenting scales only the changed runs (the Scaler, hosts/common)
 //     straight into the window's surface, and sends the display only the
 //     rectangles around them (UpdateRects, hosts/common);

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -51,11 +52,23 @@ public:
 
 private:
     X11Display(void* display, unsigned long window);
+    // An XImage over the surface's pixels, made again only when the surface
+    // is another; it never frees the pixels, which are SDL's.
+    struct ImageOver {
+        void operator()(void* image) const;
+    };
+    void* image_for(const SDL_Surface& surface) const;
+
     void* display_;
     unsigned long window_;
     void* gc_ = nullptr;
     void* visual_ = nullptr;
     int depth_ = 0;
+    mutable std::unique_ptr<void, ImageOver> image_;
+    mutable const void* image_pixels_ = nullptr;
+    mutable int image_width_ = 0;
+    mutable int image_height_ = 0;
+    mutable int image_pitch_ = 0;
 };
 
 }  // namespace veludra
