@@ -34,7 +34,7 @@
 #include "screen/screen.h"
 
 #if VELUDRA_WINDOW
-#include "hosts/sdl/window_host.h"
+#include "hosts/sdl/window_module.h"
 #endif
 
 namespace veludra {
@@ -165,7 +165,7 @@ int run_windowed(CommandLine& command) {
     int status = 0;
     try {
         const Language language = options.language;
-        status = run_in_window(options, [&session, language](Host& host) {
+        status = run_in_window_module(options, [&session, language](Host& host) {
             return run_steered(
                 host, session,
                 [language](Screen& screen) {
