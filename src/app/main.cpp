@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -115,10 +116,13 @@ int run_scripted(CommandLine& command) {
 
     std::optional<TraceFileSink> trace_sink;
     if (trace) trace_sink.emplace(*trace);
-    std::optional<GifWriter> gif_writer;
+    // On the heap, and only for a GIF: the writer holds two screens, and
+    // an empty std::optional of it is still written through (GCC 12 zeroes
+    // its storage), a cost of 600 KB of fresh stack to every run.
+    std::unique_ptr<GifWriter> gif_writer;
     if (gif) {
-        gif_writer.emplace([gif](std::span<const std::byte> bytes) { gif->write(bytes); }, command.image,
-                           command.speed, command.gif_hold_s);
+        gif_writer = std::make_unique<GifWriter>([gif](std::span<const std::byte> bytes) { gif->write(bytes); },
+                                                 command.image, command.speed, command.gif_hold_s);
     }
     const Language language = run_language(command);
     const auto program = [language](Screen& screen) {
@@ -126,7 +130,7 @@ int run_scripted(CommandLine& command) {
         return run_program(screen);
     };
     const HeadlessRun run = run_headless(command.keys, program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer ? &*gif_writer : nullptr, ticks_of_seconds(command.gif_key_s),
+                                         gif_writer.get(), ticks_of_seconds(command.gif_key_s),
                                          times);
 
     // A marked moment's screen; else the last screen that showed a lesson,

@@ -25,7 +25,9 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
     host.finish_frames(run.program_ended ? HeadlessHost::RunEnd::program_ended : HeadlessHost::RunEnd::keys_ran_out);
     run.surface = screen.surface();
     run.marked = host.marked_screens();
-    if (run.program_ended && !host.in_lesson()) run.last_lesson_screen = host.last_lesson_screen();
+    if (run.program_ended && !host.in_lesson() && host.last_lesson_screen()) {
+        run.last_lesson_screen = std::make_unique<const Surface>(*host.last_lesson_screen());
+    }
     return run;
 }
 
