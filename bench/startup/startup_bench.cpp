@@ -1,15 +1,20 @@
 // What a headless run costs as a process: `veludra --headless --keys ""`
-// (start, the menu drawn, the end) and a whole tour of the lessons, each
-// beside a C++ hello world, run in turns in the same loop so that the
-// machine's load falls on all alike; and the libraries each initialises, as
-// the loader reports them (LD_DEBUG=libs). The window's libraries must be
-// none of them: they are in the window's module, opened only for a window.
+// (start, the menu drawn, the end) and a whole tour of the lessons, beside a
+// C++ hello world and the same hello world linked with the image libraries
+// that a headless run needs (the floor for the program's start) and
+// `veludra --version` (the program loaded, and nothing run), all run in
+// turns in one loop so that the machine's load falls on each alike; and the
+// libraries each initialises, as the loader reports them (LD_DEBUG=libs).
+// The window's libraries are none of them: they come with the window's
+// module, which only a window opens.
 //
-//   build/bench/startup/startup_bench [RUNS]     (RUNS of each, 300 by default)
+//   build/bench/startup/startup_bench [RUNS [OTHER_VELUDRA...]]
 //
-// Prints the fastest run, the median and the 90th percentile of the wall time from
-// fork to the end of waitpid, and each run's ratio of medians to the hello
-// world's, the goal being at most 1.2 for the menu.
+// RUNS of each (300 by default); each OTHER_VELUDRA (another build's
+// program) runs the menu in the same turns. Prints the fastest run, the
+// median and the 90th percentile of the wall time from fork to the end of
+// waitpid, and the ratio of each median to the hello world's: the goal is
+// at most 1.2 for the menu, with at most 10 libraries.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +95,7 @@ double percentile(std::vector<double> times, double fraction) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
     if (runs < 1) {
-        std::fprintf(stderr, "usage: startup_bench [RUNS]\n");
+        std::fprintf(stderr, "usage: startup_bench [RUNS [OTHER_VELUDRA...]]\n");
         return 2;
     }
     // The tour of tour_bench: every lesson entered, built, replayed and left.
@@ -99,9 +104,16 @@ int main(int argc, char** argv) {
         "down enter x x - x x esc down enter x x - x x esc down enter";
     std::vector<Command> commands = {
         {"hello world", {HELLO_WORLD_BINARY}, {}},
+        {"hello world + libpng, giflib", {HELLO_WORLD_IMAGE_LIBRARIES_BINARY}, {}},
+        {"veludra --version", {VELUDRA_BINARY, "--version"}, {}},
         {"veludra --headless --keys \"\"", {VELUDRA_BINARY, "--headless", "--keys", ""}, {}},
         {"veludra --headless --keys TOUR", {VELUDRA_BINARY, "--headless", "--keys", tour}, {}},
     };
+    std::vector<std::string> other_names;
+    for (int i = 2; i < argc; ++i) other_names.push_back(std::string(argv[i]) + " --headless --keys \"\"");
+    for (int i = 2; i < argc; ++i) {
+        commands.push_back({other_names[std::size_t(i - 2)].c_str(), {argv[i], "--headless", "--keys", ""}, {}});
+    }
     for (Command& command : commands) run_once(command.arguments);  // the page cache warm
     for (int i = 0; i < runs; ++i) {
         for (Command& command : commands) command.times_ms.push_back(run_once(command.arguments));
@@ -109,15 +121,15 @@ int main(int argc, char** argv) {
 
     const double yardstick = percentile(commands[0].times_ms, 0.5);
     std::printf("%d runs of each, in turns\n\n", runs);
-    std::printf("%-34s %9s %9s %9s %9s %10s\n", "command", "min", "median", "p90", "ratio", "libraries");
+    std::printf("%-44s %9s %9s %9s %9s %10s\n", "command", "min", "median", "p90", "ratio", "libraries");
     for (const Command& command : commands) {
         const double median = percentile(command.times_ms, 0.5);
-        std::printf("%-34s %7.2fms %7.2fms %7.2fms %8.2fx %10zu\n", command.name, percentile(command.times_ms, 0),
+        std::printf("%-44s %7.2fms %7.2fms %7.2fms %8.2fx %10zu\n", command.name, percentile(command.times_ms, 0),
                     median, percentile(command.times_ms, 0.9), median / yardstick,
                     initialised_libraries(command.arguments).size());
     }
     std::printf("\nthe goal: the menu's run within 1.2x of the hello world, at most 10 libraries\n\n");
-    for (const Command& command : {commands[0], commands[1]}) {
+    for (const Command& command : {commands[0], commands[3]}) {
         std::printf("%s initialises:", command.name);
         for (const std::string& library : initialised_libraries(command.arguments)) std::printf(" %s", library.c_str());
         std::printf("\n");

@@ -12,10 +12,11 @@
 
 namespace veludra {
 
-// The module's file name. It lies in the folder of the running executable
-// (as the kernel names it in /proc/self/exe, so through the link in bin/),
-// and nowhere else is looked at: no variable, path or argument chooses which
-// code a window runs.
+// The module's file name. It is looked for in one place only: the folder of
+// the running executable as the kernel names it in /proc/self/exe (the file
+// itself, whichever link in bin/ started it), in the build as in an install.
+// No environment variable, search path or argument chooses which code a
+// window runs.
 inline constexpr const char* window_module_name = "veludra-window.so";
 
 // Opens the window's module and runs program in its window, as run_in_window
