@@ -827,7 +827,7 @@ TEST_F(VeludraBinary, ARecordWhoseJournalIsInTheWayIsRefusedBeforeTheWindow) {
 }
 
 // A headless run, with every output it can write, initialises the C and C++
-// runtimes and the image libraries and nothing else: none of the window
+// runtimes and libpng and nothing else: none of the window
 // (SDL, and the sound servers', Wayland's, X's and the display drivers'
 // libraries under it), which the program does not link and opens only for a
 // window.
@@ -839,13 +839,13 @@ TEST_F(VeludraBinary, AHeadlessRunInitialisesNoLibraryOfTheWindow) {
     const std::vector<std::string> libraries = initialised_libraries(outcome.err);
     // The sanitizers' runtimes, in the sanitized build.
     const std::string_view headless_needs[] = {"ld-linux", "libc.so",   "libm.so",  "libgcc_s.so", "libstdc++.so",
-                                               "libpng16.so", "libz.so", "libgif.so", "libasan.so", "libubsan.so"};
+                                               "libpng16.so", "libz.so", "libasan.so", "libubsan.so"};
     for (const std::string& library : libraries) {
         EXPECT_TRUE(std::any_of(std::begin(headless_needs), std::end(headless_needs),
                                 [&library](std::string_view needed) { return library.starts_with(needed); }))
             << library << " is initialised by a headless run";
     }
-    EXPECT_TRUE(has_library(libraries, "libpng16.so") && has_library(libraries, "libgif.so"))
+    EXPECT_TRUE(has_library(libraries, "libpng16.so"))
         << "the loader's report was not read:\n" << outcome.err;
 }
 
