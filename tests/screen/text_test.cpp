@@ -147,8 +147,9 @@ TEST(Trace, WritesSinglesInTheirShortestForm) {
 }
 
 // The trace's form is std::to_chars's (shortest digits, plain or scientific,
-// whichever is shorter), built by hand for libraries without it: compared
-// here with the real one over singles from every binade, both signs.
+// whichever is shorter), laid out from {fmt}'s digits for the page's library,
+// which has no floating to_chars: compared here with the real one over
+// singles from every binade, both signs.
 TEST(Trace, WritesSinglesAsToCharsDoes) {
     const auto expected = [](float value) {
         char buffer[64];
