@@ -23,18 +23,15 @@ std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
     return quotient;
 }
 
-// The minor coordinate at major coordinate m on the line from (m0, n0) to
-// (m1, n1), m0 < m1: the nearest whole value, halves rounded up. This is the
-// pixel that Bresenham's walk picks, computed directly so that the walk can
-// start at the first visible column instead of at a far-off end.
-long minor_at(long m, long m0, long n0, long m1, long n1) {
-    const std::int64_t dm = std::int64_t{m1} - m0;
-    const std::int64_t dn = std::int64_t{n1} - n0;
-    return static_cast<long>(n0 + floor_div(2 * dn * (std::int64_t{m} - m0) + dm, 2 * dm));
-}
-
 }  // namespace
 
+// The pixel in each major column (or row) m from m0 to m1 (m0 < m1) is the
+// ideal line's nearest minor coordinate, halves rounded up:
+// n(m) = floor((2 dn (m - m0) + dm) / 2 dm), as Bresenham's walk picks it.
+// It is worked out with one division where the walk enters the surface and
+// then stepped with its remainder, so that the walk starts at the first
+// visible column instead of at a far-off end and costs no division a pixel;
+// a shallow line's pixels on one row are filled as one span.
 void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colour) {
     const bool x_major = std::labs(to.x_px - from.x_px) >= std::labs(to.y_px - from.y_px);
     // Walk along the major axis from its smaller end, so that a line and the
@@ -54,19 +51,53 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
     const long minor_last = x_major ? last_row : last_column;
     const long first = std::max(m0, 0L);
     const long last = std::min(m1, major_last);
-    long m_low = major_last + 1, m_high = -1, n_low = minor_last + 1, n_high = -1;
-    for (long m = first; m <= last; ++m) {
-        const long n = minor_at(m, m0, n0, m1, n1);
-        if (n < 0 || n > minor_last) continue;
-        if (x_major) {
-            surface.row(static_cast<int>(n))[m] = colour;
-        } else {
-            surface.row(static_cast<int>(m))[n] = colour;
+    if (first > last) return;
+
+    const std::int64_t span = 2 * (std::int64_t{m1} - m0);   // the denominator, 2 dm
+    const std::int64_t rise = 2 * (std::int64_t{n1} - n0);   // added at each step, |rise| <= span
+    const std::int64_t at_first = rise * (first - m0) + span / 2;
+    std::int64_t n = n0 + floor_div(at_first, span);
+    std::int64_t remainder = at_first - floor_div(at_first, span) * span;  // 0 <= remainder < span
+    const auto step = [&] {
+        remainder += rise;
+        if (remainder >= span) {
+            remainder -= span;
+            ++n;
+        } else if (remainder < 0) {
+            remainder += span;
+            --n;
         }
-        m_low = std::min(m_low, m), m_high = std::max(m_high, m);
-        n_low = std::min(n_low, n), n_high = std::max(n_high, n);
+    };
+
+    long m_low = -1, m_high = -1, n_first = 0, n_last = 0;
+    if (x_major) {
+        // One span for each run of columns on the same row.
+        for (long m = first; m <= last;) {
+            const std::int64_t row = n;
+            const long run_start = m;
+            do {
+                ++m;
+                if (m <= last) step();
+            } while (m <= last && n == row);
+            if (row < 0 || row > minor_last) continue;
+            Colour* pixels = surface.row(static_cast<int>(row));
+            std::fill(pixels + run_start, pixels + m, colour);
+            if (m_low < 0) m_low = run_start, n_first = long(row);
+            m_high = m - 1, n_last = long(row);
+        }
+    } else {
+        for (long m = first; m <= last; ++m) {
+            if (n >= 0 && n <= minor_last) {
+                surface.row(static_cast<int>(m))[n] = colour;
+                if (m_low < 0) m_low = m, n_first = long(n);
+                m_high = m, n_last = long(n);
+            }
+            if (m < last) step();
+        }
     }
-    if (m_high < 0) return;
+    if (m_low < 0) return;
+    // n only rises or only falls along the walk: its ends are the box's.
+    const long n_low = std::min(n_first, n_last), n_high = std::max(n_first, n_last);
     if (x_major) {
         surface.mark_changed({int(m_low), int(n_low), int(m_high) + 1, int(n_high) + 1});
     } else {
