@@ -69,6 +69,9 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
         }
     };
 
+    // Indexed from the first row: a call for each pixel's row would cost
+    // more than the pixel where the build cannot inline it.
+    Colour* const pixels = surface.row(0);
     long m_low = -1, m_high = -1, n_first = 0, n_last = 0;
     if (x_major) {
         // One span for each run of columns on the same row.
@@ -80,15 +83,15 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
                 if (m <= last) step();
             } while (m <= last && n == row);
             if (row < 0 || row > minor_last) continue;
-            Colour* pixels = surface.row(static_cast<int>(row));
-            std::fill(pixels + run_start, pixels + m, colour);
+            Colour* const start = pixels + row * Surface::width + run_start;
+            std::fill(start, start + (m - run_start), colour);
             if (m_low < 0) m_low = run_start, n_first = long(row);
             m_high = m - 1, n_last = long(row);
         }
     } else {
         for (long m = first; m <= last; ++m) {
             if (n >= 0 && n <= minor_last) {
-                surface.row(static_cast<int>(m))[n] = colour;
+                pixels[m * Surface::width + n] = colour;
                 if (m_low < 0) m_low = m, n_first = long(n);
                 m_high = m, n_last = long(n);
             }
