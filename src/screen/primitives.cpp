@@ -58,15 +58,20 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
     const std::int64_t at_first = rise * (first - m0) + span / 2;
     std::int64_t n = n0 + floor_div(at_first, span);
     std::int64_t remainder = at_first - floor_div(at_first, span) * span;  // 0 <= remainder < span
-    const auto step = [&] {
+    // One column on: n moves by the step's return, -1, 0 or 1.
+    const auto step = [&]() -> int {
         remainder += rise;
         if (remainder >= span) {
             remainder -= span;
             ++n;
-        } else if (remainder < 0) {
+            return 1;
+        }
+        if (remainder < 0) {
             remainder += span;
             --n;
+            return -1;
         }
+        return 0;
     };
 
     // Indexed from the first row: a call for each pixel's row would cost
@@ -84,18 +89,26 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
             } while (m <= last && n == row);
             if (row < 0 || row > minor_last) continue;
             Colour* const start = pixels + row * Surface::width + run_start;
-            std::fill(start, start + (m - run_start), colour);
+            if (m - run_start == 1) {
+                *start = colour;
+            } else {
+                std::fill(start, start + (m - run_start), colour);
+            }
             if (m_low < 0) m_low = run_start, n_first = long(row);
             m_high = m - 1, n_last = long(row);
         }
     } else {
-        for (long m = first; m <= last; ++m) {
+        // One pixel a row; where it falls in the surface moves on by a row
+        // and the step.
+        std::int64_t at = first * Surface::width + n;
+        for (long m = first;; ++m) {
             if (n >= 0 && n <= minor_last) {
-                pixels[m * Surface::width + n] = colour;
+                pixels[at] = colour;
                 if (m_low < 0) m_low = m, n_first = long(n);
                 m_high = m, n_last = long(n);
             }
-            if (m < last) step();
+            if (m == last) break;
+            at += Surface::width + step();
         }
     }
     if (m_low < 0) return;
