@@ -29,8 +29,9 @@ struct Digits {
 // std::to_chars's. Only the digits and the place of the point are read back
 // from it.
 Digits shortest_digits(float magnitude) {
+    // At most 9 digits, a point and "e-45", or 16 places before the point.
     char text[32];
-    const char* const end = fmt::format_to_n(text, sizeof text, FMT_COMPILE("{}"), magnitude).out;
+    const char* const end = fmt::format_to(text, FMT_COMPILE("{}"), magnitude);
     Digits result;
     int before_point = 0;      // significant digits before the point
     int zeros_after_point = 0; // zeros between the point and the first digit
