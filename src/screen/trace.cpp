@@ -18,7 +18,7 @@ namespace {
 // The value's shortest decimal digits that read back as the same single, and
 // the power of ten of the first.
 struct Digits {
-    char digits[32];  // no sign, no trailing zeros; at most nine
+    char digits[32];  // no sign, no trailing zeros: at most nine
     int count = 0;
     int exponent = 0;
 };
@@ -99,7 +99,8 @@ std::string trace_number(float value) {
         out = std::copy(d.digits, d.digits + count, out);
     } else if (whole) {
         // Its shortest digits padded with zeros would be as short, but the
-        // exact ones are closest. Plain only up to 14 digits, so it fits.
+        // exact ones are closest. Plain is no longer than the 14 characters
+        // of the longest scientific form here, so the value is below 10^14.
         out = std::to_chars(out, text + sizeof text, static_cast<std::uint64_t>(magnitude)).ptr;
     } else {
         out = std::copy(d.digits, d.digits + exponent + 1, out);

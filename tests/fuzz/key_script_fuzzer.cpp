@@ -1,8 +1,9 @@
 // libFuzzer target: the whole program, in process, on a fuzzed key script.
 // Each input byte becomes one key (see keys_of), the program runs on a
 // headless host with a virtual clock until the keys run out, it ends, or a
-// virtual-time budget is spent; no process, no file, no PNG. Under ASan and
-// UBSan a memory or arithmetic fault aborts; a program that spins without
+// virtual-time budget is spent; no process, no file, no PNG. Under the
+// sanitizers (UBSan alone to fuzz, ASan and UBSan for the corpus) a memory
+// or arithmetic fault aborts; a program that spins without
 // reading a key (the host's runaway guard) aborts too, since the lessons
 // must always come back to the keyboard.
 #include <cstddef>
@@ -135,10 +136,12 @@ public:
 // fuzzer's speed in keys a second, printed when it exits.
 std::uint64_t keys_read = 0;
 std::uint64_t inputs_run = 0;
+std::uint64_t escapes = 0;  // keys the host answered with Esc: not read from inputs
 
 void report_keys_read() {
-    std::fprintf(stderr, "key_script_fuzzer: %llu inputs, %llu keys read\n",
-                 static_cast<unsigned long long>(inputs_run), static_cast<unsigned long long>(keys_read));
+    std::fprintf(stderr, "key_script_fuzzer: %llu inputs, %llu keys read, %llu more answered with Esc\n",
+                 static_cast<unsigned long long>(inputs_run), static_cast<unsigned long long>(keys_read),
+                 static_cast<unsigned long long>(escapes));
 }
 
 }  // namespace
@@ -164,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     keys_read += given - host.keys_left();
+    escapes += host.escapes();
     ++inputs_run;
     return 0;
 }
