@@ -20,13 +20,16 @@
 // over when the last page of the old one has closed: the next visit is of the
 // new version. A page that opens while it waits asks it to take over at
 // once (page.js), before the page loads anything else, and it does so if
-// that page is the site's only one open: it names itself the next version
-// (a cache of its own, which the older worker also reads, so that whichever
-// worker answers, the answer is of that version; the browser may keep the
-// older worker active a while longer) and skips waiting, and the page loads
-// again, wholly of the new version. The first visit stays uncontrolled for
-// the same reason: that page came from the network, perhaps partly from the
-// HTTP cache, not from this worker's checked set.
+// that page is the site's only one open: it names itself the next version,
+// in a cache of its own that the older worker reads, and the page loads
+// again, wholly of the new version, answered by the older worker from the
+// new version's files. The workers themselves change only when the browser
+// retires the older one with its last page: a worker that skipped waiting
+// would be swapped in while that page loads again, and Chromium may hand
+// that navigation to the older worker as it stops, never to be answered.
+// The first visit stays uncontrolled for the same reason as a running page:
+// it came from the network, perhaps partly from the HTTP cache, not from
+// this worker's checked set.
 'use strict';
 
 const version = '@VERSION@';
@@ -87,9 +90,6 @@ self.addEventListener('message', (event) => {
     const pages = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
     if (pages.length !== 1 || pages[0].id !== page.id) return page.postMessage('staying');
     await (await caches.open(nextCache)).put(nextKey, new Response(version));
-    // Not awaited: the browser activates this version only once the older
-    // worker has finished what it was doing, which the page need not wait for.
-    self.skipWaiting();
     return page.postMessage('taking-over');
   }));
 });
