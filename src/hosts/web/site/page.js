@@ -210,15 +210,16 @@
       canvas.style.height = height / ratio + 'px';
     },
     setTitle(title) { document.title = title; },
-    // One line a button: its name, its label, its accessible name; the
-    // toggle's two words come as the lines "-hide" and "-show", the hint to
-    // turn a phone on its side as "-turn".
+    // One line a button: its name, its label, its accessible name, and
+    // "off" when it has nothing to do now; the toggle's two words come as the
+    // lines "-hide" and "-show", the hint to turn a phone on its side as
+    // "-turn".
     setBar(lines) {
       const focused = document.activeElement && bar.contains(document.activeElement)
         ? document.activeElement.id : null;
       bar.replaceChildren();
       for (const line of lines.split('\n').filter(Boolean)) {
-        const [id, label, name] = line.split('\t');
+        const [id, label, name, state] = line.split('\t');
         if (id === '-hide') { barWords.hide = label; continue; }
         if (id === '-show') { barWords.show = label; continue; }
         if (id === '-turn') { turn.textContent = label; continue; }
@@ -227,6 +228,7 @@
         button.id = 'bar-' + id;
         button.textContent = label;
         if (name !== label) button.setAttribute('aria-label', name);
+        button.disabled = state === 'off';
         bar.appendChild(button);
       }
       if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
