@@ -446,35 +446,28 @@
     };
   }
 
-  // Whether this page may run as it is: false when a new version of the site
-  // waits (service-worker.js) and takes over now, this page loading again
-  // from it. It does so only when this is the site's only open page, and
-  // asks as the page opens, beside the program's start rather than before
-  // it, which would wait for the browser's answer about its workers: the
-  // page loads again before the pupil has done anything in it. A page never
+  // A new version of the site that waits (service-worker.js) takes over now
+  // if this is the site's only open page, this page loading again from it.
+  // The page asks as it opens, beside the program's start rather than before
+  // it, which would wait for the browser's answer about its workers: it
+  // loads again before the pupil has done anything in it. A page never
   // changes version while it runs.
-  function runThisVersion() {
+  function takeOverIfWaiting() {
     const workers = navigator.serviceWorker;
     // A page that no worker answered (a first visit) is the server's.
-    if (!workers.controller) return Promise.resolve(true);
-    return workers.getRegistration().then((registration) => {
+    if (!workers.controller) return;
+    workers.getRegistration().then((registration) => {
       const waiting = registration && registration.waiting;
-      if (!waiting || !workers.controller) return true;
-      return new Promise((resolve) => {
-        const answer = (event) => {
-          if (event.data !== 'taking-over' && event.data !== 'staying') return;
-          workers.removeEventListener('message', answer);
-          if (event.data === 'taking-over') location.reload();
-          resolve(event.data === 'staying');
-        };
-        workers.addEventListener('message', answer);
-        workers.startMessages();
-        waiting.addEventListener('statechange', () => {
-          if (waiting.state === 'redundant') resolve(true);
-        });
-        waiting.postMessage('take-over');
-      });
-    }).catch(() => true);
+      if (!waiting) return;
+      const answer = (event) => {
+        if (event.data !== 'taking-over' && event.data !== 'staying') return;
+        workers.removeEventListener('message', answer);
+        if (event.data === 'taking-over') location.reload();
+      };
+      workers.addEventListener('message', answer);
+      workers.startMessages();
+      waiting.postMessage('take-over');
+    }).catch(() => {});
   }
 
   // The page made to open from a file carries the program inline, after
@@ -487,7 +480,7 @@
     }, true);
     compileEarly();
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-      runThisVersion();
+      takeOverIfWaiting();
       // Once the menu is shown, so that a first visit's install finds the
       // page's files in the browser's cache and takes nothing from the
       // page's own loading. Every visit asks the server for a new version,
