@@ -2,7 +2,10 @@
 // Debian's headless Chromium:
 // - from navigation to the first complete menu frame, on a first visit (a
 //   fresh profile, everything from the server) and on a repeat visit (the
-//   service worker's cache);
+//   service worker's cache), side by side in the same browser with the
+//   floor: a page of one canvas that an inline script fills with the same
+//   menu, as ratios; and the requests the server sees on a first visit,
+//   the service worker's install included;
 // - the site's size, each file and in all, plain and gzipped;
 // - CPU of all the browser's processes while the page waits at the menu,
 //   against a blank page in the same browser, over the same time;
@@ -10,56 +13,60 @@
 //   screen, against what its pauses take on the 18.2 Hz clock.
 //
 //   node bench/web/run.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [WAIT_SECONDS]
-//   (build, build-web/site, 5 and 10 by default; run scripts/build-web first)
+//   (build, build-web/site, 7 and 10 by default; run scripts/build-web first)
 // It uses the browser test's helpers (tests/web/browser.mjs) and its playwright-core.
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { headlessScreen, pressKeys, serve, startBrowser, waitForScreen } from '../../tests/web/browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const [build = join(root, 'build'), site = join(root, 'build-web/site'), runsText = '5',
+const [build = join(root, 'build'), site = join(root, 'build-web/site'), runsText = '7',
        waitText = '10'] = process.argv.slice(2);
 const runs = Number(runsText);
 const waitSeconds = Number(waitText);
 const veludra = join(build, 'veludra');
 
-// A watcher in the page: the time (performance.now(), from navigation) of the
-// first animation frame in which the canvas shows the screen. At each frame
-// it first reads only the box given (the key prompt's marker, say), and the
-// whole canvas only when that box is as expected, so that watching costs
-// the page little.
+// A watcher in the page: the time (from navigation) of the first animation
+// frame in which the canvas shows the screen, the frame's own time, so that
+// the watcher's reading is not counted in it. At each frame it compares the
+// box given (the key prompt's marker, say) and one pixel in 61 of the rest,
+// each decoded from the base64 alone (a pixel is 4 of its characters), and
+// the whole canvas only when those are as expected; and it reads the canvas
+// only in a frame after the page has put pixels on it (the page and the
+// floor draw with putImageData alone), so that watching costs the page
+// little while it loads.
 function watchScript([expectedBase64, box]) {
-  const expected = Uint8Array.from(atob(expectedBase64), (c) => c.charCodeAt(0));
-  const boxMatches = (context) => {
-    const shown = context.getImageData(box.x, box.y, box.width, box.height).data;
-    for (let y = 0; y < box.height; ++y) {
-      for (let x = 0; x < box.width; ++x) {
-        const p = (box.y + y) * 640 + box.x + x;
-        const q = (y * box.width + x) * 4;
-        if (shown[q] !== expected[p * 3] || shown[q + 1] !== expected[p * 3 + 1] ||
-            shown[q + 2] !== expected[p * 3 + 2]) {
-          return false;
-        }
-      }
-    }
-    return true;
+  let drawn = false;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    drawn = true;
+    return put.apply(this, args);
   };
+  const samples = [];
+  for (let y = box.y; y < box.y + box.height; ++y) {
+    for (let x = box.x; x < box.x + box.width; ++x) samples.push(y * 640 + x);
+  }
+  for (let p = 0; p < 640 * 480; p += 61) samples.push(p);
+  const pixelMatches = (shown, p, rgb) => shown[p * 4] === rgb.charCodeAt(0) &&
+    shown[p * 4 + 1] === rgb.charCodeAt(1) && shown[p * 4 + 2] === rgb.charCodeAt(2);
   window.__shown = new Promise((resolve) => {
-    const check = () => {
+    const check = (frameTime) => {
       const canvas = document.getElementById('screen');
-      if (canvas && boxMatches(canvas.getContext('2d'))) {
+      if (drawn && canvas && canvas.width === 640 && canvas.height === 480) {
+        drawn = false;
         const shown = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
-        let same = true;
-        for (let p = 0; p < 640 * 480 && same; ++p) {
-          same = shown[p * 4] === expected[p * 3] && shown[p * 4 + 1] === expected[p * 3 + 1] &&
-                 shown[p * 4 + 2] === expected[p * 3 + 2];
-        }
-        if (same) {
-          resolve(performance.now());
-          return;
+        if (samples.every((p) => pixelMatches(shown, p, atob(expectedBase64.substr(p * 4, 4))))) {
+          const expected = atob(expectedBase64);
+          let same = true;
+          for (let p = 0; p < 640 * 480 && same; ++p) same = pixelMatches(shown, p, expected.substr(p * 3, 3));
+          if (same) {
+            resolve(frameTime);
+            return;
+          }
         }
       }
       requestAnimationFrame(check);
@@ -118,27 +125,91 @@ function localTick() {
 const wholeScreen = { x: 0, y: 0, width: 640, height: 480 };
 const promptMarker = { x: 55 * 8, y: 29 * 16, width: 8, height: 16 };  // row 30, column 56
 
-const server = await serve(site);
-const menu = headlessScreen(veludra, '');
+// The floor: the least a page can do to show the menu, a canvas that an
+// inline script fills with its pixels (runs of its colours, each one fill of
+// the image's words, then one putImageData), with no other file.
+function floorPage(screen) {
+  const colours = [];
+  const runs = [];
+  for (let p = 0; p < 640 * 480; ++p) {
+    const [r, g, b] = screen.rgb.subarray(p * 3, p * 3 + 3);
+    const word = (255 * 2 ** 24 + b * 2 ** 16 + g * 2 ** 8 + r);  // RGBA bytes, little-endian
+    let colour = colours.indexOf(word);
+    if (colour < 0) colour = colours.push(word) - 1;
+    if (runs.length > 0 && runs[runs.length - 2] === colour) ++runs[runs.length - 1];
+    else runs.push(colour, 1);
+  }
+  return `<!doctype html>
+<html lang="it"><head><meta charset="utf-8"><title>floor</title><link rel="icon" href="data:,"></head>
+<body style="margin:0;background:#000">
+<canvas id="screen" width="640" height="480"></canvas>
+<script>
+const colours = ${JSON.stringify(colours)};
+const runs = ${JSON.stringify(runs)};
+const image = new ImageData(640, 480);
+const words = new Uint32Array(image.data.buffer);
+for (let i = 0, at = 0; i < runs.length; at += runs[i + 1], i += 2) words.fill(colours[runs[i]], at, at + runs[i + 1]);
+document.getElementById('screen').getContext('2d', { alpha: false }).putImageData(image, 0, 0);
+</script>
+</body></html>
+`;
+}
 
-console.log('first complete menu frame after navigation:');
-const firstVisits = [];
-const repeatVisits = [];
+let requests = null;  // the paths the site's server is asked for, while counted
+const server = await serve(site, (path, status) => requests?.push([path, status]));
+const menu = headlessScreen(veludra, '');
+const floorFolder = mkdtempSync(join(tmpdir(), 'veludra-floor-'));
+writeFileSync(join(floorFolder, 'index.html'), floorPage(menu));
+const floorServer = await serve(floorFolder);
+
+console.log('first complete menu frame after navigation, the page and the floor side by side:');
+const times = { page: { first: [], repeat: [] }, floor: { first: [], repeat: [] } };
+let firstRequests = [];
+// A window in which the page shows the screen at its own 640 x 480 pixels,
+// which the watcher reads.
+const ownSize = { width: 700, height: 520 };
 for (let run = 0; run < runs; ++run) {
-  const browser = await startBrowser();
+  const browser = await startBrowser(ownSize);
   const page = await browser.context.newPage();
   await page.addInitScript(watchScript, [menu.rgb.toString('base64'), wholeScreen]);
-  for (let visit = 0; visit < 3; ++visit) {
-    await page.goto(server.url);
-    const ms = await page.evaluate(() => window.__shown);
-    (visit === 0 ? firstVisits : repeatVisits).push(ms);
-    // The worker is installed before the repeat visits.
-    if (visit === 0) await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  const visit = async (which, url, kind) => {
+    // From a blank page that has settled, so that neither pays for the
+    // other's leaving.
+    await page.goto('about:blank');
+    await page.waitForTimeout(200);
+    await page.goto(url);
+    times[which][kind].push(await page.evaluate(() => window.__shown));
+  };
+  // Alternately, so that the two share whatever the machine does meanwhile.
+  await visit('floor', floorServer.url, 'first');
+  requests = [];
+  await visit('page', server.url, 'first');
+  // The worker is installed before the repeat visits.
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await page.waitForTimeout(500);  // the install's last requests, counted with it
+  if (run === 0) firstRequests = requests;
+  requests = null;
+  for (let again = 0; again < 2; ++again) {
+    await visit('floor', floorServer.url, 'repeat');
+    await visit('page', server.url, 'repeat');
   }
   await browser.close();
 }
-console.log(`  first visit  ${firstVisits.map((ms) => ms.toFixed(0)).join(', ')} ms (median ${median(firstVisits).toFixed(0)})`);
-console.log(`  repeat visit ${repeatVisits.map((ms) => ms.toFixed(0)).join(', ')} ms (median ${median(repeatVisits).toFixed(0)})`);
+await floorServer.stop();
+rmSync(floorFolder, { recursive: true, force: true });
+const list = (values) => values.map((ms) => ms.toFixed(0)).join(', ');
+for (const kind of ['first', 'repeat']) {
+  const page = median(times.page[kind]);
+  const floor = median(times.floor[kind]);
+  console.log(`  ${kind} visit: page median ${page.toFixed(0)} ms (${list(times.page[kind])}), ` +
+              `floor median ${floor.toFixed(0)} ms (${list(times.floor[kind])}): ${(page / floor).toFixed(2)} x the floor`);
+}
+const counted = {};
+for (const [path] of firstRequests) counted[path] = (counted[path] || 0) + 1;
+const revalidated = firstRequests.filter(([, status]) => status === 304).length;
+console.log(`  a first visit asks the server ${firstRequests.length} times (${revalidated} of them answered ` +
+            `304, not modified): ` +
+            Object.entries(counted).map(([path, n]) => (n > 1 ? `${path} ${n} times` : path)).join(', '));
 
 console.log('the site:');
 let total = 0;
@@ -159,7 +230,7 @@ const [single, singleGzip] = sizes(join(site, '..', 'veludra-single.html'));
 console.log(`  veludra-single.html, beside it: ${kb(single)} KB, gzip ${kb(singleGzip)} KB`);
 
 {
-  const browser = await startBrowser();
+  const browser = await startBrowser(ownSize);
   const page = await browser.context.newPage();
   const idle = async () => {
     await page.waitForTimeout(2000);  // let loading settle

@@ -21,8 +21,9 @@ const types = {
 // web server does by default (Python's http.server, which scripts/serve-web
 // runs, or nginx): Last-Modified from the file's time, 304 to a request whose
 // If-Modified-Since is not older, and no Cache-Control, which leaves the
-// browser free to keep a file for a while by its age alone.
-export async function serve(folder) {
+// browser free to keep a file for a while by its age alone. seen(path,
+// status), if given, is told of every answer.
+export async function serve(folder, seen = () => {}) {
   const root = resolve(folder);
   const sockets = new Set();
   const server = createServer((request, response) => {
@@ -31,15 +32,18 @@ export async function serve(folder) {
     if (file !== root && !file.startsWith(root + '/')) file = '';
     if (file && existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
     if (!file || !existsSync(file)) {
+      seen(path, 404);
       response.writeHead(404).end();
       return;
     }
     const modified = new Date(Math.floor(statSync(file).mtimeMs / 1000) * 1000);
     const since = Date.parse(request.headers['if-modified-since'] || '');
     if (!Number.isNaN(since) && modified.getTime() <= since) {
+      seen(path, 304);
       response.writeHead(304, { 'Last-Modified': modified.toUTCString() }).end();
       return;
     }
+    seen(path, 200);
     response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
                               'Last-Modified': modified.toUTCString() });
     response.end(readFileSync(file));

@@ -74,11 +74,19 @@ function deploy(folder, number, daysAgo) {
 }
 
 // Polls the page until the function, run in it, gives true; throws after
-// limitMs. (page.waitForFunction takes a promise for true.)
+// limitMs. (page.waitForFunction takes a promise for true.) Each try is
+// bounded as well: an evaluate waits for the page's next document while a
+// navigation is under way, for ever if it is never answered.
 async function waitUntil(tab, test, arg, what, limitMs = 30000) {
   const started = Date.now();
   for (;;) {
-    if (await tab.evaluate(test, arg).catch(() => false) === true) return;
+    let timer;
+    const tried = await Promise.race([
+      tab.evaluate(test, arg).catch(() => false),
+      new Promise((done) => { timer = setTimeout(() => done(false), Math.max(limitMs - (Date.now() - started), 0) + 100); }),
+    ]);
+    clearTimeout(timer);
+    if (tried === true) return;
     if (Date.now() - started > limitMs) throw new Error(`${what}: not after ${limitMs / 1000} s`);
     await tab.waitForTimeout(40);  // the polling interval, not a wait for an event
   }
@@ -398,10 +406,7 @@ try {
   // files a month old, so that the browser's HTTP cache holds them as fresh
   // for days: the page open meanwhile keeps its version, the next visit
   // is wholly of the new one, never a mixture.
-  // FIXME: under the suite's load this check sometimes waits for ever (seen
-  // twice in full runs, never alone); until that is found it runs only when
-  // asked: VELUDRA_DEPLOY_TEST=1 node tests/web/page_test.mjs VELUDRA SITE.
-  if (process.env.VELUDRA_DEPLOY_TEST === '1') await check('a new version deployed over an old one is taken whole, at the next visit', async () => {
+  await check('a new version deployed over an old one is taken whole, at the next visit', async () => {
     const folder = mkdtempSync(join(tmpdir(), 'veludra-deploy-'));
     const deployed = await serve(folder);
     const tab = await browser.context.newPage();

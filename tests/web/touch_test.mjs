@@ -3,7 +3,7 @@
 // every lesson started, driven through its phases and left by taps alone
 // (the menu's lines, the picture, the key bar's buttons), the canvas
 // compared pixel for pixel with the headless runner's screen after the keys
-// those taps stand for; double taps and long presses neither scroll nor
+// those taps stand for; the bar's step back and forward; double taps and long presses neither scroll nor
 // zoom; and the share of the screen the picture fills, printed.
 //
 // usage: node touch_test.mjs VELUDRA SITE [--pictures FOLDER]
@@ -150,6 +150,32 @@ try {
         await tapButton(page, 'bar-menu');
         keys.push('menu');
         await waitForScreen(page, screenOf(keys.join(' ')), 'the menu again');
+        assert.deepEqual(errors, []);
+      });
+
+      await check(`${device.name} (${size}): the bar's step back and forward, greyed with nothing to step to`, async () => {
+        await page.goto(`${server.url}?speed=8`);
+        await waitForScreen(page, screenOf(''), 'the menu');
+        await page.locator('#bar-back').waitFor({ state: 'visible' });
+        assert.equal(await page.isDisabled('#bar-back'), true, 'a step back before any key');
+        assert.equal(await page.isDisabled('#bar-forward'), true, 'a step forward with none taken back');
+        // The centroid lesson, two steps in; back takes the last one away.
+        const keys = ['down', 'down', 'down', 'down', 'enter'];
+        await tapScreen(page, 320, (8 + 2 * 4 - 1) * 16 + 8);
+        await waitForScreen(page, screenOf(keys.join(' ')), 'the centroid lesson');
+        for (let step = 0; step < 2; ++step) {
+          await tapScreen(page, 300, 200);
+          keys.push('space');
+          await waitForScreen(page, screenOf(keys.join(' ')), `the centroid after ${step + 1} steps`);
+        }
+        await page.waitForSelector('#bar-back:not([disabled])');
+        await tapButton(page, 'bar-back');
+        await waitForScreen(page, screenOf(keys.slice(0, -1).join(' ')), 'a step back');
+        await page.waitForSelector('#bar-forward:not([disabled])');
+        await tapButton(page, 'bar-forward');
+        await waitForScreen(page, screenOf(keys.join(' ')), 'the step forward again');
+        await page.waitForSelector('#bar-forward[disabled]');
+        assert.equal(await page.getAttribute('#bar-back', 'aria-label'), 'Indietro di un tasto');
         assert.deepEqual(errors, []);
       });
 

@@ -23,6 +23,10 @@ std::string_view italian_word(HostWord word) {
         case HostWord::bar_palette: return "Colori";
         case HostWord::bar_hide: return "Nascondi i tasti";
         case HostWord::bar_show: return "Mostra i tasti";
+        case HostWord::bar_back: return "◄ Indietro";
+        case HostWord::bar_back_name: return "Indietro di un tasto";
+        case HostWord::bar_forward: return "Rifai ►";
+        case HostWord::bar_forward_name: return "Rifai il tasto tolto";
         case HostWord::bar_name: return "Tasti";
         case HostWord::paused: return "In pausa";
         case HostWord::screen_saved_in: return "schermata salvata in ";

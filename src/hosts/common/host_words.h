@@ -18,6 +18,8 @@ enum class HostWord {
     bar_go_on, bar_menu, bar_pause, bar_resume,
     bar_step, bar_turn,
     bar_fullscreen, bar_palette, bar_hide, bar_show,
+    bar_back, bar_back_name,        // a step back (Page Up, Ctrl+Z)
+    bar_forward, bar_forward_name,  // and forward again (Ctrl+Y)
     bar_name,  // the bar as a whole
     // Notices over the picture.
     paused,

@@ -40,15 +40,18 @@ PointerOutcome PointerRules::tap(int x_px, int y_px, bool keys_waiting) const {
     return {};
 }
 
-std::vector<BarButton> PointerRules::bar(bool paused) const {
+std::vector<BarButton> PointerRules::bar(bool paused, bool steps) const {
     using enum BarButton;
     const BarButton hold = paused ? resume : pause;
+    std::vector<BarButton> own;
     switch (place_) {
-        case Place::menu: return {up, down, start, quit, palette, fullscreen};
-        case Place::construction: return {go_on, menu, hold, palette, fullscreen};
-        case Place::centres: return {step, turn, menu, hold, palette, fullscreen};
+        case Place::menu: own = {up, down, start, quit}; break;
+        case Place::construction: own = {go_on, menu, hold}; break;
+        case Place::centres: own = {step, turn, menu, hold}; break;
     }
-    return {};
+    if (steps) own.insert(own.end(), {back, forward});
+    own.insert(own.end(), {palette, fullscreen});
+    return own;
 }
 
 PointerOutcome PointerRules::press(BarButton button) {
@@ -65,6 +68,8 @@ PointerOutcome PointerRules::press(BarButton button) {
         case BarButton::resume: return {{}, HostAction::pause};
         case BarButton::fullscreen: return {{}, HostAction::fullscreen};
         case BarButton::palette: return {{}, HostAction::none, HostExtra::next_palette};
+        case BarButton::back: return {{}, HostAction::step_back};
+        case BarButton::forward: return {{}, HostAction::step_forward};
     }
     return {};
 }
@@ -83,6 +88,8 @@ HostWord bar_label(BarButton button) {
         case BarButton::resume: return HostWord::bar_resume;
         case BarButton::fullscreen: return HostWord::bar_fullscreen;
         case BarButton::palette: return HostWord::bar_palette;
+        case BarButton::back: return HostWord::bar_back;
+        case BarButton::forward: return HostWord::bar_forward;
     }
     return HostWord::bar_name;
 }
@@ -91,6 +98,8 @@ HostWord bar_name(BarButton button) {
     switch (button) {
         case BarButton::up: return HostWord::bar_up_name;
         case BarButton::down: return HostWord::bar_down_name;
+        case BarButton::back: return HostWord::bar_back_name;
+        case BarButton::forward: return HostWord::bar_forward_name;
         default: return bar_label(button);
     }
 }
@@ -109,6 +118,8 @@ std::string_view bar_id(BarButton button) {
         case BarButton::resume: return "resume";
         case BarButton::fullscreen: return "fullscreen";
         case BarButton::palette: return "palette";
+        case BarButton::back: return "back";
+        case BarButton::forward: return "forward";
     }
     return {};
 }

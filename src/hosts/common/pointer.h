@@ -23,7 +23,10 @@ namespace veludra {
 enum class Place { menu, construction, centres };
 
 // The key bar's buttons.
-enum class BarButton { up, down, start, quit, go_on, step, turn, menu, pause, resume, fullscreen, palette };
+enum class BarButton {
+    up, down, start, quit, go_on, step, turn, menu, pause, resume, fullscreen, palette,
+    back, forward,  // a step back through the session's keys and forward again
+};
 
 // What a host does extra, beyond keys and its reserved actions.
 enum class HostExtra { none, next_palette };
@@ -53,8 +56,9 @@ public:
     PointerOutcome tap(int x_px, int y_px, bool keys_waiting) const;
 
     // The buttons the bar shows here, left to right; while paused, "Riprendi"
-    // in the place of "Pausa".
-    std::vector<BarButton> bar(bool paused = false) const;
+    // in the place of "Pausa"; with steps, the step back and forward after
+    // the place's own keys.
+    std::vector<BarButton> bar(bool paused = false, bool steps = false) const;
     static PointerOutcome press(BarButton button);
 
 private:

@@ -13,6 +13,16 @@ import shutil
 from pathlib import Path
 
 COPIED = ["index.html", "page.js", "page.css", "manifest.webmanifest"]
+# The files the page asks for with the version in their address: its style,
+# its scripts, the program and its WebAssembly (index.html, and page.js
+# for the WebAssembly).
+VERSIONED = ["page.css", "page_texts.js", "page.js", "veludra.js", "veludra.wasm"]
+# The page's own addresses of them, as index.html writes them.
+PAGE_ADDRESSES = ['href="page.css"', 'src="page_texts.js"', 'src="page.js"', 'src="veludra.js"',
+                  'href="veludra.wasm"']
+PRELOAD = '<link rel="preload" href="veludra.wasm" as="fetch" type="application/wasm" crossorigin>\n'
+SCRIPTS = '<script src="page_texts.js"></script>\n<script src="page.js"></script>\n<script src="veludra.js"></script>'
+
 # The icons the program draws (tools/make_icons, in the native build), by
 # their size in the hicolor folders, and their names in the site.
 ICONS = {"128x128": "icon-128.png", "256x256": "icon-256.png", "scalable": "icon.svg"}
@@ -24,11 +34,15 @@ def inline_single_file(index_html, css, texts, glue, program):
     html = index_html.replace('<html lang="it">', '<html lang="it" data-single-file>')
     html = html.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
     html = html.replace('<link rel="icon" type="image/svg+xml" href="icon.svg">\n', "")
+    for part in (PRELOAD, SCRIPTS):
+        if part not in html:
+            raise SystemExit(f"make_site: index.html has no {part.strip()}")
+    html = html.replace(PRELOAD, "")
     html = html.replace('<link rel="stylesheet" href="page.css">', "<style>\n" + css + "</style>")
     # "</script" inside a script would end it early; the program has none, but
     # make sure rather than trust it.
     program = program.replace("</script", "<\\/script")
-    html = html.replace('<script src="page_texts.js"></script>\n<script src="page.js"></script>',
+    html = html.replace(SCRIPTS,
                         "<script>\n" + texts + "</script>\n<script>\n" + glue + "</script>\n<script>\n" +
                         program + "</script>")
     return html
@@ -44,11 +58,11 @@ def version_of(site, names, index_html):
 
 
 def versioned_page(index_html, version):
-    """The page with the version in the addresses of its style and scripts
-    (page.js puts it in those of the program), so that a page never takes a
+    """The page with the version in the addresses of its style, its scripts
+    and the program's WebAssembly (page.js asks for it under the same), so that a page never takes a
     file of another version from any cache of the browser's by its address."""
     html = index_html
-    for old in ('href="page.css"', 'src="page_texts.js"', 'src="page.js"'):
+    for old in PAGE_ADDRESSES:
         if old not in html:
             raise SystemExit(f"make_site: index.html has no {old}")
         html = html.replace(old, old[:-1] + "?v=" + version + '"')
@@ -92,6 +106,7 @@ def main():
     worker = (options.source / "service-worker.js").read_text()
     worker = worker.replace("@VERSION@", version)
     worker = worker.replace("@FILES@", json.dumps(file_table(site, names), indent=2))
+    worker = worker.replace("@VERSIONED@", json.dumps(VERSIONED))
     (site / "service-worker.js").write_text(worker)
 
     single = inline_single_file((options.source / "index.html").read_text(),

@@ -123,7 +123,7 @@ public:
     }
     // A press of the bar's button of this name.
     void press(std::string_view id) {
-        for (const BarButton button : pointer_.bar(loop_.paused())) {
+        for (const BarButton button : pointer_.bar(loop_.paused(), true)) {
             if (bar_id(button) == id && !ended_) act_on(PointerRules::press(button));
         }
     }
@@ -201,6 +201,8 @@ void WebHost::act_on(const PointerOutcome& outcome) {
         case HostAction::back_to_menu:
             if (pointer_.place() != Place::menu) loop_.leave_lesson();
             break;
+        case HostAction::step_back: loop_.step_back(); break;
+        case HostAction::step_forward: loop_.step_forward(); break;
         default: break;
     }
     if (outcome.extra == HostExtra::next_palette) {
@@ -212,13 +214,17 @@ void WebHost::act_on(const PointerOutcome& outcome) {
 }
 
 void WebHost::update_overlays() {
-    // One line a button: its name for the page, its label, its accessible name.
+    // One line a button: its name for the page, its label, its accessible
+    // name, and "off" when it has nothing to do now (a step back with no key
+    // read, a step forward with none taken back).
     std::string bar = "-hide\t" + std::string(host_word(HostWord::bar_hide, language_)) + "\t\n-show\t" +
                       std::string(host_word(HostWord::bar_show, language_)) + "\t\n-turn\t" +
                       std::string(host_word(HostWord::turn_the_phone, language_)) + "\t\n";
-    for (const BarButton button : pointer_.bar(loop_.paused())) {
+    for (const BarButton button : pointer_.bar(loop_.paused(), true)) {
+        const bool off = (button == BarButton::back && !session_.can_step_back()) ||
+                         (button == BarButton::forward && session_.forward_keys() == 0);
         bar += std::string(bar_id(button)) + '\t' + std::string(host_word(bar_label(button), language_)) + '\t' +
-               std::string(host_word(bar_name(button), language_)) + '\n';
+               std::string(host_word(bar_name(button), language_)) + (off ? "\toff\n" : "\t\n");
     }
     if (bar != bar_shown_) {
         bar_shown_ = bar;

@@ -75,7 +75,12 @@ TEST(PointerRules, TheBarShowsTheKeysOfThePlace) {
     rules.lesson(LessonKeys::step_and_turn);
     EXPECT_EQ(rules.bar(), (std::vector{step, turn, menu, pause, palette, fullscreen}));
     EXPECT_EQ(rules.bar(true), (std::vector{step, turn, menu, resume, palette, fullscreen}));
+    // With the steps through the session (the page's bar), after the place's own.
+    EXPECT_EQ(rules.bar(true, true), (std::vector{step, turn, menu, resume, back, forward, palette, fullscreen}));
+    rules.lesson(LessonKeys::go_on);
+    EXPECT_EQ(rules.bar(false, true), (std::vector{go_on, menu, pause, back, forward, palette, fullscreen}));
     rules.menu(menu_rows, 2);
+    EXPECT_EQ(rules.bar(false, true), (std::vector{up, down, start, quit, back, forward, palette, fullscreen}));
     EXPECT_EQ(rules.place(), Place::menu);
 }
 
@@ -97,6 +102,8 @@ TEST(PointerRules, EachButtonGivesItsKeyOrTheHostsAction) {
         {BarButton::resume, {{}, HostAction::pause}},
         {BarButton::fullscreen, {{}, HostAction::fullscreen}},
         {BarButton::palette, {{}, HostAction::none, HostExtra::next_palette}},
+        {BarButton::back, {{}, HostAction::step_back}},
+        {BarButton::forward, {{}, HostAction::step_forward}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PointerRules::press(c.button), c.expected) << bar_id(c.button);

@@ -210,15 +210,16 @@
       canvas.style.height = height / ratio + 'px';
     },
     setTitle(title) { document.title = title; },
-    // One line a button: its name, its label, its accessible name; the
-    // toggle's two words come as the lines "-hide" and "-show", the hint to
-    // turn a phone on its side as "-turn".
+    // One line a button: its name, its label, its accessible name, and
+    // "off" when it has nothing to do now; the toggle's two words come as the
+    // lines "-hide" and "-show", the hint to turn a phone on its side as
+    // "-turn".
     setBar(lines) {
       const focused = document.activeElement && bar.contains(document.activeElement)
         ? document.activeElement.id : null;
       bar.replaceChildren();
       for (const line of lines.split('\n').filter(Boolean)) {
-        const [id, label, name] = line.split('\t');
+        const [id, label, name, state] = line.split('\t');
         if (id === '-hide') { barWords.hide = label; continue; }
         if (id === '-show') { barWords.show = label; continue; }
         if (id === '-turn') { turn.textContent = label; continue; }
@@ -227,6 +228,7 @@
         button.id = 'bar-' + id;
         button.textContent = label;
         if (name !== label) button.setAttribute('aria-label', name);
+        button.disabled = state === 'off';
         bar.appendChild(button);
       }
       if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
@@ -413,61 +415,82 @@
 
   if (typeof WebAssembly !== 'object') {
     showProblem(words('Questo browser non esegue WebAssembly: per le lezioni serve un browser più recente.'));
+    Module.onAbort = () => {};  // the program's own complaint says less
     return;
   }
   // The served page names its version in this script's address (?v=...);
-  // the program's files are asked for under the same, so that no cache of
-  // the browser's can give a file of another version for them.
+  // the program's WebAssembly is asked for under the same, so that no cache
+  // of the browser's can give a file of another version for it.
   const ownScript = document.currentScript;
   const versionQuery = ownScript && ownScript.src ? new URL(ownScript.src).search : '';
+  const cannotLoad = () => showProblem(words('Il programma non si è potuto caricare: ricarica la pagina.'));
 
-  function loadProgram() {
-    const script = document.createElement('script');
-    script.src = 'veludra.js' + versionQuery;
-    script.onerror = () => showProblem(words('Il programma non si è potuto caricare: ricarica la pagina.'));
-    document.body.appendChild(script);
+  // The program's WebAssembly, asked for as soon as this script runs (the
+  // same request as the page's preload, whose answer it takes) and compiled
+  // as it arrives, while the program's script (veludra.js, after this one)
+  // is read; the program starts once both are ready.
+  function compileEarly() {
+    const address = 'veludra.wasm' + versionQuery;
+    const asked = () => fetch(address, { credentials: 'same-origin' });
+    const compiled = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(asked())
+                                                   : Promise.reject(new Error('no streaming')))
+      // A server that names the file's type otherwise: compiled from its bytes.
+      .catch(() => asked().then((response) => {
+        if (!response.ok) throw new Error(`${address}: ${response.status}`);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes)));
+    Module.instantiateWasm = (imports, receive) => {
+      compiled.then((module) => WebAssembly.instantiate(module, imports)
+        .then((instance) => receive(instance, module))).catch(cannotLoad);
+      return {};
+    };
   }
 
-  // Whether this page may run as it is: false when a new version of the site
-  // waits (service-worker.js) and takes over now, before the program is
-  // loaded, this page loading again from it. It does so only when this is
-  // the site's only open page; a page never changes version while it runs.
-  function runThisVersion() {
+  // A new version of the site that waits (service-worker.js) takes over now
+  // if this is the site's only open page, this page loading again from it.
+  // The page asks as it opens, beside the program's start rather than before
+  // it, which would wait for the browser's answer about its workers: it
+  // loads again before the pupil has done anything in it. A page never
+  // changes version while it runs.
+  function takeOverIfWaiting() {
     const workers = navigator.serviceWorker;
-    return workers.getRegistration().then((registration) => {
+    // A page that no worker answered (a first visit) is the server's.
+    if (!workers.controller) return;
+    workers.getRegistration().then((registration) => {
       const waiting = registration && registration.waiting;
-      if (!waiting || !workers.controller) return true;
-      return new Promise((resolve) => {
-        const answer = (event) => {
-          if (event.data !== 'taking-over' && event.data !== 'staying') return;
-          workers.removeEventListener('message', answer);
-          if (event.data === 'taking-over') location.reload();
-          resolve(event.data === 'staying');
-        };
-        workers.addEventListener('message', answer);
-        workers.startMessages();
-        waiting.addEventListener('statechange', () => {
-          if (waiting.state === 'redundant') resolve(true);
-        });
-        waiting.postMessage('take-over');
-      });
-    });
+      if (!waiting) return;
+      const answer = (event) => {
+        if (event.data !== 'taking-over' && event.data !== 'staying') return;
+        workers.removeEventListener('message', answer);
+        if (event.data === 'taking-over') location.reload();
+      };
+      workers.addEventListener('message', answer);
+      workers.startMessages();
+      waiting.postMessage('take-over');
+    }).catch(() => {});
   }
 
   // The page made to open from a file carries the program inline, after
-  // this script; the served page loads it, and keeps itself for offline use.
+  // this script, WebAssembly included; the served page names veludra.js
+  // after this script, compiles its WebAssembly meanwhile, and keeps itself
+  // for offline use.
   if (!document.documentElement.hasAttribute('data-single-file')) {
+    window.addEventListener('error', (event) => {
+      if (event.target instanceof HTMLScriptElement && /veludra\.js/.test(event.target.src)) cannotLoad();
+    }, true);
+    compileEarly();
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-      runThisVersion().catch(() => true).then((run) => {
-        if (!run) return;
-        loadProgram();
-        // Every visit asks the server for a new version, which installs
-        // beside this one while this page runs.
+      takeOverIfWaiting();
+      // Once the menu is shown, so that a first visit's install finds the
+      // page's files in the browser's cache and takes nothing from the
+      // page's own loading. Every visit asks the server for a new version,
+      // which installs beside this one while this page runs.
+      const started = Module.postRun;
+      Module.postRun = () => {
+        started();
         navigator.serviceWorker.register('service-worker.js')
           .then((registration) => registration.update()).catch(() => {});
-      });
-    } else {
-      loadProgram();
+      };
     }
   }
 })();

@@ -3,12 +3,14 @@
 //
 // A version is the set of files below, each with the SHA-256 of its contents
 // (the build writes both, and names the version after them). Installing
-// fetches every file from the server itself (cache: 'reload': never from the
-// browser's HTTP cache, where a server that sends only Last-Modified, as most
-// do, lets an old file stay fresh for days) and checks it against its hash.
-// A file missing or of another version (a deploy half done, a proxy's old
-// copy) fails the install: the version in use stays, and the browser tries
-// again at a later visit. Only a complete, checked set goes into this
+// checks every file against its hash: the browser's own copy where it is the
+// file of this version (a first visit has just loaded most of them, so it
+// asks the server for little more than the page did), else fetched from the
+// server itself (cache: 'reload': never from the browser's HTTP cache, where
+// a server that sends only Last-Modified, as most do, lets an old file stay
+// fresh for days). A file missing or of another version (a deploy half
+// done, a proxy's old copy) fails the install: the version in use stays, and
+// the browser tries again at a later visit. Only a complete, checked set goes into this
 // version's cache; every request is then answered from it, the network being
 // asked only for what it lacks.
 //
@@ -19,14 +21,17 @@
 // cache the old page still relies on. So the new version waits, and takes
 // over when the last page of the old one has closed: the next visit is of the
 // new version. A page that opens while it waits asks it to take over at
-// once (page.js), before the page loads anything else, and it does so if
-// that page is the site's only one open: it names itself the next version
-// (a cache of its own, which the older worker also reads, so that whichever
-// worker answers, the answer is of that version; the browser may keep the
-// older worker active a while longer) and skips waiting, and the page loads
-// again, wholly of the new version. The first visit stays uncontrolled for
-// the same reason: that page came from the network, perhaps partly from the
-// HTTP cache, not from this worker's checked set.
+// once (page.js), before the pupil has done anything in it, and it does so if
+// that page is the site's only one open: it names itself the next version,
+// in a cache of its own that the older worker reads, and the page loads
+// again, wholly of the new version, answered by the older worker from the
+// new version's files. The workers themselves change only when the browser
+// retires the older one with its last page: a worker that skipped waiting
+// would be swapped in while that page loads again, and Chromium may hand
+// that navigation to the older worker as it stops, never to be answered.
+// The first visit stays uncontrolled for the same reason as a running page:
+// it came from the network, perhaps partly from the HTTP cache, not from
+// this worker's checked set.
 'use strict';
 
 const version = '@VERSION@';
@@ -42,22 +47,35 @@ async function sha256(buffer) {
   return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
+// The files the page asks for with the version in their address (?v=...,
+// index.html and page.js): under the same address, the browser's cache holds
+// what the page has just loaded.
+const versioned = @VERSIONED@;
+
 async function fetchChecked(name) {
-  const response = await fetch(new Request(name, { cache: 'reload' }));
-  if (!response.ok) throw new Error(`${name}: the server answered ${response.status}`);
-  if (await sha256(await response.clone().arrayBuffer()) !== files[name]) {
-    throw new Error(`${name} is not the file of version ${version}`);
+  const address = versioned.includes(name) ? `${name}?v=${version}` : name;
+  // What the browser has kept first, which is all a first visit needs when it
+  // is this version's file; else from the server itself.
+  for (const cache of ['default', 'reload']) {
+    const response = await fetch(new Request(address, { cache }));
+    if (!response.ok) throw new Error(`${name}: the server answered ${response.status}`);
+    if (await sha256(await response.clone().arrayBuffer()) === files[name]) return response;
   }
-  return response;
+  throw new Error(`${name} is not the file of version ${version}`);
 }
 
 async function installVersion() {
   const names = Object.keys(files);
-  const responses = await Promise.all(names.map(fetchChecked));
+  // One fetch for each file, whatever its names (the page's "./" and index.html).
+  const fetched = new Map();
+  for (const name of names) {
+    if (!fetched.has(files[name])) fetched.set(files[name], fetchChecked(name));
+  }
+  const responses = await Promise.all(names.map((name) => fetched.get(files[name])));
   await caches.delete(cacheName);  // whatever an install that failed midway left
   const cache = await caches.open(cacheName);
   try {
-    await Promise.all(names.map((name, i) => cache.put(name, responses[i])));
+    await Promise.all(names.map((name, i) => cache.put(name, responses[i].clone())));
   } catch (error) {
     await caches.delete(cacheName);
     throw error;
@@ -87,9 +105,6 @@ self.addEventListener('message', (event) => {
     const pages = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
     if (pages.length !== 1 || pages[0].id !== page.id) return page.postMessage('staying');
     await (await caches.open(nextCache)).put(nextKey, new Response(version));
-    // Not awaited: the browser activates this version only once the older
-    // worker has finished what it was doing, which the page need not wait for.
-    self.skipWaiting();
     return page.postMessage('taking-over');
   }));
 });
@@ -100,21 +115,37 @@ async function nextVersion() {
   return named ? named.text() : null;
 }
 
+// The caches this worker has opened, by name, kept for its later answers:
+// each request of a loading page would otherwise wait for the cache's
+// storage to be asked again. A cache deleted meanwhile (by a newer version,
+// once no page of this one is left) still answers through the same object.
+const opened = new Map();
+function openCache(name) {
+  if (!opened.has(name)) opened.set(name, caches.open(name));
+  return opened.get(name);
+}
+
 // The cache to answer from: that of the version a page names in the
 // address (?v=..., page.js), while it is kept; else this version's, or the
 // one named to take over.
 async function cacheFor(request) {
   const named = new URL(request.url).searchParams.get('v');
-  if (named !== null && await caches.has('veludra-' + named)) return caches.open('veludra-' + named);
+  if (named !== null && (opened.has('veludra-' + named) || await caches.has('veludra-' + named))) {
+    return openCache('veludra-' + named);
+  }
   const next = await nextVersion();
-  return caches.open(next !== null ? 'veludra-' + next : cacheName);
+  return openCache(next !== null ? 'veludra-' + next : cacheName);
 }
 
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   // The cache holds each file under its plain name: the page's address may
-  // carry a query (?speed=2) and its files the version's.
+  // carry a query (?speed=2) and its files the version's. The address
+  // without it is looked up as it is, which is quicker than a match that
+  // ignores the query.
+  const plain = new URL(event.request.url);
+  plain.search = '';
   event.respondWith(cacheFor(event.request)
-    .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+    .then((cache) => cache.match(plain.href))
     .then((cached) => cached || fetch(event.request)));
 });
