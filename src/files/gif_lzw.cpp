@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace veludra {
 namespace {
-
-constexpr int table_size = 4096;
-constexpr int alphabet = 1 << GifLzw::max_code_size;
 
 // Codes into the bytes of sub-blocks: each block's length byte is written
 // as a placeholder and filled in when the block is full or ends.
@@ -57,7 +55,27 @@ private:
 
 }  // namespace
 
-GifLzw::GifLzw() : children_(std::size_t(table_size) * alphabet, 0) {}
+void append_runs(std::span<const std::uint8_t> pixels, std::vector<PixelRun>& runs) {
+    std::size_t i = 0;
+    while (i < pixels.size()) {
+        const std::uint8_t value = pixels[i];
+        const std::uint64_t repeated = 0x0101010101010101u * value;
+        std::size_t j = i + 1;
+        for (std::uint64_t word; j + 8 <= pixels.size(); j += 8) {
+            std::memcpy(&word, &pixels[j], 8);
+            if (word != repeated) break;
+        }
+        while (j < pixels.size() && pixels[j] == value) ++j;
+        if (!runs.empty() && runs.back().pixel == value) {
+            runs.back().length += std::uint32_t(j - i);
+        } else {
+            runs.push_back({std::uint32_t(j - i), value});
+        }
+        i = j;
+    }
+}
+
+GifLzw::GifLzw() : children_(std::size_t(table_size) * alphabet, 0), repeats_(alphabet) {}
 
 int GifLzw::min_code_size_for(std::uint8_t highest) {
     int bits = 2;
@@ -65,12 +83,25 @@ int GifLzw::min_code_size_for(std::uint8_t highest) {
     return bits;
 }
 
+void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_size, std::vector<std::uint8_t>& out) {
+    runs_.clear();
+    append_runs(pixels, runs_);
+    encode(runs_, min_code_size, out);
+}
+
 // The codes' widths keep in step with the decoder's table, which lags one
 // string behind the encoder's: after the encoder adds code c, the next code
 // may be c itself, so it takes as many bits as c needs. At the end the
 // decoder has counted one string more than the encoder added, which the
 // end code's width allows for.
-void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_size, std::vector<std::uint8_t>& out) {
+//
+// Inside a run of pixel p, once a code has been written the string starts
+// again at p alone, and the longest match is p repeated as often as the
+// table holds (at most the run's rest): such strings are looked up in
+// repeats_ at once instead of a pixel at a time, and the codes come out as
+// the pixel-by-pixel encoder writes them. Until that first code in the run,
+// the string began before the run and is followed a pixel at a time.
+void GifLzw::encode(std::span<const PixelRun> runs, int min_code_size, std::vector<std::uint8_t>& out) {
     assert(min_code_size >= 2 && min_code_size <= max_code_size);
     out.push_back(std::uint8_t(min_code_size));
     CodeWriter codes(out);
@@ -78,35 +109,86 @@ void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_size, std
     const unsigned end = clear + 1;
     int width = min_code_size + 1;
     unsigned next = clear + 2;
+    const auto forget_repeats = [&] {
+        for (unsigned pixel = 0; pixel < clear; ++pixel) {
+            repeats_[pixel][0] = std::uint16_t(pixel);
+            longest_repeat_[pixel] = 1;
+        }
+    };
+    forget_repeats();
     codes.put(clear, width);
-    const auto forget = [&] { std::fill(children_.begin(), children_.begin() + std::ptrdiff_t(next) * alphabet, 0); };
-    if (!pixels.empty()) {
-        unsigned prefix = pixels[0];
-        for (std::size_t i = 1; i < pixels.size(); ++i) {
-            const std::uint8_t pixel = pixels[i];
-            assert(pixel < clear);
-            std::uint16_t& child = children_[std::size_t(prefix) * alphabet + pixel];
+    // Writes `prefix` and adds its string followed by `pixel`; the code
+    // added, or 0 when the table was full and has been cleared.
+    const auto put_and_add = [&](unsigned prefix, unsigned pixel) -> unsigned {
+        codes.put(prefix, width);
+        const unsigned added = next;
+        children_[std::size_t(prefix) * alphabet + pixel] = std::uint16_t(added);
+        if (next >= (1u << width)) ++width;
+        if (++next < table_size) return added;
+        codes.put(clear, width);
+        std::fill(children_.begin(), children_.end(), 0);
+        forget_repeats();
+        width = min_code_size + 1;
+        next = clear + 2;
+        return 0;
+    };
+
+    bool started = false;
+    unsigned prefix = 0;
+    // While the string is one pixel repeated: how many times, else 0.
+    unsigned repeat = 0;
+    unsigned repeated = 0;
+    for (const PixelRun& run : runs) {
+        if (run.length == 0) continue;
+        const unsigned pixel = run.pixel;
+        assert(pixel < clear);
+        std::uint32_t left = run.length;
+        if (!started) {
+            started = true;
+            prefix = pixel;
+            repeat = 1;
+            --left;
+        } else if (repeated != pixel) {
+            repeat = 0;
+        }
+        repeated = pixel;
+        while (left > 0 && repeat == 0) {
+            --left;
+            const std::uint16_t child = children_[std::size_t(prefix) * alphabet + pixel];
             if (child != 0) {
                 prefix = child;
                 continue;
             }
-            codes.put(prefix, width);
-            child = std::uint16_t(next);
-            if (next >= (1u << width)) ++width;
-            if (++next == table_size) {
-                codes.put(clear, width);
-                forget();
-                width = min_code_size + 1;
-                next = clear + 2;
+            put_and_add(prefix, pixel);
+            prefix = pixel;
+            repeat = 1;
+        }
+        auto& repeats = repeats_[pixel];
+        while (left > 0) {
+            const unsigned longest = longest_repeat_[pixel];
+            if (repeat + left <= longest) {
+                repeat += left;
+                prefix = repeats[repeat - 1];
+                break;
+            }
+            left -= longest - repeat;
+            const unsigned added = put_and_add(repeats[longest - 1], pixel);
+            if (added != 0) {
+                repeats[longest] = std::uint16_t(added);
+                longest_repeat_[pixel] = std::uint16_t(longest + 1);
             }
             prefix = pixel;
+            repeat = 1;
+            --left;
         }
+    }
+    if (started) {
         codes.put(prefix, width);
         if (next >= (1u << width) && width < 12) ++width;
     }
     codes.put(end, width);
     codes.finish();
-    forget();
+    std::fill(children_.begin(), children_.begin() + std::ptrdiff_t(next) * alphabet, 0);
 }
 
 }  // namespace veludra

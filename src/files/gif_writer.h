@@ -68,6 +68,14 @@ private:
     std::array<std::int64_t, 16> pixels_{};
 };
 
+// A run of pixels of one GIF index that all change, or all stay as the
+// frame before left them: what a GifWriter chooses transparency for.
+struct GifStretch {
+    std::uint32_t length = 0;
+    std::uint8_t pixel = 0;
+    bool staying = false;
+};
+
 class GifWriter final : public FrameSink {
 public:
     // The sink receives the file's bytes; what it throws comes out of the
@@ -91,6 +99,7 @@ public:
 private:
     static constexpr int no_transparency = -1;
     void write_pending(std::int64_t delay_hundredths);
+    void write_changes(int left, int top, int delay_hundredths);
     // One image: its graphics control block, descriptor and data (in GIF
     // palette indices), handed to the sink.
     void put_image(int left, int top, int width, int height, std::span<const std::uint8_t> pixels,
@@ -107,17 +116,22 @@ private:
 
     bool pending_ = false;  // a frame waits for its delay
     PixelBox pending_box_;  // in source pixels
-    IndexedImage pending_image_;  // pending_box_ rendered
-    Surface pending_source_;      // the screen over pending_box_
-    Surface shown_;               // the screen the frames written so far show
-    bool first_ = true;           // no frame written yet
+    Surface pending_source_;  // the screen as the pending frame shows it
+    Surface shown_;           // the screen the frames written so far show
+    bool first_ = true;       // no frame written yet
     std::int64_t pending_tick_ = 0;
     int frames_written_ = 0;
+    int last_left_ = 0, last_top_ = 0;  // the last image's top left, in output pixels
 
     GifLzw lzw_;
-    // Reused from frame to frame: the two forms of a frame, their codes,
-    // and the bytes of the image handed to the sink.
-    std::vector<std::uint8_t> plain_, marked_, choices_, plain_codes_, marked_codes_, bytes_;
+    // Reused from frame to frame: the rendered boxes, the frame's stretches
+    // and the choice of transparency for each, the runs and codes of the
+    // two forms, and the bytes of the image handed to the sink.
+    IndexedImage now_image_, before_image_;
+    std::vector<GifStretch> stretches_;
+    std::vector<std::uint8_t> choices_, first_pixels_;
+    std::vector<PixelRun> plain_, marked_;
+    std::vector<std::uint8_t> plain_codes_, marked_codes_, bytes_;
 };
 
 }  // namespace veludra
