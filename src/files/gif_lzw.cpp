@@ -83,12 +83,6 @@ int GifLzw::min_code_size_for(std::uint8_t highest) {
     return bits;
 }
 
-void GifLzw::encode(std::span<const std::uint8_t> pixels, int min_code_size, std::vector<std::uint8_t>& out) {
-    runs_.clear();
-    append_runs(pixels, runs_);
-    encode(runs_, min_code_size, out);
-}
-
 // The codes' widths keep in step with the decoder's table, which lags one
 // string behind the encoder's: after the encoder adds code c, the next code
 // may be c itself, so it takes as many bits as c needs. At the end the

@@ -40,7 +40,6 @@ public:
     // a frame of few colours costs fewer bits). Runs may be empty or follow
     // one of the same value; the codes are those of the pixels one by one.
     void encode(std::span<const PixelRun> runs, int min_code_size, std::vector<std::uint8_t>& out);
-    void encode(std::span<const std::uint8_t> pixels, int min_code_size, std::vector<std::uint8_t>& out);
 
     // The fewest bits a minimum code size can be for pixels up to `highest`.
     static int min_code_size_for(std::uint8_t highest);
@@ -58,7 +57,6 @@ private:
     // string are in the table whenever it is).
     std::vector<std::array<std::uint16_t, table_size>> repeats_;
     std::array<std::uint16_t, alphabet> longest_repeat_{};
-    std::vector<PixelRun> runs_;  // encode(pixels)'s
 };
 
 }  // namespace veludra

@@ -54,8 +54,10 @@ constexpr bool has_zero_byte(std::uint64_t word) {
     return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0;
 }
 
-// The first x in [from, to) where rows a and b differ, else to.
+// The first x in [from, to) where rows a and b differ, else to. Most rows
+// of a box are as they were, which memcmp tells fastest.
 int first_difference(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
+    if (from >= to || std::memcmp(a + from, b + from, std::size_t(to - from)) == 0) return to;
     int x = from;
     while (x + 8 <= to && eight_at(a + x) == eight_at(b + x)) x += 8;
     while (x < to && a[x] == b[x]) ++x;
@@ -279,24 +281,41 @@ void GifWriter::put_encoded(int left, int top, int width, int height, const std:
     ++frames_written_;
 }
 
-void GifWriter::put_image(int left, int top, int width, int height, std::span<const std::uint8_t> pixels,
+void GifWriter::put_image(int left, int top, int width, int height, std::span<const PixelRun> runs,
                           int delay_hundredths, int transparent) {
-    const std::uint8_t highest = pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
+    std::uint8_t highest = 0;
+    for (const PixelRun& run : runs) highest = std::max(highest, run.pixel);
     plain_codes_.clear();
-    lzw_.encode(pixels, GifLzw::min_code_size_for(highest), plain_codes_);
+    lzw_.encode(runs, GifLzw::min_code_size_for(highest), plain_codes_);
     put_encoded(left, top, width, height, plain_codes_, delay_hundredths, transparent);
 }
 
-void GifWriter::keep_source(const Surface& surface, const PixelBox& box) {
-    for (int y = box.top; y < box.bottom; ++y) {
-        std::copy(surface.row(y) + box.left, surface.row(y) + box.right, pending_source_.row(y) + box.left);
-    }
+namespace {
+
+std::uint8_t highest_of(const std::vector<PixelRun>& runs) {
+    std::uint8_t highest = 0;
+    for (const PixelRun& run : runs) highest = std::max(highest, run.pixel);
+    return highest;
 }
 
-// The pending frame, after the first: only the pixels that change, cut to
-// their box, in the smaller of its two forms.
-void GifWriter::write_changes(int left, int top, int delay_hundredths) {
-    const PixelRows now = rows_of(pending_source_, pending_box_, style_, now_image_);
+}  // namespace
+
+// The first frame is the whole box as it is; each later one only the
+// pixels that change, cut to their box, in the smaller of its two forms.
+void GifWriter::encode_pending(const Surface& surface) {
+    const int left = pending_box_.left * style_.scale;
+    const int top = pending_box_.top * style_.scale;
+    const PixelRows now = rows_of(surface, pending_box_, style_, now_image_);
+    if (first_) {
+        plain_.clear();
+        for (int y = 0; y < now.height; ++y) append_runs({now.row(y), std::size_t(now.width)}, plain_);
+        for (PixelRun& run : plain_) run.pixel = order_[run.pixel];
+        image_ = {left, top, now.width, now.height, no_transparency};
+        image_codes_.clear();
+        lzw_.encode(plain_, GifLzw::min_code_size_for(highest_of(plain_)), image_codes_);
+        show(surface);
+        return;
+    }
     const PixelRows before = rows_of(shown_, pending_box_, style_, before_image_);
     Changes box = changes_between(now, before);
     // Nothing changes: one pixel as it was carries the delay.
@@ -318,11 +337,6 @@ void GifWriter::write_changes(int left, int top, int delay_hundredths) {
     runs_of(stretches_, 0, [](std::size_t) { return false; }, plain_);
     bool any_staying = false;
     for (const GifStretch& stretch : stretches_) any_staying |= stretch.staying;
-    const auto highest_of = [](const std::vector<PixelRun>& runs) {
-        std::uint8_t highest = 0;
-        for (const PixelRun& run : runs) highest = std::max(highest, run.pixel);
-        return highest;
-    };
     const long plain_runs = long(plain_.size());
     const long marked_runs = transparent != no_transparency && any_staying
                                  ? choose_transparent(stretches_, std::uint8_t(transparent), choices_)
@@ -338,46 +352,50 @@ void GifWriter::write_changes(int left, int top, int delay_hundredths) {
         transparency_pays = true;
     }
     if (2 * marked_runs > plain_runs) {
-        plain_codes_.clear();
-        lzw_.encode(plain_, GifLzw::min_code_size_for(highest_of(plain_)), plain_codes_);
-        transparency_pays = transparency_pays && marked_codes_.size() < plain_codes_.size();
+        image_codes_.clear();
+        lzw_.encode(plain_, GifLzw::min_code_size_for(highest_of(plain_)), image_codes_);
+        transparency_pays = transparency_pays && marked_codes_.size() < image_codes_.size();
     }
-    put_encoded(left + box.left, top + box.top, box.right - box.left, box.bottom - box.top,
-                transparency_pays ? marked_codes_ : plain_codes_, delay_hundredths,
-                transparency_pays ? transparent : no_transparency);
-    last_left_ = left + box.left;
-    last_top_ = top + box.top;
+    if (transparency_pays) std::swap(image_codes_, marked_codes_);
+    image_ = {left + box.left, top + box.top, box.right - box.left, box.bottom - box.top,
+              transparency_pays ? transparent : no_transparency};
+    show(surface);
+}
+
+void GifWriter::show(const Surface& surface) {
+    const PixelBox& box = pending_box_;
+    if (!first_) {
+        shown_before_.resize(std::size_t(box.width()) * std::size_t(box.height()));
+        for (int y = box.top; y < box.bottom; ++y) {
+            std::copy(shown_.row(y) + box.left, shown_.row(y) + box.right,
+                      shown_before_.begin() + std::ptrdiff_t(y - box.top) * box.width());
+        }
+    }
+    for (int y = box.top; y < box.bottom; ++y) {
+        std::copy(surface.row(y) + box.left, surface.row(y) + box.right, shown_.row(y) + box.left);
+    }
+}
+
+void GifWriter::unshow() {
+    if (first_) return;
+    const PixelBox& box = pending_box_;
+    for (int y = box.top; y < box.bottom; ++y) {
+        const auto row = shown_before_.begin() + std::ptrdiff_t(y - box.top) * box.width();
+        std::copy(row, row + box.width(), shown_.row(y) + box.left);
+    }
 }
 
 void GifWriter::write_pending(std::int64_t delay_hundredths) {
-    const int left = pending_box_.left * style_.scale;
-    const int top = pending_box_.top * style_.scale;
-    const int delay = int(std::min(delay_hundredths, longest_delay));
-    if (first_) {
-        const PixelRows now = rows_of(pending_source_, pending_box_, style_, now_image_);
-        first_pixels_.resize(std::size_t(now.width) * std::size_t(now.height));
-        for (int y = 0; y < now.height; ++y) {
-            std::transform(now.row(y), now.row(y) + now.width, first_pixels_.begin() + std::ptrdiff_t(y) * now.width,
-                           [&](std::uint8_t colour) { return order_[colour]; });
-        }
-        put_image(left, top, now.width, now.height, first_pixels_, delay, no_transparency);
-        last_left_ = left;
-        last_top_ = top;
-    } else {
-        write_changes(left, top, delay);
-    }
-    for (int y = pending_box_.top; y < pending_box_.bottom; ++y) {
-        std::copy(pending_source_.row(y) + pending_box_.left, pending_source_.row(y) + pending_box_.right,
-                  shown_.row(y) + pending_box_.left);
-    }
+    put_encoded(image_.left, image_.top, image_.width, image_.height, image_codes_,
+                int(std::min(delay_hundredths, longest_delay)), image_.transparent);
     first_ = false;
     // A delay longer than the field holds goes on in frames of one pixel
     // that changes nothing.
     for (std::int64_t rest = delay_hundredths - longest_delay; rest > 0; rest -= longest_delay) {
-        const int x = last_left_, y = last_top_;
+        const int x = image_.left, y = image_.top;
         const PixelBox source{x / style_.scale, y / style_.scale, x / style_.scale + 1, y / style_.scale + 1};
-        const std::uint8_t same[] = {
-            order_[render_image(shown_, source, style_).at(x % style_.scale, y % style_.scale)]};
+        const PixelRun same[] = {
+            {1, order_[render_image(shown_, source, style_).at(x % style_.scale, y % style_.scale)]}};
         put_image(x, y, 1, 1, same, int(std::min(rest, longest_delay)), no_transparency);
     }
     pending_ = false;
@@ -389,15 +407,16 @@ void GifWriter::frame(const Surface& surface, const PixelBox& changed, std::int6
     if (pending_ && hundredths_at(tick) - hundredths_at(pending_tick_) < shortest_delay) {
         // Too soon after the pending frame: it shows this screen instead, so
         // the pending frame's start and the total stay as they were.
+        unshow();
         pending_box_ = pending_box_.united(box);
-        keep_source(surface, box);
+        encode_pending(surface);
         return;
     }
     if (pending_) write_pending(hundredths_at(tick) - hundredths_at(pending_tick_));
     pending_ = true;
     pending_box_ = box;
-    keep_source(surface, box);
     pending_tick_ = tick;
+    encode_pending(surface);
 }
 
 void GifWriter::end(std::int64_t tick) {

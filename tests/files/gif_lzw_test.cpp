@@ -87,10 +87,6 @@ TEST(GifLzw, EncodesWhatGiflibDecodesAsTheSamePixels) {
         ASSERT_TRUE(gif.has_value()) << "giflib cannot read it";
         ASSERT_EQ(gif->frames.size(), 1u);
         EXPECT_EQ(gif->frames[0].pixels, pixels);
-        // The same pixels one by one give the same codes.
-        std::vector<std::uint8_t> from_pixels;
-        lzw.encode(pixels, lzw_case.min_code_size, from_pixels);
-        EXPECT_EQ(from_pixels, data);
     }
 }
 
