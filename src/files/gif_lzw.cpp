@@ -75,7 +75,12 @@ void append_runs(std::span<const std::uint8_t> pixels, std::vector<PixelRun>& ru
     }
 }
 
-GifLzw::GifLzw() : children_(std::size_t(table_size) * alphabet, 0), repeats_(alphabet) {}
+// Neither table needs clearing beforehand: a code's row of children is
+// cleared when the code is handed out, a repeat is read only below its
+// pixel's longest.
+GifLzw::GifLzw()
+    : children_(std::make_unique_for_overwrite<std::uint16_t[]>(std::size_t(table_size) * alphabet)),
+      repeats_(std::make_unique_for_overwrite<std::uint16_t[]>(std::size_t(alphabet) * table_size)) {}
 
 int GifLzw::min_code_size_for(std::uint8_t highest) {
     int bits = 2;
@@ -103,25 +108,30 @@ void GifLzw::encode(std::span<const PixelRun> runs, int min_code_size, std::vect
     const unsigned end = clear + 1;
     int width = min_code_size + 1;
     unsigned next = clear + 2;
-    const auto forget_repeats = [&] {
+    std::uint16_t* const children = children_.get();
+    const auto row_of = [children](unsigned code) { return children + std::size_t(code) * alphabet; };
+    const auto repeats_of = [this](unsigned pixel) { return repeats_.get() + std::size_t(pixel) * table_size; };
+    // The table of the roots alone.
+    const auto start_table = [&] {
+        std::fill(row_of(0), row_of(clear), 0);
         for (unsigned pixel = 0; pixel < clear; ++pixel) {
-            repeats_[pixel][0] = std::uint16_t(pixel);
+            repeats_of(pixel)[0] = std::uint16_t(pixel);
             longest_repeat_[pixel] = 1;
         }
     };
-    forget_repeats();
+    start_table();
     codes.put(clear, width);
     // Writes `prefix` and adds its string followed by `pixel`; the code
     // added, or 0 when the table was full and has been cleared.
     const auto put_and_add = [&](unsigned prefix, unsigned pixel) -> unsigned {
         codes.put(prefix, width);
         const unsigned added = next;
-        children_[std::size_t(prefix) * alphabet + pixel] = std::uint16_t(added);
+        row_of(prefix)[pixel] = std::uint16_t(added);
+        std::fill(row_of(added), row_of(added + 1), 0);
         if (next >= (1u << width)) ++width;
         if (++next < table_size) return added;
         codes.put(clear, width);
-        std::fill(children_.begin(), children_.end(), 0);
-        forget_repeats();
+        start_table();
         width = min_code_size + 1;
         next = clear + 2;
         return 0;
@@ -148,7 +158,7 @@ void GifLzw::encode(std::span<const PixelRun> runs, int min_code_size, std::vect
         repeated = pixel;
         while (left > 0 && repeat == 0) {
             --left;
-            const std::uint16_t child = children_[std::size_t(prefix) * alphabet + pixel];
+            const std::uint16_t child = row_of(prefix)[pixel];
             if (child != 0) {
                 prefix = child;
                 continue;
@@ -157,7 +167,7 @@ void GifLzw::encode(std::span<const PixelRun> runs, int min_code_size, std::vect
             prefix = pixel;
             repeat = 1;
         }
-        auto& repeats = repeats_[pixel];
+        std::uint16_t* const repeats = repeats_of(pixel);
         while (left > 0) {
             const unsigned longest = longest_repeat_[pixel];
             if (repeat + left <= longest) {
@@ -182,7 +192,6 @@ void GifLzw::encode(std::span<const PixelRun> runs, int min_code_size, std::vect
     }
     codes.put(end, width);
     codes.finish();
-    std::fill(children_.begin(), children_.begin() + std::ptrdiff_t(next) * alphabet, 0);
 }
 
 }  // namespace veludra

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -49,13 +50,14 @@ private:
     static constexpr int alphabet = 1 << max_code_size;
 
     // children_[code * alphabet + pixel]: the code of that string followed
-    // by the pixel, 0 for none (no string's code is 0: it is a root's).
-    // Only the rows of codes handed out since the last clear are non-zero.
-    std::vector<std::uint16_t> children_;
-    // The strings of one pixel repeated: repeats_[pixel][n] is the code of
-    // n + 1 of them, for n < longest_repeat_[pixel] (prefixes of such a
-    // string are in the table whenever it is).
-    std::vector<std::array<std::uint16_t, table_size>> repeats_;
+    // by the pixel, 0 for none (no string's code is 0: it is a root's);
+    // only the rows of the roots and of the codes handed out since the
+    // last clear are read.
+    std::unique_ptr<std::uint16_t[]> children_;
+    // The strings of one pixel repeated: repeats_[pixel * table_size + n]
+    // is the code of n + 1 of them, for n < longest_repeat_[pixel]
+    // (prefixes of such a string are in the table whenever it is).
+    std::unique_ptr<std::uint16_t[]> repeats_;
     std::array<std::uint16_t, alphabet> longest_repeat_{};
 };
 

@@ -1,6 +1,7 @@
 #include "files/gif_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cmath>
 #include <numeric>
@@ -42,24 +43,34 @@ PixelRows rows_of(const Surface& surface, const PixelBox& box, const ImageStyle&
     return {image.pixels.data(), std::size_t(image.width), image.width, image.height};
 }
 
-// Eight pixels at once, to skip the long stretches that do not matter.
+// Eight pixels at once, to skip the long stretches that do not matter. A
+// word's first byte is its lowest, as on the machines the program runs on.
+static_assert(std::endian::native == std::endian::little);
 std::uint64_t eight_at(const std::uint8_t* pixels) {
     std::uint64_t word;
     std::memcpy(&word, pixels, sizeof word);
     return word;
 }
 constexpr std::uint64_t eight_of(std::uint8_t value) { return 0x0101010101010101u * value; }
-// Whether any of the eight bytes is zero.
-constexpr bool has_zero_byte(std::uint64_t word) {
-    return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0;
+// The high bit of each byte of the word that is not zero.
+constexpr std::uint64_t nonzero_bytes(std::uint64_t word) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    return (((word & low7) + low7) | word) & ~low7;
 }
+constexpr std::uint64_t zero_bytes(std::uint64_t word) { return ~nonzero_bytes(word) & 0x8080808080808080u; }
+// The pixels before the first byte marked in `ends` (at most 8).
+int before_first(std::uint64_t ends) { return ends == 0 ? 8 : std::countr_zero(ends) / 8; }
 
 // The first x in [from, to) where rows a and b differ, else to. Most rows
 // of a box are as they were, which memcmp tells fastest.
 int first_difference(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
     if (from >= to || std::memcmp(a + from, b + from, std::size_t(to - from)) == 0) return to;
     int x = from;
-    while (x + 8 <= to && eight_at(a + x) == eight_at(b + x)) x += 8;
+    for (; x + 8 <= to; x += 8) {
+        if (const std::uint64_t differ = eight_at(a + x) ^ eight_at(b + x); differ != 0) {
+            return x + std::countr_zero(differ) / 8;
+        }
+    }
     while (x < to && a[x] == b[x]) ++x;
     return x;
 }
@@ -67,7 +78,11 @@ int first_difference(const std::uint8_t* a, const std::uint8_t* b, int from, int
 // The last x in [from, to) where rows a and b differ, else from - 1.
 int last_difference(const std::uint8_t* a, const std::uint8_t* b, int from, int to) {
     int x = to;
-    while (x - 8 >= from && eight_at(a + x - 8) == eight_at(b + x - 8)) x -= 8;
+    for (; x - 8 >= from; x -= 8) {
+        if (const std::uint64_t differ = eight_at(a + x - 8) ^ eight_at(b + x - 8); differ != 0) {
+            return x - 1 - std::countl_zero(differ) / 8;
+        }
+    }
     while (x > from && a[x - 1] == b[x - 1]) --x;
     return x - 1;
 }
@@ -111,15 +126,16 @@ void stretches_of(const PixelRows& now, const PixelRows& before, const Changes& 
         int x = box.left;
         while (x < box.right) {
             if (length > 0) {
-                // As long as the stretch goes on, eight pixels at a time.
+                // As long as the stretch goes on, eight pixels at a time:
+                // it ends at a pixel of another colour, or one that stays
+                // where it changed (or changes where it stayed).
                 const std::uint64_t same = eight_of(colour);
                 const int start = x;
-                if (staying) {
-                    while (x + 8 <= box.right && eight_at(a + x) == same && eight_at(b + x) == same) x += 8;
-                } else {
-                    while (x + 8 <= box.right && eight_at(a + x) == same && !has_zero_byte(eight_at(b + x) ^ same)) {
-                        x += 8;
-                    }
+                for (int goes_on = 8; goes_on == 8 && x + 8 <= box.right; x += goes_on) {
+                    const std::uint64_t other = eight_at(a + x) ^ same;
+                    const std::uint64_t was_other = eight_at(b + x) ^ same;
+                    goes_on = before_first(staying ? nonzero_bytes(other | was_other)
+                                                   : nonzero_bytes(other) | zero_bytes(was_other));
                 }
                 while (x < box.right && a[x] == colour && (b[x] == colour) == staying) ++x;
                 length += std::uint32_t(x - start);
