@@ -1,8 +1,8 @@
 // The GIF of each lesson's first build and of a whole tour, as
 // `veludra --headless --keys ... --gif FILE.gif` makes it, but into memory:
-// what is measured is the run, the rendering of the changed boxes and
-// giflib's encoding. The counters give the file's size, its frames and how
-// long it plays.
+// what is measured is the run, the changed boxes and their encoding, and
+// apart from it the run of the same keys that surveys the colours. The
+// counters give the file's size and its frames.
 #include <benchmark/benchmark.h>
 
 #include <string>
