@@ -90,17 +90,6 @@ std::vector<OutputFile*> marked_pictures(const CommandLine& command, OutputFiles
     return pictures;
 }
 
-// The GIF's palette puts first the colours most frames draw, which a run of
-// the same keys finds: the program is a function of its keys, and a run
-// costs little beside encoding the frames. (Its own function, so that the
-// run's screens are on the stack where the recorded run's go next.)
-GifColourOrder surveyed_colour_order(const std::vector<std::string>& keys, const ScreenProgram& program,
-                                     std::int64_t key_wait_ticks, const ReplayTimes& times) {
-    GifColourSurvey survey;
-    run_headless(keys, program, nullptr, &survey, key_wait_ticks, times);
-    return survey.order();
-}
-
 // Every output that the command line names is decided and opened before
 // the script runs (a name that cannot be written, two names for one file,
 // or an output that is the key file, is refused with nothing run; the key
@@ -134,9 +123,13 @@ int run_scripted(CommandLine& command) {
     if (trace) trace_sink.emplace(*trace);
     std::optional<GifWriter> gif_writer;
     if (gif) {
+        // The GIF's palette puts first the colours most frames draw, which
+        // a run of the same keys finds: the program is a function of its
+        // keys, and a run costs little beside encoding the frames.
+        GifColourSurvey survey;
+        run_headless(command.keys, program, nullptr, &survey, gif_key_ticks, times);
         gif_writer.emplace([gif](std::span<const std::byte> bytes) { gif->write(bytes); }, command.image,
-                           command.speed, command.gif_hold_s,
-                           surveyed_colour_order(command.keys, program, gif_key_ticks, times));
+                           command.speed, command.gif_hold_s, survey.order());
     }
     const HeadlessRun run = run_headless(command.keys, program, trace_sink ? &*trace_sink : nullptr,
                                          gif_writer ? &*gif_writer : nullptr, gif_key_ticks, times);
