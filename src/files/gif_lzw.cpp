@@ -7,48 +7,40 @@
 namespace veludra {
 namespace {
 
-// Codes into the bytes of sub-blocks: each block's length byte is written
-// as a placeholder and filled in when the block is full or ends.
+// Codes into the bytes of sub-blocks: a block is gathered whole, then
+// appended with its length byte.
 class CodeWriter {
 public:
-    explicit CodeWriter(std::vector<std::uint8_t>& out) : out_(out) { start_block(); }
+    explicit CodeWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
     void put(unsigned code, int width) {
         bits_ |= std::uint64_t{code} << count_;
         count_ += width;
         while (count_ >= 8) {
-            put_byte(std::uint8_t(bits_));
+            block_[size_++] = std::uint8_t(bits_);
             bits_ >>= 8;
             count_ -= 8;
+            if (size_ == block_.size()) put_block();
         }
     }
 
-    // The last bits, the last block's length and the terminator.
+    // The last bits, the last block and the terminator.
     void finish() {
-        if (count_ > 0) put_byte(std::uint8_t(bits_));
-        if (out_.size() - block_ == 1) {
-            out_.back() = 0;  // an empty block is the terminator itself
-            return;
-        }
-        out_[block_] = std::uint8_t(out_.size() - block_ - 1);
+        if (count_ > 0) block_[size_++] = std::uint8_t(bits_);
+        if (size_ > 0) put_block();
         out_.push_back(0);
     }
 
 private:
-    void start_block() {
-        block_ = out_.size();
-        out_.push_back(0);
-    }
-    void put_byte(std::uint8_t byte) {
-        out_.push_back(byte);
-        if (out_.size() - block_ == 256) {
-            out_[block_] = 255;
-            start_block();
-        }
+    void put_block() {
+        out_.push_back(std::uint8_t(size_));
+        out_.insert(out_.end(), block_.begin(), block_.begin() + std::ptrdiff_t(size_));
+        size_ = 0;
     }
 
     std::vector<std::uint8_t>& out_;
-    std::size_t block_ = 0;  // where the current block's length byte is
+    std::array<std::uint8_t, 255> block_;
+    std::size_t size_ = 0;
     std::uint64_t bits_ = 0;
     int count_ = 0;
 };
