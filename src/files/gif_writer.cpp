@@ -87,24 +87,17 @@ int last_difference(const std::uint8_t* a, const std::uint8_t* b, int from, int 
     return x - 1;
 }
 
-// Where the pixels of `now` differ from `before`, and the colours of those
-// that do.
-struct Changes {
-    int left = 0, top = 0, right = 0, bottom = 0;  // empty when none does
-    unsigned colours = 0;                          // bit c: screen colour c
-};
-
-Changes changes_between(const PixelRows& now, const PixelRows& before) {
-    Changes changes{now.width, now.height, 0, 0, 0};
+// The box of the pixels of `now` that differ from `before`, empty when
+// none does.
+PixelBox changes_between(const PixelRows& now, const PixelRows& before) {
+    PixelBox changes{now.width, now.height, 0, 0};
     for (int y = 0; y < now.height; ++y) {
         const std::uint8_t* a = now.row(y);
         const std::uint8_t* b = before.row(y);
         const int first = first_difference(a, b, 0, now.width);
         if (first == now.width) continue;
-        const int last = last_difference(a, b, first, now.width);
-        for (int x = first; x <= last; ++x) changes.colours |= unsigned(a[x] != b[x]) << a[x];
         changes.left = std::min(changes.left, first);
-        changes.right = std::max(changes.right, last + 1);
+        changes.right = std::max(changes.right, last_difference(a, b, first, now.width) + 1);
         changes.top = std::min(changes.top, y);
         changes.bottom = y + 1;
     }
@@ -114,7 +107,7 @@ Changes changes_between(const PixelRows& now, const PixelRows& before) {
 // The box's pixels, row after row, as stretches (in GIF indices): a
 // stretch goes on while the pixel has its colour and changes or stays as
 // it does.
-void stretches_of(const PixelRows& now, const PixelRows& before, const Changes& box, const GifColourOrder& order,
+void stretches_of(const PixelRows& now, const PixelRows& before, const PixelBox& box, const GifColourOrder& order,
                   std::vector<GifStretch>& stretches) {
     stretches.clear();
     Colour colour = 0;
@@ -333,14 +326,20 @@ void GifWriter::encode_pending(const Surface& surface) {
         return;
     }
     const PixelRows before = rows_of(shown_, pending_box_, style_, before_image_);
-    Changes box = changes_between(now, before);
+    PixelBox box = changes_between(now, before);
     // Nothing changes: one pixel as it was carries the delay.
-    if (box.right == 0) box = {0, 0, 1, 1, 0};
+    if (box.empty()) box = {0, 0, 1, 1};
+    stretches_of(now, before, box, order_, stretches_);
     // The transparent index: the lowest the changing pixels leave free,
     // so that it raises the frame's highest index the least.
-    unsigned used = 0;  // GIF indices
-    for (int colour = 0; colour < 16; ++colour) {
-        if ((box.colours >> colour) & 1) used |= 1u << order_[std::size_t(colour)];
+    unsigned used = 0;
+    bool any_staying = false;
+    for (const GifStretch& stretch : stretches_) {
+        if (stretch.staying) {
+            any_staying = true;
+        } else {
+            used |= 1u << stretch.pixel;
+        }
     }
     int transparent = no_transparency;
     for (int index = 0; index < 16 && used != 0; ++index) {
@@ -349,10 +348,7 @@ void GifWriter::encode_pending(const Surface& surface) {
             break;
         }
     }
-    stretches_of(now, before, box, order_, stretches_);
     runs_of(stretches_, 0, [](std::size_t) { return false; }, plain_);
-    bool any_staying = false;
-    for (const GifStretch& stretch : stretches_) any_staying |= stretch.staying;
     const long plain_runs = long(plain_.size());
     const long marked_runs = transparent != no_transparency && any_staying
                                  ? choose_transparent(stretches_, std::uint8_t(transparent), choices_)
@@ -373,7 +369,7 @@ void GifWriter::encode_pending(const Surface& surface) {
         transparency_pays = transparency_pays && marked_codes_.size() < image_codes_.size();
     }
     if (transparency_pays) std::swap(image_codes_, marked_codes_);
-    image_ = {left + box.left, top + box.top, box.right - box.left, box.bottom - box.top,
+    image_ = {left + box.left, top + box.top, box.width(), box.height(),
               transparency_pays ? transparent : no_transparency};
     show(surface);
 }
