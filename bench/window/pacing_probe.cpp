@@ -13,6 +13,17 @@
 // separated ("637x0.05"). With VELUDRA_BENCH_TIME_OF_DAY=HH:MM in the
 // environment and fake_time_of_day.so in LD_PRELOAD (bench/window/run sets
 // both), the program's clock (and so this count) starts at that hour.
+//
+// With GIF, the headless run's GIF of the same keys (a frame a tick), it
+// also measures what the window sends the display a tick (the bytes it
+// writes to its connection, read from /proc every millisecond; it writes
+// once a tick) against the pixels that changed in each of the GIF's frames
+// of the construction, at 4 bytes a pixel.
+//
+//   pacing_probe VELUDRA FIRST_PROMPT.PNG BUILT.PNG "KEYS" PAUSES LABEL [GIF]
+#include <gif_lib.h>
+
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <sstream>
@@ -93,6 +104,53 @@ Clock::time_point wait_until(Ready ready, std::chrono::seconds limit, const char
     fail(std::string("the window never showed ") + what);
 }
 
+// The bytes the process has written, to any file or socket.
+std::int64_t written_bytes(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);) {
+        if (line.rfind("wchar:", 0) == 0) return std::stoll(line.substr(6));
+    }
+    return -1;
+}
+
+// How many pixels each frame of the GIF changes on the canvas, in order.
+std::vector<std::int64_t> changed_pixels_by_frame(const char* path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path, &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) fail(std::string("cannot read the GIF ") + path);
+    std::vector<int> canvas(std::size_t(gif->SWidth) * std::size_t(gif->SHeight), -1);
+    std::vector<std::int64_t> changed;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& frame = gif->SavedImages[i];
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, i, &control);
+        const GifImageDesc& box = frame.ImageDesc;
+        const ColorMapObject* colours = box.ColorMap ? box.ColorMap : gif->SColorMap;
+        std::int64_t count = 0;
+        for (int y = 0; y < box.Height; ++y) {
+            for (int x = 0; x < box.Width; ++x) {
+                const int index = frame.RasterBits[std::size_t(y) * std::size_t(box.Width) + std::size_t(x)];
+                if (index == control.TransparentColor) continue;
+                const GifColorType& c = colours->Colors[index];
+                const int rgb = c.Red << 16 | c.Green << 8 | c.Blue;
+                int& pixel = canvas[std::size_t(box.Top + y) * std::size_t(gif->SWidth) + std::size_t(box.Left + x)];
+                count += pixel != rgb;
+                pixel = rgb;
+            }
+        }
+        changed.push_back(count);
+    }
+    DGifCloseFile(gif, &error);
+    return changed;
+}
+
+double quantile(std::vector<std::int64_t> values, double q) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return double(values[std::min(values.size() - 1, std::size_t(q * double(values.size())))]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +175,18 @@ int main(int argc, char** argv) {
     type(argv[4]);
     wait_until([&] { return shows(display, *window, first_prompt, width, height, marker); }, 20s,
                "the lesson's first prompt");
+    // Each rise of the bytes written, sampled every millisecond: a tick's.
+    std::atomic<bool> sampling{true};
+    std::vector<std::int64_t> sent;
+    std::thread sampler([&] {
+        std::int64_t last = written_bytes(pid);
+        while (sampling) {
+            std::this_thread::sleep_for(1ms);
+            const std::int64_t now = written_bytes(pid);
+            if (now > last) sent.push_back(now - last);
+            last = now;
+        }
+    });
     const std::int64_t cpu_before = cpu_ns(pid);
     type("x");
     const auto started = Clock::now();
@@ -126,6 +196,8 @@ int main(int argc, char** argv) {
         wait_until([&] { return shows(display, *window, built, width, height, marker); }, 120s,
                    "the finished construction");
     const std::int64_t cpu_after = cpu_ns(pid);
+    sampling = false;
+    sampler.join();
     ask_to_close(display, *window);
     const int status = finish(pid);
     XCloseDisplay(display);
@@ -139,5 +211,21 @@ int main(int argc, char** argv) {
                 argv[6], hour, minute, took_s, pauses.size(), ticks, expected_s,
                 100.0 * (took_s - expected_s) / expected_s, 100.0 * double(cpu_after - cpu_before) / (took_s * 1e9),
                 status);
+    if (argc > 7) {
+        std::vector<std::int64_t> changed = changed_pixels_by_frame(argv[7]);
+        // The construction's frames are the last, one a pause.
+        if (changed.size() > pauses.size()) changed.erase(changed.begin(), changed.end() - std::ptrdiff_t(pauses.size()));
+        std::int64_t sent_total = 0, changed_total = 0;
+        for (const std::int64_t bytes : sent) sent_total += bytes;
+        for (const std::int64_t pixels : changed) changed_total += pixels;
+        const auto bytes_of = [](double pixels) { return 4 * pixels; };
+        std::printf("%s: sent a tick, median %.0f bytes (p90 %.0f) over %zu writes, against the pixels changed a "
+                    "tick at 4 bytes, median %.0f (p90 %.0f): %.2fx (p90 %.2fx); in all %lld bytes against %lld "
+                    "(%.2fx)\n",
+                    argv[6], quantile(sent, 0.5), quantile(sent, 0.9), sent.size(), bytes_of(quantile(changed, 0.5)),
+                    bytes_of(quantile(changed, 0.9)), quantile(sent, 0.5) / bytes_of(quantile(changed, 0.5)),
+                    quantile(sent, 0.9) / bytes_of(quantile(changed, 0.9)), static_cast<long long>(sent_total),
+                    static_cast<long long>(4 * changed_total), double(sent_total) / double(4 * changed_total));
+    }
     return 0;
 }

@@ -1,17 +1,21 @@
-// Measures the window as a pupil meets it, beside the plainest SDL2 window
-// (blank_window, the floor) in the same run on the same display:
-//   - from start to the visible menu, and from the moment the window is
-//     mapped (the MapNotify the probe sees on the root window) to its first
-//     complete frame: blue in the bottom corner for the blank window, the
-//     menu's last item for veludra (both send a whole frame in one
-//     shared-memory request, so that means all of it; veludra's is then
-//     compared with the menu whole);
+// Measures the window as a pupil meets it, beside the floors in the same run
+// on the same display: the plainest SDL2 window (blank_window) and the
+// plainest X client that wakes once a tick and sends a 16 x 16 picture
+// (tick_client):
+//   - from start to the window mapped (the MapNotify the probe sees on the
+//     root window), from then to its first complete frame (blue in the
+//     bottom corner for the blank window, the menu's last item for veludra;
+//     both send a whole frame in one shared-memory request, so that means
+//     all of it; veludra's is then compared with the menu whole, the hint
+//     above it left out) and from start to the visible menu; the two
+//     programs take turns, run by run;
 //   - wakeups a second (context switches of all threads) and CPU share of
 //     one core while waiting at the menu, at a key prompt (its marker
-//     blinks) and while the three-sides construction animates;
+//     blinks) and while the three-sides construction animates, the last
+//     against the tick client's, measured before and after it;
 //   - resident memory.
 //
-//   window_probe VELUDRA BLANK_WINDOW MENU.PNG [RUNS] [WAIT_SECONDS]
+//   window_probe VELUDRA BLANK_WINDOW TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS]
 //
 // Runs on the display in DISPLAY (the bench script starts a private Xvfb).
 #include <poll.h>
@@ -117,48 +121,64 @@ void print_cost(const char* what, const IdleCost& cost) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) fail("usage: window_probe VELUDRA BLANK_WINDOW MENU.PNG [RUNS] [WAIT_SECONDS]");
+    if (argc < 5) fail("usage: window_probe VELUDRA BLANK_WINDOW TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS]");
     const std::string veludra = argv[1];
     const std::string blank = argv[2];
-    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
-    const std::chrono::seconds wait_span{argc > 5 ? std::max(1, std::atoi(argv[5])) : 10};
+    const std::string tick_client = argv[3];
+    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
+    const std::chrono::seconds wait_span{argc > 6 ? std::max(1, std::atoi(argv[6])) : 10};
     int width = 0, height = 0;
-    const std::vector<std::uint32_t> menu = read_png_rgb(argv[3], width, height);
+    const std::vector<std::uint32_t> menu = read_png_rgb(argv[4], width, height);
+    // The hint of the keys, over the top of the menu for its first seconds.
+    constexpr Ignored hint{0, 0, 639, 31};
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) fail("cannot open the display in DISPLAY");
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
-    // The blank window: first frame, then its cost at rest.
-    std::vector<double> blank_frame_ms;
-    IdleCost blank_rest;
-    for (int run = 0; run < runs; ++run) {
-        const Started started = start_and_watch(display, {blank}, 624, 464, 16, 16, 0x0000AA);
-        blank_frame_ms.push_back(started.map_to_frame_ms);
-        if (run == runs - 1) {
-            std::this_thread::sleep_for(1s);
-            blank_rest = cost_over(started.pid, wait_span);
-        }
-        // Closed this early, SDL sometimes trips over an X error of its own
-        // (BadWindow in a SendEvent) and exits 1; that says nothing of the
-        // figures above, so it is only noted.
-        std::this_thread::sleep_for(100ms);
+    // The tick client's cost, before veludra's runs.
+    const auto tick_floor = [&] {
+        const Started started = start_and_watch(display, {tick_client}, 312, 232, 16, 16, 0);
+        std::this_thread::sleep_for(1s);
+        const IdleCost cost = cost_over(started.pid, wait_span);
         ask_to_close(display, started.window);
-        if (finish(started.pid) != 0) std::fprintf(stderr, "window_probe: the blank window ended with an X error\n");
-    }
+        if (finish(started.pid) != 0) fail("the tick client did not end with status 0");
+        return cost;
+    };
+    const IdleCost floor_before = tick_floor();
 
-    // veludra: the menu's title "Veludra" in yellow at row 5, column 22.
-    std::vector<double> start_ms, frame_ms;
+    // The blank window and veludra take turns: first frame, then (the last
+    // time) the cost at rest.
+    std::vector<double> blank_map_ms, blank_frame_ms;
+    IdleCost blank_rest;
+    std::vector<double> map_ms, start_ms, frame_ms;
     for (int run = 0; run < runs; ++run) {
+        const bool last = run == runs - 1;
+        {
+            const Started started = start_and_watch(display, {blank}, 624, 464, 16, 16, 0x0000AA);
+            blank_map_ms.push_back(started.to_map_ms);
+            blank_frame_ms.push_back(started.map_to_frame_ms);
+            if (last) {
+                std::this_thread::sleep_for(1s);
+                blank_rest = cost_over(started.pid, wait_span);
+            }
+            // Closed this early, SDL sometimes trips over an X error of its
+            // own (BadWindow in a SendEvent) and exits 1; that says nothing of
+            // the figures above, so it is only noted.
+            std::this_thread::sleep_for(100ms);
+            ask_to_close(display, started.window);
+            if (finish(started.pid) != 0) std::fprintf(stderr, "window_probe: the blank window ended with an X error\n");
+        }
+        // veludra: the menu's title "Veludra" in yellow at row 5, column 22.
         const auto launched = Clock::now();
         Started started = start_and_watch(display, {veludra, "--scale", "1"}, 14 * 8, 19 * 16, 30 * 8, 16,
                                           0xFFFFFF);
         // The whole first frame goes out in one shared-memory request, so
         // its last item seen means all of it: checked, not timed.
-        if (!shows(display, started.window, menu, width, height)) fail("the first frame was not the whole menu");
+        if (!shows(display, started.window, menu, width, height, hint)) fail("the first frame was not the whole menu");
         start_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
+        map_ms.push_back(started.to_map_ms);
         frame_ms.push_back(started.map_to_frame_ms);
-        const bool last = run == runs - 1;
         if (!last) {
             ask_to_close(display, started.window);
             if (finish(started.pid) != 0) fail("closing the window did not end veludra with status 0");
@@ -182,10 +202,18 @@ int main(int argc, char** argv) {
         const std::string peak = status_field(started.pid, "VmHWM");
         ask_to_close(display, started.window);
         const int status = finish(started.pid);
+        const IdleCost floor_after = tick_floor();
+        const double floor_cpu = (floor_before.cpu_percent + floor_after.cpu_percent) / 2;
 
-        std::printf("first complete frame after the window is mapped (median of %d runs):\n", runs);
+        std::printf("start to the window mapped (median of %d runs, taking turns):\n", runs);
+        std::printf("  %-36s %7.1f ms\n", "blank SDL window", median(blank_map_ms));
+        std::printf("  %-36s %7.1f ms (%.2fx)\n", "veludra", median(map_ms), median(map_ms) / median(blank_map_ms));
+        std::printf("first complete frame after the window is mapped:\n");
         std::printf("  %-36s %7.2f ms\n", "blank SDL window", median(blank_frame_ms));
         std::printf("  %-36s %7.2f ms\n", "veludra's menu", median(frame_ms));
+        std::printf("  start to a complete frame: %.1f ms against %.1f ms (%.2fx)\n",
+                    median(start_ms), median(blank_map_ms) + median(blank_frame_ms),
+                    median(start_ms) / (median(blank_map_ms) + median(blank_frame_ms)));
         std::printf("start to visible menu: median %.1f ms, best %.1f ms, worst %.1f ms\n", median(start_ms),
                     *std::min_element(start_ms.begin(), start_ms.end()),
                     *std::max_element(start_ms.begin(), start_ms.end()));
@@ -194,6 +222,9 @@ int main(int argc, char** argv) {
         print_cost("veludra, waiting at the menu", at_menu);
         print_cost("veludra, at a key prompt (blinking)", at_prompt);
         print_cost("veludra, animating a construction", animating);
+        print_cost("tick client, before veludra", floor_before);
+        print_cost("tick client, after veludra", floor_after);
+        std::printf("  animating against the tick client: %.2fx\n", animating.cpu_percent / floor_cpu);
         std::printf("resident at the menu: %s, threads %s; peak %s\n", rss.c_str(), threads.c_str(), peak.c_str());
         std::printf("exit status after closing the window: %d\n", status);
     }

@@ -1,6 +1,7 @@
 // Pixel-space primitives. Each one clips on entry and then walks only the
 // pixels it may touch: a line at most one pixel per column (or row) of the
-// surface, a box row by row, a fill span by span.
+// surface, a box row by row, a fill span by span; and each marks on the
+// surface the rows' spans that it wrote, as it writes them.
 #include "screen/primitives.h"
 
 #include <algorithm>
@@ -54,23 +55,13 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
     const long minor_last = x_major ? last_row : last_column;
     const long first = std::max(m0, 0L);
     const long last = std::min(m1, major_last);
-    long m_low = major_last + 1, m_high = -1, n_low = minor_last + 1, n_high = -1;
     for (long m = first; m <= last; ++m) {
         const long n = minor_at(m, m0, n0, m1, n1);
         if (n < 0 || n > minor_last) continue;
-        if (x_major) {
-            surface.row(static_cast<int>(n))[m] = colour;
-        } else {
-            surface.row(static_cast<int>(m))[n] = colour;
-        }
-        m_low = std::min(m_low, m), m_high = std::max(m_high, m);
-        n_low = std::min(n_low, n), n_high = std::max(n_high, n);
-    }
-    if (m_high < 0) return;
-    if (x_major) {
-        surface.mark_changed({int(m_low), int(n_low), int(m_high) + 1, int(n_high) + 1});
-    } else {
-        surface.mark_changed({int(n_low), int(m_low), int(n_high) + 1, int(m_high) + 1});
+        const int x = static_cast<int>(x_major ? m : n);
+        const int y = static_cast<int>(x_major ? n : m);
+        surface.row(y)[x] = colour;
+        surface.mark_row(y, x, x + 1);
     }
 }
 
@@ -94,15 +85,12 @@ void draw_circle_px(Surface& surface, PixelPoint centre, long radius_px, Colour 
         centre.y_px + radius_px < 0 || centre.y_px - radius_px > last_row) {
         return;
     }
-    surface.mark_changed({int(std::max(centre.x_px - radius_px, 0L)),
-                          int(std::max(centre.y_px - radius_px, 0L)),
-                          int(std::min(centre.x_px + radius_px, last_column)) + 1,
-                          int(std::min(centre.y_px + radius_px, last_row)) + 1});
     const auto plot = [&](long dx, long dy) {
         const long x = centre.x_px + dx;
         const long y = centre.y_px + dy;
         if (x >= 0 && x <= last_column && y >= 0 && y <= last_row) {
             surface.row(static_cast<int>(y))[x] = colour;
+            surface.mark_row(static_cast<int>(y), static_cast<int>(x), static_cast<int>(x) + 1);
         }
     };
     // Midpoint circle: walk one octant from (r, 0) and mirror it eight ways.
@@ -149,7 +137,7 @@ void paint_region_px(Surface& surface, PixelPoint start, Colour fill, Colour bor
         while (right < last_column && fillable(right + 1, seed.y)) ++right;
         Colour* row = surface.row(seed.y);
         std::fill(row + left, row + right + 1, fill);
-        surface.mark_changed({left, seed.y, right + 1, seed.y + 1});
+        surface.mark_row(seed.y, left, right + 1);
         if (!visited.empty()) {
             const std::size_t base = std::size_t(seed.y) * Surface::width;
             std::fill(visited.begin() + base + left, visited.begin() + base + right + 1, true);

@@ -1,6 +1,7 @@
-// The raster that everything is drawn on: 640 x 480 palette indices and the
-// box that has changed since the screen was last shown. Drawing rules,
-// clipping and state live in the primitives and in Screen.
+// The raster that everything is drawn on: 640 x 480 palette indices and what
+// has been drawn on since the screen was last shown, as each row's span of
+// drawn pixels and the box around them. Drawing rules, clipping and state
+// live in the primitives and in Screen.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,22 @@ namespace veludra {
 using Colour = std::uint8_t;  // palette index 0..15
 
 // A box of pixels, left and top included, right and bottom excluded.
+// A run of pixels in one row, left included, right excluded; left == right
+// is none.
+struct RowSpan {
+    int left = 0;
+    int right = 0;
+
+    bool empty() const { return left >= right; }
+    // The smallest run that holds both; an empty run adds nothing.
+    RowSpan united(const RowSpan& other) const {
+        if (other.empty()) return *this;
+        if (empty()) return other;
+        return {std::min(left, other.left), std::max(right, other.right)};
+    }
+    friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
 struct PixelBox {
     int left = 0;
     int top = 0;
@@ -47,11 +64,11 @@ public:
     void set(int x_px, int y_px, Colour colour) {
         if (!contains(x_px, y_px)) return;
         pixels_[index(x_px, y_px)] = colour;
-        mark_changed({x_px, y_px, x_px + 1, y_px + 1});
+        mark_row(y_px, x_px, x_px + 1);
     }
 
     // Unchecked access for primitives that have already clipped; whoever
-    // writes through it marks what it wrote with mark_changed.
+    // writes through it marks what it wrote with mark_row or mark_changed.
     Colour* row(int y_px) { return &pixels_[index(0, y_px)]; }
     const Colour* row(int y_px) const { return &pixels_[index(0, y_px)]; }
 
@@ -61,14 +78,33 @@ public:
     }
     const std::array<Colour, width * height>& pixels() const { return pixels_; }
 
-    // What has been drawn since clear_changed: every write widens it, whether
-    // or not it changed a pixel's colour. Hosts show only this box.
+    // What has been drawn since clear_changed, whether or not it changed a
+    // pixel's colour: in each row, the span from the leftmost pixel written
+    // to the rightmost, and the box around all the spans. A row outside the
+    // box has an empty span. Hosts show only these.
     const PixelBox& changed() const { return changed_; }
+    const RowSpan& changed_span(int y_px) const { return spans_[std::size_t(y_px)]; }
+    // Marks every row of the box (clipped to the surface) over its columns.
     void mark_changed(const PixelBox& box) {
-        changed_ = changed_.united({std::max(box.left, 0), std::max(box.top, 0),
-                                    std::min(box.right, width), std::min(box.bottom, height)});
+        const PixelBox clipped{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width),
+                               std::min(box.bottom, height)};
+        if (clipped.empty()) return;
+        changed_ = changed_.united(clipped);
+        for (int y = clipped.top; y < clipped.bottom; ++y) {
+            RowSpan& span = spans_[std::size_t(y)];
+            span = span.united({clipped.left, clipped.right});
+        }
     }
-    void clear_changed() { changed_ = {}; }
+    // Marks pixels left to right - 1 of row y_px, which lie on the surface.
+    void mark_row(int y_px, int left, int right) {
+        RowSpan& span = spans_[std::size_t(y_px)];
+        span = span.united({left, right});
+        changed_ = changed_.united({left, y_px, right, y_px + 1});
+    }
+    void clear_changed() {
+        for (int y = changed_.top; y < changed_.bottom; ++y) spans_[std::size_t(y)] = {};
+        changed_ = {};
+    }
 
     // Two surfaces are equal when their pixels are.
     friend bool operator==(const Surface& a, const Surface& b) { return a.pixels_ == b.pixels_; }
@@ -78,6 +114,13 @@ private:
 
     std::array<Colour, width * height> pixels_{};
     PixelBox changed_{0, 0, width, height};
+    std::array<RowSpan, height> spans_ = all_rows();
+
+    static constexpr std::array<RowSpan, height> all_rows() {
+        std::array<RowSpan, height> spans{};
+        spans.fill({0, width});
+        return spans;
+    }
 };
 
 // The standard 16-colour palette as 0xRRGGBB, for hosts and image export.

@@ -297,6 +297,99 @@ INSTANTIATE_TEST_SUITE_P(
         }}),
     [](const ::testing::TestParamInfo<ChangedCase>& info) { return std::string(info.param.name); });
 
+struct SpanCase {
+    const char* name;
+    void (*prepare)(Surface&);  // what the surface holds before; null: blue all over
+    void (*draw)(Surface&);
+};
+
+void PrintTo(const SpanCase& c, std::ostream* out) { *out << c.name; }
+
+class ChangedSpans : public ::testing::TestWithParam<SpanCase> {};
+
+// Over a surface on which every pixel a primitive writes changes colour, each
+// row's changed span runs from the row's leftmost changed pixel to its
+// rightmost, rows without one have none, and the box is the box around the
+// spans: a host that looks only within the spans misses nothing, and looks
+// at no pixel beyond a row's ends.
+TEST_P(ChangedSpans, RunFromEachRowsFirstChangedPixelToItsLast) {
+    Surface surface;
+    if (GetParam().prepare != nullptr) {
+        GetParam().prepare(surface);
+    } else {
+        surface.fill(1);
+    }
+    surface.clear_changed();
+    const Surface before = surface;
+    GetParam().draw(surface);
+    PixelBox around;
+    for (int y = 0; y < Surface::height; ++y) {
+        RowSpan expected;
+        for (int x = 0; x < Surface::width; ++x) {
+            if (surface.at(x, y) != before.at(x, y)) expected = expected.united({x, x + 1});
+        }
+        const RowSpan marked = surface.changed_span(y);
+        if (expected.empty()) {
+            EXPECT_TRUE(marked.empty()) << "row " << y << ": " << marked.left << " to " << marked.right;
+        } else {
+            EXPECT_EQ(marked, expected) << "row " << y << ": " << marked.left << " to " << marked.right
+                                        << " against " << expected.left << " to " << expected.right;
+        }
+        if (!expected.empty()) around = around.united({expected.left, y, expected.right, y + 1});
+    }
+    EXPECT_EQ(surface.changed(), around);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, ChangedSpans,
+    ::testing::Values(
+        SpanCase{"horizontal_line", nullptr, [](Surface& s) { draw_line_px(s, {-75, 165}, {325, 165}, ink); }},
+        SpanCase{"shallow_line", nullptr, [](Surface& s) { draw_line_px(s, {10, 20}, {300, 70}, ink); }},
+        SpanCase{"steep_line_backwards", nullptr, [](Surface& s) { draw_line_px(s, {200, 400}, {180, 3}, ink); }},
+        SpanCase{"line_through_bottom_right", nullptr, [](Surface& s) { draw_line_px(s, {600, 300}, {900, 700}, ink); }},
+        SpanCase{"line_off_the_surface", nullptr, [](Surface& s) { draw_line_px(s, {-50, 10}, {-1, 400}, ink); }},
+        SpanCase{"single_point", nullptr, [](Surface& s) { draw_line_px(s, {639, 479}, {639, 479}, ink); }},
+        SpanCase{"two_lines_on_the_same_rows", nullptr,
+                 [](Surface& s) {
+                     // Apart in a row, one span holds both: the row's ends.
+                     draw_line_px(s, {10, 100}, {60, 140}, ink);
+                     draw_line_px(s, {500, 140}, {620, 90}, ink);
+                 }},
+        SpanCase{"box_clipped", nullptr, [](Surface& s) { fill_box_px(s, {-20, 470}, {30, 900}, ink); }},
+        SpanCase{"circle", nullptr, [](Surface& s) { draw_circle_px(s, {320, 240}, 100, ink); }},
+        SpanCase{"circle_clipped_left_and_top", nullptr, [](Surface& s) { draw_circle_px(s, {5, 3}, 40, ink); }},
+        SpanCase{"text_over_blue", nullptr,
+                 [](Surface& s) {
+                     // The cells' black changes the blue as the letters do.
+                     for (int column = 3; column <= 9; ++column) draw_text_cell(s, 2, column, 'A', ink);
+                     draw_text_cell(s, 30, 80, 'g', 15);
+                 }},
+        SpanCase{"screen_cleared", nullptr, [](Surface& s) { s.fill(0); }},
+        SpanCase{"fill_inside_outline",
+                 [](Surface& s) {
+                     s.fill(1);
+                     draw_circle_px(s, {200, 200}, 60, 15);
+                     draw_line_px(s, {150, 200}, {250, 200}, 15);
+                 },
+                 [](Surface& s) { paint_region_px(s, {200, 180}, ink, 15); }}),
+    [](const ::testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
+
+// Cleared, the spans are gone; what is drawn next has its own.
+TEST(ChangedSpans, StartAgainAfterTheyAreCleared) {
+    Surface surface;
+    for (int y = 0; y < Surface::height; ++y) ASSERT_EQ(surface.changed_span(y), (RowSpan{0, Surface::width}));
+    surface.clear_changed();
+    draw_line_px(surface, {0, 10}, {639, 12}, ink);
+    surface.clear_changed();
+    for (int y = 0; y < Surface::height; ++y) EXPECT_TRUE(surface.changed_span(y).empty()) << "row " << y;
+    surface.set(7, 11, 2);
+    fill_box_px(surface, {20, 11}, {30, 13}, 3);
+    EXPECT_EQ(surface.changed_span(10), (RowSpan{}));
+    EXPECT_EQ(surface.changed_span(11), (RowSpan{7, 31}));
+    EXPECT_EQ(surface.changed_span(12), (RowSpan{20, 31}));
+    EXPECT_EQ(surface.changed(), (PixelBox{7, 11, 31, 14}));
+}
+
 TEST(ChangedBox, GrowsOverSeveralDrawingsAndEmptiesWhenCleared) {
     Surface surface;
     EXPECT_EQ(surface.changed(), (PixelBox{0, 0, Surface::width, Surface::height}));

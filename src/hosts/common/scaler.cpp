@@ -8,19 +8,23 @@ namespace veludra {
 
 PixelBox ChangedRuns::take_changes(const Surface& surface, Surface& shown, const PixelBox& box) {
     PixelBox changed;
-    // Within the box, each row's changed run: a line across the box changes
-    // a few pixels of each row, and only those are converted.
-    for (int y = box.top; y < box.bottom; ++y) {
+    // Each row's drawn span, less its ends that hold what was shown already
+    // (a line drawn again where it was, the part of a turning side that
+    // stayed): a line across the box changes a few pixels of each row, and
+    // only those are compared and converted.
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, Surface::height); ++y) {
+        const RowSpan drawn = surface.changed_span(y);
+        int left = std::max(drawn.left, box.left);
+        int right = std::min(drawn.right, box.right);
+        if (left >= right) continue;
         const Colour* from = surface.row(y);
         Colour* to = shown.row(y);
-        int left = box.left;
-        int right = box.right;
         while (left < right && from[left] == to[left]) ++left;
         while (right > left && from[right - 1] == to[right - 1]) --right;
         if (left == right) continue;
         std::copy(from + left, from + right, to + left);
         RowSpan& run = rows_[std::size_t(y)];
-        run = run.left == run.right ? RowSpan{left, right} : RowSpan{std::min(run.left, left), std::max(run.right, right)};
+        run = run.united({left, right});
         changed = changed.united({left, y, right, y + 1});
     }
     return changed;
@@ -37,31 +41,57 @@ void Scaler::place(const PixelRect& picture, Scaling scaling) {
     if (scaling == Scaling::area) {
         taps_x_ = area_taps(Surface::width, picture.width);
         taps_y_ = area_taps(Surface::height, picture.height);
-        return;
+    } else {
+        const int factor = whole_factor({picture.width, picture.height});
+        taps_x_ = sample_taps(Surface::width, factor, picture.width);
+        taps_y_ = sample_taps(Surface::height, factor, picture.height);
     }
-    const int factor = whole_factor({picture.width, picture.height});
-    taps_x_ = sample_taps(Surface::width, factor, picture.width);
-    taps_y_ = sample_taps(Surface::height, factor, picture.height);
+    span_begin_.assign(Surface::width + 1, 0);
+    span_end_.assign(Surface::width + 1, 0);
+    for (int x = 0; x <= Surface::width; ++x) {
+        const TargetSpan from = target_span(taps_x_, x, Surface::width);
+        const TargetSpan to = target_span(taps_x_, 0, x);
+        span_begin_[std::size_t(x)] = from.begin < from.end ? from.begin : int(taps_x_.size());
+        span_end_[std::size_t(x)] = to.end;
+    }
 }
 
 void Scaler::render_all(const Surface& screen, PixelTarget target) const {
+    // Black only where the picture does not reach: the bars, or the whole
+    // target before the picture is placed.
     const std::uint32_t black = target.format.map(0);
     const int bytes = target.format.bytes_per_pixel;
+    const int picture_left = placed() ? std::clamp(picture_.x, 0, target.size.width) : target.size.width;
+    const int picture_right = placed() ? std::clamp(picture_.x + picture_.width, 0, target.size.width) : 0;
+    const int picture_top = placed() ? std::clamp(picture_.y, 0, target.size.height) : 0;
+    const int picture_bottom = placed() ? std::clamp(picture_.y + picture_.height, 0, target.size.height) : 0;
+    const auto fill_black = [&](unsigned char* out, int from, int to) {
+        if (bytes == 4) {
+            std::fill(reinterpret_cast<std::uint32_t*>(out) + from, reinterpret_cast<std::uint32_t*>(out) + to, black);
+            return;
+        }
+        for (int x = from; x < to; ++x) std::memcpy(out + std::ptrdiff_t(x) * bytes, &black, std::size_t(bytes));
+    };
     for (int y = 0; y < target.size.height; ++y) {
         unsigned char* out = target.pixels + std::ptrdiff_t(y) * target.pitch;
-        for (int x = 0; x < target.size.width; ++x) std::memcpy(out + std::ptrdiff_t(x) * bytes, &black, std::size_t(bytes));
+        if (y < picture_top || y >= picture_bottom || picture_left >= picture_right) {
+            fill_black(out, 0, target.size.width);
+            continue;
+        }
+        fill_black(out, 0, picture_left);
+        fill_black(out, picture_right, target.size.width);
     }
-    render(screen, nullptr, {0, 0, Surface::width, Surface::height}, target);
+    render(screen, nullptr, {0, 0, Surface::width, Surface::height}, target, nullptr);
 }
 
 PixelRect Scaler::render_changes(const Surface& screen, const ChangedRuns& runs, const PixelBox& box,
-                                 PixelTarget target) const {
-    return render(screen, &runs, box, target);
+                                 PixelTarget target, UpdateRects* rects) const {
+    return render(screen, &runs, box, target, rects);
 }
 
 // runs: null for the whole picture, else the rows' changed runs.
-PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const PixelBox& box,
-                         PixelTarget target) const {
+PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const PixelBox& box, PixelTarget target,
+                         UpdateRects* rects) const {
     if (!placed()) return {};
     const PixelFormat& format = target.format;
     const int bytes = format.bytes_per_pixel;
@@ -87,10 +117,9 @@ PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const P
     // The target columns of each source row's changed run.
     const auto columns = [&](int source_row) -> TargetSpan {
         if (runs == nullptr) return {left, right};
-        const ChangedRuns::RowSpan& run = runs->run(source_row);
+        const RowSpan& run = runs->run(source_row);
         if (run.left == run.right) return {};
-        const TargetSpan span = target_span(taps_x_, run.left, run.right);
-        return {std::max(span.begin, left), std::min(span.end, right)};
+        return {std::max(span_begin_[std::size_t(run.left)], left), std::min(span_end_[std::size_t(run.right)], right)};
     };
     for (int ty = top; ty < bottom; ++ty) {
         const SampleTap& row = taps_y_[std::size_t(ty)];
@@ -104,6 +133,7 @@ PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const P
             }
         }
         if (span.begin >= span.end) continue;
+        if (rects != nullptr) rects->add_row(picture_.y + ty, picture_.x + span.begin, picture_.x + span.end);
         // A row that reads the same source row as the one above it (the
         // whole factor's repeats) is a copy of it.
         if (ty > top && row.second_weight == 0 && taps_y_[std::size_t(ty - 1)] == row) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hosts/common/room_palette.h"
+#include "hosts/common/update_rects.h"
 #include "hosts/common/window_geometry.h"
 #include "screen/surface.h"
 
@@ -54,13 +55,9 @@ struct PixelTarget {
 // Each source row's run of pixels that changed and is not rendered yet.
 class ChangedRuns {
 public:
-    struct RowSpan {
-        int left = 0;
-        int right = 0;  // left == right: nothing changed
-    };
-
-    // Copies the pixels of the box in which surface differs from shown into
-    // shown, noting the runs; returns the box around them (empty when none).
+    // Copies into shown the pixels in which surface differs from it, looking
+    // only within the spans the surface marks drawn in the box's rows, and
+    // notes the runs; returns the box around them (empty when none).
     PixelBox take_changes(const Surface& surface, Surface& shown, const PixelBox& box);
     // Marks the rows' runs rendered.
     void rendered(int top, int bottom);
@@ -84,18 +81,24 @@ public:
     // The whole target: black bars around the whole picture.
     void render_all(const Surface& screen, PixelTarget target) const;
     // The target pixels that read the changed runs of the box's rows; returns
-    // the target's rectangle they lie in (empty when none lie inside it).
+    // the target's rectangle they lie in (empty when none lie inside it) and
+    // hands each target row's span it rewrote, top to bottom, to rects.
     PixelRect render_changes(const Surface& screen, const ChangedRuns& runs, const PixelBox& box,
-                             PixelTarget target) const;
+                             PixelTarget target, UpdateRects* rects = nullptr) const;
 
 private:
-    PixelRect render(const Surface& screen, const ChangedRuns* runs, const PixelBox& box, PixelTarget target) const;
+    PixelRect render(const Surface& screen, const ChangedRuns* runs, const PixelBox& box, PixelTarget target,
+                     UpdateRects* rects) const;
 
     PixelRect picture_{};
     Scaling scaling_ = Scaling::sharp;
     PaletteRgb palette_ = palette_rgb;
     std::vector<SampleTap> taps_x_;
     std::vector<SampleTap> taps_y_;
+    // target_span over taps_x_ for every source column, worked out once a
+    // placing: the span of [first, last) is {span_begin_[first], span_end_[last]}.
+    std::vector<int> span_begin_;
+    std::vector<int> span_end_;
 };
 
 }  // namespace veludra

@@ -7,11 +7,14 @@
 // before each of those calls. HostLoop (hosts/common) decides when a clock
 // reading or a key poll waits and for how long; this file makes each call
 // cheap and each wait idle:
-//   - show() copies only the box drawn since the call before into the
-//     host's own copy of the screen and presents at most once per display
-//     frame, keeping the union of the boxes it has not presented yet;
-//   - presenting scales only that box (the Scaler, hosts/common) straight
-//     into the window's surface, and sends only its rectangle to the display;
+//   - show() copies what was drawn since the call before into the host's
+//     own copy of the screen, comparing only each row's span that the
+//     screen marks drawn on, never the whole box around them, and presents
+//     at most once per display frame, keeping the runs it has not
+//     presented yet;
+//   - presenting scales only the changed runs (the Scaler, hosts/common)
+//     straight into the window's surface, and sends the display only the
+//     rectangles around them (UpdateRects, hosts/common);
 //   - a wait sleeps on the X connection until an event comes or its time is
 //     up, sooner while a beep sounds, a note is on the title or a notice or
 //     the key bar is to go away.
@@ -55,6 +58,7 @@
 #include "hosts/common/pointer.h"
 #include "hosts/common/scaler.h"
 #include "hosts/common/tick_clock.h"
+#include "hosts/common/update_rects.h"
 #include "hosts/common/window_geometry.h"
 #include "hosts/common/window_title.h"
 #include "hosts/sdl/beeper.h"
@@ -73,6 +77,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::int64_t bar_us = 5'000'000;
 // While a beep sounds, waits end this often to close the device after it.
 constexpr std::int64_t beep_check_us = 50'000;
+// A PutImage request's bytes beside its pixels.
+constexpr int x_put_request_bytes = 24;
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -157,11 +163,15 @@ private:
     void present_pending();
     // Scales the box of the screen into the window surface (the bars too,
     // black, when whole_window) and returns the window's rectangle that it
-    // changed.
+    // changed; the rectangles to send for it are left in update_rects_.
     SDL_Rect render_picture(PixelBox box, bool whole_window);
     // Sends a rectangle of the window surface to the display.
     void send(const SDL_Rect& rect);
+    // Sends the rectangles of update_rects_.
+    void send_update();
     void lay_out();
+    // The program's icon for the window manager and the task bar.
+    void set_icon();
     Scaling scaling() const;
     void toggle_fullscreen();
     void save_screen();
@@ -186,6 +196,7 @@ private:
     bool window_shown_ = false;
     SDL_Surface* window_surface_ = nullptr;  // owned by the window
     Scaler scaler_;
+    UpdateRects update_rects_{{x_put_request_bytes, 4}};
     std::int64_t frame_interval_us_ = 16'667;
     std::int64_t last_present_us_ = 0;
 
@@ -199,6 +210,7 @@ private:
     std::string title_note_;  // the note as the title shows it now
     std::int64_t bar_until_us_ = 0;
     Overlays drawn_overlays_;  // as last drawn into the window surface
+    SDL_Rect overlays_rect_{};  // what they cover there
     BarLayout bar_layout_;
     RoomPalette palette_ = options_.palette;
     bool animating_ = false;
@@ -217,8 +229,8 @@ WindowHost::WindowHost(const WindowOptions& options)
         std::cerr << "veludra: --scale " << scale << " does not fit the display; using --scale " << fits << '\n';
         scale = fits;
     }
-    // Hidden until the first picture is ready, so that the window shows the
-    // menu the moment it appears.
+    // Hidden until the program has drawn its first picture, which follows
+    // the window's appearing at once (present_pending).
     window_.reset(SDL_CreateWindow("Veludra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    Surface::width * scale, Surface::height * scale,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
@@ -226,12 +238,6 @@ WindowHost::WindowHost(const WindowOptions& options)
     // Below 640 x 480 every letter would lose rows of pixels.
     SDL_SetWindowMinimumSize(window_.get(), Surface::width, Surface::height);
     x11_ = X11Display::of(window_.get());
-    Icon icon = window_icon();
-    if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.size_px, icon.size_px, 32,
-                                                                  icon.size_px * 4, SDL_PIXELFORMAT_ARGB8888)) {
-        SDL_SetWindowIcon(window_.get(), picture);
-        SDL_FreeSurface(picture);
-    }
 
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
@@ -243,7 +249,15 @@ WindowHost::WindowHost(const WindowOptions& options)
     notices_.show_hint(Place::menu, real_us());
     update_title();
     if (options.fullscreen) toggle_fullscreen();
-    lay_out();
+}
+
+void WindowHost::set_icon() {
+    Icon icon = window_icon();
+    if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.size_px, icon.size_px, 32,
+                                                                  icon.size_px * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_.get(), picture);
+        SDL_FreeSurface(picture);
+    }
 }
 
 WindowHost::~WindowHost() {
@@ -512,42 +526,37 @@ void WindowHost::lay_out() {
 }
 
 void WindowHost::present_pending() {
+    if (!window_shown_) {
+        // The window is mapped first and its picture follows in the same
+        // call: the window surface, the first touch of its pixels and the
+        // icon cost milliseconds that need not delay the window's appearing,
+        // and the picture is the program's first, drawn already.
+        window_shown_ = true;
+        SDL_ShowWindow(window_.get());
+        lay_out();  // the surface at the size the window got, and all of the picture
+        set_icon();
+        return;
+    }
     if (window_surface_ == nullptr) lay_out();
     if (window_surface_ == nullptr) return;
     if (!redraw_all_ && pending_.empty()) return;
-    if (!window_shown_) {
-        // The whole picture goes into the hidden window's surface first, so
-        // that it is sent the moment the window is mapped.
-        render_picture({0, 0, Surface::width, Surface::height}, true);
-        draw_overlays();
-        redraw_all_ = false;
-        pending_ = {};
-        window_shown_ = true;
-        SDL_ShowWindow(window_.get());
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(window_.get(), &width, &height);
-        if (width == window_surface_->w && height == window_surface_->h) {
-            send({0, 0, width, height});
-        } else {
-            lay_out();  // a window manager gave it another size
-        }
-        last_present_us_ = real_us();
-        return;
-    }
+    // Overlays that changed since they were drawn (a notice gone) need the
+    // whole window.
+    overlays_may_have_changed();
     const bool whole = redraw_all_;
-    SDL_Rect covered = render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
+    const SDL_Rect covered =
+        render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
     if (whole) {
-        draw_overlays();
-    } else if (!drawn_overlays_.bar.empty() || !drawn_overlays_.notices.empty()) {
-        // The picture drawn over them: they go on top again, sent with it.
-        SDL_Rect overlays = draw_overlays();
-        if (SDL_HasIntersection(&covered, &overlays) == SDL_TRUE) SDL_UnionRect(&covered, &overlays, &covered);
+        overlays_rect_ = draw_overlays();
+    } else if (SDL_HasIntersection(&covered, &overlays_rect_) == SDL_TRUE) {
+        // The picture drawn over them: they go on top again, the same as
+        // they were, so the rectangles of the picture hold all that changed.
+        overlays_rect_ = draw_overlays();
     }
     if (whole) {
         send({0, 0, window_surface_->w, window_surface_->h});
-    } else if (covered.w > 0 && covered.h > 0) {
-        send(covered);
+    } else {
+        send_update();
     }
     redraw_all_ = false;
     pending_ = {};
@@ -559,23 +568,34 @@ SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
     const PixelTarget target = target_of(*surface);
     PixelRect changed{};
+    update_rects_.clear();
     if (whole_window) {
         scaler_.render_all(shown_, target);
     } else {
-        changed = scaler_.render_changes(shown_, changed_, box, target);
+        changed = scaler_.render_changes(shown_, changed_, box, target, &update_rects_);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     changed_.rendered(box.top, box.bottom);
     return {changed.x, changed.y, changed.width, changed.height};
 }
 
-// A small rectangle (an animation's step) goes through a plain PutImage,
-// which needs no reply; a large one (the first frame, a resize) through
-// SDL's shared-memory update, which copies nothing through the connection.
+// Small rectangles (an animation's step) go through plain PutImages, which
+// need no reply; large ones (the first frame, a resize) through SDL's
+// shared-memory update, which copies nothing through the connection.
 void WindowHost::send(const SDL_Rect& rect) {
     const long long area = static_cast<long long>(rect.w) * rect.h;
     const long long window_area = static_cast<long long>(window_surface_->w) * window_surface_->h;
-    if (x11_ && area * 4 <= window_area && x11_->put(*window_surface_, rect)) return;
+    const PixelRect whole{rect.x, rect.y, rect.w, rect.h};
+    if (x11_ && area * 4 <= window_area && x11_->put(*window_surface_, std::span(&whole, 1))) return;
+    SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1);
+}
+
+void WindowHost::send_update() {
+    if (update_rects_.empty()) return;
+    const long long window_area = static_cast<long long>(window_surface_->w) * window_surface_->h;
+    if (x11_ && update_rects_.area() * 4 <= window_area && x11_->put(*window_surface_, update_rects_.rects())) return;
+    const PixelRect bounds = update_rects_.bounds();
+    const SDL_Rect rect{bounds.x, bounds.y, bounds.width, bounds.height};
     SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1);
 }
 

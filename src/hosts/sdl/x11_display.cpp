@@ -55,21 +55,39 @@ X11Display::X11Display(void* display, unsigned long window) : display_(display),
     }
 }
 
-bool X11Display::put(const SDL_Surface& surface, const SDL_Rect& rect) const {
-    if (gc_ == nullptr || display_lost != 0) return false;
-    auto* display = static_cast<Display*>(display_);
-    XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
-                                 static_cast<char*>(surface.pixels), unsigned(surface.w), unsigned(surface.h), 32,
-                                 surface.pitch);
-    if (image == nullptr) return false;
-    const bool fits = image->bits_per_pixel == surface.format->BitsPerPixel;
-    if (fits) {
-        XPutImage(display, window_, static_cast<GC>(gc_), image, rect.x, rect.y, rect.x, rect.y, unsigned(rect.w),
-                  unsigned(rect.h));
+void X11Display::ImageOver::operator()(void* image) const {
+    auto* x_image = static_cast<XImage*>(image);
+    x_image->data = nullptr;  // SDL's pixels, not the image's to free
+    XDestroyImage(x_image);
+}
+
+void* X11Display::image_for(const SDL_Surface& surface) const {
+    if (image_ && image_pixels_ == surface.pixels && image_width_ == surface.w && image_height_ == surface.h &&
+        image_pitch_ == surface.pitch) {
+        return image_.get();
     }
-    image->data = nullptr;  // SDL's pixels, not the image's to free
-    XDestroyImage(image);
-    return fits;
+    image_.reset();
+    XImage* image = XCreateImage(static_cast<Display*>(display_), static_cast<Visual*>(visual_), unsigned(depth_),
+                                 ZPixmap, 0, static_cast<char*>(surface.pixels), unsigned(surface.w),
+                                 unsigned(surface.h), 32, surface.pitch);
+    if (image == nullptr) return nullptr;
+    image_.reset(image);
+    image_pixels_ = surface.pixels;
+    image_width_ = surface.w;
+    image_height_ = surface.h;
+    image_pitch_ = surface.pitch;
+    return image;
+}
+
+bool X11Display::put(const SDL_Surface& surface, std::span<const PixelRect> rects) const {
+    if (gc_ == nullptr || display_lost != 0) return false;
+    auto* image = static_cast<XImage*>(image_for(surface));
+    if (image == nullptr || image->bits_per_pixel != surface.format->BitsPerPixel) return false;
+    for (const PixelRect& rect : rects) {
+        XPutImage(static_cast<Display*>(display_), window_, static_cast<GC>(gc_), image, rect.x, rect.y, rect.x,
+                  rect.y, unsigned(rect.width), unsigned(rect.height));
+    }
+    return true;
 }
 
 bool X11Display::lost() { return display_lost != 0; }

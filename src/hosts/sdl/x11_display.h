@@ -7,7 +7,11 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <optional>
+#include <span>
+
+#include "hosts/common/window_geometry.h"
 
 namespace veludra {
 
@@ -37,21 +41,34 @@ public:
     bool events_already_queued() const;
     int connection_fd() const;
 
-    // Sends a rectangle of the window surface's pixels (laid out as the
+    // Sends rectangles of the window surface's pixels (laid out as the
     // window's visual wants them, as SDL's window surface is) to the window
-    // with a plain PutImage: Xlib has copied the pixels out when it returns,
-    // so no round trip is needed, where SDL's own update waits for the
-    // server's reply every time. It goes out with the next flush (every wait
-    // flushes first). False when that is not possible here.
-    bool put(const SDL_Surface& surface, const SDL_Rect& rect) const;
+    // with a plain PutImage each: Xlib has copied the pixels out when it
+    // returns, so no round trip is needed, where SDL's own update waits for
+    // the server's reply every time. They go out with the next flush (every
+    // wait flushes first). False, with nothing sent, when that is not
+    // possible here.
+    bool put(const SDL_Surface& surface, std::span<const PixelRect> rects) const;
 
 private:
     X11Display(void* display, unsigned long window);
+    // An XImage over the surface's pixels, made again only when the surface
+    // is another; it never frees the pixels, which are SDL's.
+    struct ImageOver {
+        void operator()(void* image) const;
+    };
+    void* image_for(const SDL_Surface& surface) const;
+
     void* display_;
     unsigned long window_;
     void* gc_ = nullptr;
     void* visual_ = nullptr;
     int depth_ = 0;
+    mutable std::unique_ptr<void, ImageOver> image_;
+    mutable const void* image_pixels_ = nullptr;
+    mutable int image_width_ = 0;
+    mutable int image_height_ = 0;
+    mutable int image_pitch_ = 0;
 };
 
 }  // namespace veludra

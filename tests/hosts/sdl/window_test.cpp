@@ -871,8 +871,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, DisplayLost,
 TEST_F(WindowTest, TheIconIsTheInstalledOneWhenThereIsOneElseItsOwn) {
     start_display();
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
-    auto icon = client_->icon(window_);
-    ASSERT_TRUE(icon) << "the window has no icon";
+    // The icon is set just after the window appears.
+    std::optional<std::pair<int, std::vector<std::uint32_t>>> icon;
+    ASSERT_TRUE(poll_until([&] { return (icon = client_->icon(window_)).has_value(); })) << "the window has no icon";
     EXPECT_EQ(icon->first, 64);
     EXPECT_TRUE(icon->second == draw_icon(64)) << "not the icon the program draws";
     type({"Escape"});
@@ -900,8 +901,8 @@ TEST_F(WindowTest, TheIconIsTheInstalledOneWhenThereIsOneElseItsOwn) {
     std::optional<::Window> found;
     ASSERT_TRUE(poll_until([&] { return (found = client_->window_of(veludra_->pid())).has_value(); }));
     window_ = *found;
-    icon = client_->icon(window_);
-    ASSERT_TRUE(icon) << "the installed program's window has no icon";
+    ASSERT_TRUE(poll_until([&] { return (icon = client_->icon(window_)).has_value(); }))
+        << "the installed program's window has no icon";
     EXPECT_EQ(icon->first, 64);
     EXPECT_TRUE(icon->second == pattern) << "not the installed icon";
 }
