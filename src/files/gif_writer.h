@@ -1,6 +1,7 @@
 // The animated GIF of a headless run (--gif): the frames the host hands over
-// (see frame_sink.h), encoded as they come, so that memory stays at one
-// frame whatever the run's length.
+// (see frame_sink.h), each encoded as it comes, against the screen the
+// frames so far show, and written when the next one tells its delay, so
+// that memory stays at one frame whatever the run's length.
 //
 // The file: a logical screen of 640 x 480 times the scale, the 16 colours
 // of the style's ink as its global palette in the order a GifColourOrder
@@ -33,7 +34,8 @@
 // there are. The last frame gets the time to the end plus the hold. Frames
 // less than 2 hundredths apart (at high speeds) are merged into one, since
 // browsers stretch such short delays to a tenth of a second and would slow
-// the animation down.
+// the animation down: the later one is encoded again over both boxes, in
+// place of the one that waits.
 #pragma once
 
 #include <array>
