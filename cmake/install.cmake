@@ -81,16 +81,34 @@ add_custom_target(veludra_data ALL
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS veludra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program and its window's module share a folder of their own, where
+# the program finds the module beside itself (hosts/sdl/window_module.h);
+# bin/ holds a relative link to the program, which the kernel resolves, so
+# the program sees that folder as its own wherever the prefix is. It is
+# libexec's (VELUDRA_PROGRAM_DIR, set in the top CMakeLists.txt): in lib/
+# the package's module would have CPack add ldconfig calls, for a library no
+# other program links.
+install(TARGETS veludra RUNTIME DESTINATION ${VELUDRA_PROGRAM_DIR})
+set(installed_programs ${VELUDRA_PROGRAM_DIR}/veludra)
+if(VELUDRA_WINDOW)
+  install(TARGETS veludra_window LIBRARY DESTINATION ${VELUDRA_PROGRAM_DIR})
+  list(APPEND installed_programs ${VELUDRA_PROGRAM_DIR}/veludra-window.so)
+endif()
+file(RELATIVE_PATH program_from_bin /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${VELUDRA_PROGRAM_DIR}/veludra)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/bin-link)
+file(CREATE_LINK ${program_from_bin} ${PROJECT_BINARY_DIR}/bin-link/veludra SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/bin-link/veludra DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (the package's) also drops the compiler's .comment notes,
 # as Debian's own packages do.
 if(CMAKE_OBJCOPY)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/veludra\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  foreach(installed IN LISTS installed_programs)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
 endif()
 install(FILES ${data_out}/${VELUDRA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_out}/${VELUDRA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

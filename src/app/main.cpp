@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -34,7 +35,7 @@
 #include "screen/screen.h"
 
 #if VELUDRA_WINDOW
-#include "hosts/sdl/window_host.h"
+#include "hosts/sdl/window_module.h"
 #endif
 
 namespace veludra {
@@ -121,18 +122,21 @@ int run_scripted(CommandLine& command) {
     const std::int64_t gif_key_ticks = ticks_of_seconds(command.gif_key_s);
     std::optional<TraceFileSink> trace_sink;
     if (trace) trace_sink.emplace(*trace);
-    std::optional<GifWriter> gif_writer;
+    // On the heap, and only for a GIF: the writer holds two screens, and
+    // an empty std::optional of it is still written through (GCC 12 zeroes
+    // its storage), a cost of 600 KB of fresh stack to every run.
+    std::unique_ptr<GifWriter> gif_writer;
     if (gif) {
         // The GIF's palette puts first the colours most frames draw, which
         // a run of the same keys finds: the program is a function of its
         // keys, and a run costs little beside encoding the frames.
         GifColourSurvey survey;
         run_headless(command.keys, program, nullptr, &survey, gif_key_ticks, times);
-        gif_writer.emplace([gif](std::span<const std::byte> bytes) { gif->write(bytes); }, command.image,
-                           command.speed, command.gif_hold_s, survey.order());
+        gif_writer = std::make_unique<GifWriter>([gif](std::span<const std::byte> bytes) { gif->write(bytes); },
+                                                 command.image, command.speed, command.gif_hold_s, survey.order());
     }
     const HeadlessRun run = run_headless(command.keys, program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer ? &*gif_writer : nullptr, gif_key_ticks, times);
+                                         gif_writer.get(), gif_key_ticks, times);
 
     // A marked moment's screen; else the last screen that showed a lesson,
     // for a program that ended after it; else the screen as the run left it.
@@ -170,7 +174,7 @@ int run_windowed(CommandLine& command) {
     int status = 0;
     try {
         const Language language = options.language;
-        status = run_in_window(options, [&session, language](Host& host) {
+        status = run_in_window_module(options, [&session, language](Host& host) {
             return run_steered(
                 host, session,
                 [language](Screen& screen) {

@@ -66,7 +66,12 @@ std::string trace_args(std::initializer_list<float> values) {
 
 }  // namespace
 
-Screen::Screen(Host& host, TraceSink* trace) : host_(host), trace_(trace), pen_(centre_of_surface()) {}
+Screen::Screen(Host& host, TraceSink* trace)
+    : host_(host), trace_(trace), own_surface_(std::make_unique<Surface>()), surface_(*own_surface_),
+      pen_(centre_of_surface()) {}
+
+Screen::Screen(Host& host, Surface& surface, TraceSink* trace)
+    : host_(host), trace_(trace), surface_(surface), pen_(centre_of_surface()) {}
 
 Point Screen::centre_of_surface() const {
     return {float((double(window_.left()) + window_.right()) / 2),

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,13 @@ public:
     static constexpr int columns = 80;
 
     explicit Screen(Host& host, TraceSink* trace = nullptr);
+    // Draws on the caller's surface instead of one of its own, as it finds
+    // it (a blank Surface, as a new Screen's): for a run that keeps the
+    // screen it ends on without a copy of 300 KB. The surface outlives the
+    // Screen.
+    Screen(Host& host, Surface& surface, TraceSink* trace = nullptr);
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
 
     // Clears the surface, puts the cursor at 1, 1 and the pen at the centre.
     void set_screen_mode();
@@ -135,7 +143,8 @@ private:
 
     Host& host_;
     TraceSink* trace_;
-    Surface surface_;
+    std::unique_ptr<Surface> own_surface_;  // none when it draws on the caller's
+    Surface& surface_;
     WindowMapping window_;
     int colour_ = 15;
     TextCursor cursor_;

@@ -391,7 +391,7 @@ TEST(GifEnd, TheProgramsOwnEndAfterALessonEndsOnTheLessonsLastScreen) {
         const GifRun run = make_gif(c.keys);
         ASSERT_TRUE(run.gif.has_value()) << c.keys;
         EXPECT_EQ(run.run.program_ended, c.ended) << c.keys;
-        ASSERT_EQ(run.run.last_lesson_screen.has_value(), c.on_the_lesson) << c.keys;
+        ASSERT_EQ(run.run.last_lesson_screen != nullptr, c.on_the_lesson) << c.keys;
         testing::GifCompositor picture(*run.gif);
         for (const auto& frame : run.gif->frames) ASSERT_TRUE(picture.draw(frame));
         const Surface& expected = c.on_the_lesson ? *run.run.last_lesson_screen : run.run.surface;

@@ -1,7 +1,9 @@
 // Runs the built veludra executable as a user would, in a folder of its own,
 // and checks its exit status, its messages and the files it leaves.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <png.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -94,7 +96,7 @@ protected:
         const fs::path in_path = captured / "stdin";
         std::ofstream(in_path, std::ios::binary) << input;
         std::vector<char*> argv;
-        std::string binary = VELUDRA_BINARY;
+        std::string binary = program.string();
         argv.push_back(binary.data());
         std::vector<std::string> copies = arguments;
         for (std::string& argument : copies) argv.push_back(argument.data());
@@ -149,9 +151,41 @@ protected:
         return outcome;
     }
 
+    fs::path program = VELUDRA_BINARY;
     TempFolder work;
     TempFolder captured;
 };
+
+// An environment variable set for the runs of one test, which the child
+// inherits.
+class SetVariable {
+public:
+    SetVariable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~SetVariable() { ::unsetenv(name_); }
+    SetVariable(const SetVariable&) = delete;
+    SetVariable& operator=(const SetVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
+// The file names of the libraries a run initialised, in order, from the
+// loader's own report on standard error (LD_DEBUG=libs): every library the
+// process had by its end, those it opened on the way included.
+std::vector<std::string> initialised_libraries(const std::string& err) {
+    std::vector<std::string> names;
+    constexpr std::string_view marker = "calling init: ";
+    for (const std::string& line : lines_of(err)) {
+        const std::size_t at = line.find(marker);
+        if (at != std::string::npos) names.push_back(fs::path(line.substr(at + marker.size())).filename().string());
+    }
+    return names;
+}
+
+bool has_library(const std::vector<std::string>& libraries, std::string_view prefix) {
+    return std::any_of(libraries.begin(), libraries.end(),
+                       [prefix](const std::string& name) { return name.starts_with(prefix); });
+}
 
 TEST_F(VeludraBinary, EmptyScriptStopsAtTheMenuAndWritesBothFiles) {
     const Outcome outcome =
@@ -790,6 +824,80 @@ TEST_F(VeludraBinary, ARecordWhoseJournalIsInTheWayIsRefusedBeforeTheWindow) {
     EXPECT_NE(outcome.err.find("class.keys.journal"), std::string::npos) << outcome.err;
     EXPECT_EQ(read_file(work / "class.keys.journal"), "# keys of a session that was killed\nenter@1.00\n");
     EXPECT_FALSE(fs::exists(work / "class.keys"));
+}
+
+// A headless run, with every output it can write, initialises the C and C++
+// runtimes and libpng and nothing else: none of the window
+// (SDL, and the sound servers', Wayland's, X's and the display drivers'
+// libraries under it), which the program does not link and opens only for a
+// window.
+TEST_F(VeludraBinary, AHeadlessRunInitialisesNoLibraryOfTheWindow) {
+    const SetVariable loader_report("LD_DEBUG", "libs");
+    const Outcome outcome = run({"--headless", "--keys", "enter x", "--screenshot", "x.png", "--trace", "x.trace",
+                                 "--gif", "x.gif"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> libraries = initialised_libraries(outcome.err);
+    // The sanitizers' runtimes, in the sanitized build.
+    const std::string_view headless_needs[] = {"ld-linux", "libc.so",   "libm.so",  "libgcc_s.so", "libstdc++.so",
+                                               "libpng16.so", "libz.so", "libasan.so", "libubsan.so"};
+    for (const std::string& library : libraries) {
+        EXPECT_TRUE(std::any_of(std::begin(headless_needs), std::end(headless_needs),
+                                [&library](std::string_view needed) { return library.starts_with(needed); }))
+            << library << " is initialised by a headless run";
+    }
+    EXPECT_TRUE(has_library(libraries, "libpng16.so"))
+        << "the loader's report was not read:\n" << outcome.err;
+}
+
+// The same report sees the window's module and SDL as soon as a window is
+// asked for (one that then finds no video driver).
+TEST_F(VeludraBinary, AWindowOpensItsModuleAndSdlWithIt) {
+    if (!VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window";
+    const SetVariable loader_report("LD_DEBUG", "libs");
+    const SetVariable no_video_driver("SDL_VIDEODRIVER", "veludra-test-none");
+    const Outcome outcome = run({});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("veludra: cannot open a window ("), std::string::npos) << outcome.err;
+    const std::vector<std::string> libraries = initialised_libraries(outcome.err);
+    EXPECT_TRUE(has_library(libraries, "veludra-window.so")) << outcome.err;
+    EXPECT_TRUE(has_library(libraries, "libSDL2")) << outcome.err;
+}
+
+// The module is the file beside the program, and only that file: a copy of
+// the program elsewhere, with no module, a file that is not one, or a
+// library without the module's entry point beside it, says so in one line
+// and exits 1, having written nothing.
+TEST_F(VeludraBinary, AWindowModuleThatCannotBeLoadedIsAOneLineError) {
+    if (!VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window";
+    Dl_info png_library{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&png_access_version_number), &png_library), 0);
+    struct Case {
+        const char* name;
+        std::optional<fs::path> module_from;  // copied beside the program; none: nothing there
+        const char* reason;
+    };
+    const TempFolder not_a_module_folder;
+    // Longer than an ELF header, so that the loader reads one and refuses it.
+    std::ofstream(not_a_module_folder / "text") << std::string(256, '#') << '\n';
+    const Case cases[] = {
+        {"missing", std::nullopt, "cannot open shared object file: No such file or directory"},
+        {"not a module", not_a_module_folder / "text", "invalid ELF header"},
+        {"another library", fs::path(png_library.dli_fname),
+         "undefined symbol: veludra_window_" VELUDRA_ENTRY_VERSION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder elsewhere;
+        program = elsewhere / "veludra";
+        fs::copy_file(VELUDRA_BINARY, program);
+        if (c.module_from) fs::copy_file(*c.module_from, elsewhere / "veludra-window.so");
+        const SetVariable no_video_driver("SDL_VIDEODRIVER", "veludra-test-none");
+        const Outcome outcome = run({"--scale", "1"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "veludra: the window's module \"" + (elsewhere / "veludra-window.so").string() +
+                                   "\" cannot be loaded: " + c.reason + "\n");
+        EXPECT_TRUE(work.entries().empty());
+    }
 }
 
 TEST_F(VeludraBinary, WithoutTheWindowBuiltTheWindowRunPointsToHeadless) {

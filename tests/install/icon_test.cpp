@@ -174,21 +174,28 @@ TEST(Icon, SvgPutsTheDotAtTheCentroidOfItsTriangle) {
 }
 
 // The window finds the installed icon through the program's own path, in
-// whichever prefix it was installed.
+// whichever prefix it was installed, and whatever the program's folder below
+// it.
 TEST(Icon, InstalledIconLiesInTheHicolorThemeOfTheProgramsPrefix) {
     struct Case {
         std::string program;
+        std::string program_dir;
         int size_px;
         std::string icon;
     };
     const Case cases[] = {
-        {"/usr/bin/veludra", 64, "/usr/share/icons/hicolor/64x64/apps/io.example.App.png"},
-        {"/usr/local/bin/veludra", 64, "/usr/local/share/icons/hicolor/64x64/apps/io.example.App.png"},
-        {"/tmp/staged/opt/bin/veludra", 16, "/tmp/staged/opt/share/icons/hicolor/16x16/apps/io.example.App.png"},
-        {"/bin/veludra", 256, "/share/icons/hicolor/256x256/apps/io.example.App.png"},
+        {"/usr/libexec/veludra/veludra", "libexec/veludra", 64, "/usr/share/icons/hicolor/64x64/apps/io.example.App.png"},
+        {"/usr/local/libexec/veludra/veludra", "libexec/veludra", 64,
+         "/usr/local/share/icons/hicolor/64x64/apps/io.example.App.png"},
+        {"/tmp/staged/opt/lib64/x/veludra", "lib64/x/", 16,
+         "/tmp/staged/opt/share/icons/hicolor/16x16/apps/io.example.App.png"},
+        {"/opt/bin/veludra", "bin", 32, "/opt/share/icons/hicolor/32x32/apps/io.example.App.png"},
+        {"/libexec/veludra/veludra", "libexec/veludra", 256, "/share/icons/hicolor/256x256/apps/io.example.App.png"},
     };
     for (const Case& installed : cases) {
-        EXPECT_EQ(installed_icon_path(installed.program, "io.example.App", installed.size_px).string(), installed.icon)
+        EXPECT_EQ(installed_icon_path(installed.program, installed.program_dir, "io.example.App", installed.size_px)
+                      .string(),
+                  installed.icon)
             << installed.program;
     }
 }

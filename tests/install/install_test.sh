@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD WORK VERSION APP_ID SOURCE
+# install_test.sh BUILD WORK VERSION APP_ID SOURCE PROGRAM_DIR WINDOW
 # Installs the build BUILD into a fresh prefix under WORK and checks what
 # lands there: exactly the expected files, each accepted by its own validator
 # (desktop-file-validate, appstreamcli, man and groff), the icons at their
 # sizes, and an installed program that runs and agrees with the metainfo on
-# its version. Exit status 77 (a skip) only when a validator is missing.
+# its version. The program lies in PROGRAM_DIR (libexec/veludra) with bin/ a link
+# to it; when WINDOW is 1 its window's module lies beside it, and is found
+# there from the prefix and from a copy of the prefix moved elsewhere.
+# Exit status 77 (a skip) only when a validator is missing.
 set -euo pipefail
-build=$1 work=$2 version=$3 app_id=$4 source=$5
+build=$1 work=$2 version=$3 app_id=$4 source=$5 program_dir=$6 window=$7
 
 for tool in desktop-file-validate appstreamcli man groff file gzip; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps)"; exit 77; }
@@ -22,6 +25,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # Every file, and nothing else.
 expected=(
   bin/veludra
+  "$program_dir/veludra"
   share/applications/$app_id.desktop
   share/metainfo/$app_id.metainfo.xml
   share/man/man6/veludra.6.gz
@@ -32,14 +36,46 @@ expected=(
 for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
+[ "$window" = 1 ] && expected+=("$program_dir/veludra-window.so")
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) ||
   fail "the installed files differ from the expected ones (< expected, > installed)"
 [ -x "$prefix/bin/veludra" ] || fail "bin/veludra is not executable"
+case "$(readlink "$prefix/bin/veludra")" in
+  /*) fail "bin/veludra links to an absolute path: $(readlink "$prefix/bin/veludra")";;
+esac
+[ "$prefix/bin/veludra" -ef "$prefix/$program_dir/veludra" ] || fail "bin/veludra does not reach $program_dir/veludra"
 bad_dirs=$(find "$prefix" -type d ! -perm 755)
 [ -z "$bad_dirs" ] || fail "folders without mode 755: $bad_dirs"
 
 # The program runs from the prefix and knows its version.
 [ "$("$prefix/bin/veludra" --version)" = "veludra $version" ] || fail "--version does not print \"veludra $version\""
+
+# The window's module is found beside the program, through the link: the
+# window then opens and, with no video driver to be had, says so; without
+# the module it says that, in one line. Both in a copy of the prefix moved
+# elsewhere too, so nothing of the place it was installed to is kept.
+window_says() {  # PROGRAM: its message when asked for a window, and its status
+  set +e
+  said=$(SDL_VIDEODRIVER=veludra-test-none "$1" 2>&1 >/dev/null)
+  status=$?
+  set -e
+}
+if [ "$window" = 1 ]; then
+  moved=$work/moved
+  rm -rf "$moved"
+  cp -a "$prefix" "$moved"
+  for installed in "$prefix" "$moved"; do
+    window_says "$installed/bin/veludra"
+    [[ $status -eq 1 && "$said" == "veludra: cannot open a window ("* ]] ||
+      fail "the window from $installed did not open its module: status $status, \"$said\""
+  done
+  rm "$moved/$program_dir/veludra-window.so"
+  window_says "$moved/bin/veludra"
+  missing="veludra: the window's module \"$moved/$program_dir/veludra-window.so\" cannot be loaded: cannot open shared object file: No such file or directory"
+  [[ $status -eq 1 && "$said" == "$missing" ]] ||
+    fail "without its module the window says (status $status) \"$said\", not \"$missing\""
+  rm -rf "$moved"
+fi
 
 # Desktop entry: valid, runs the installed program, names the installed icon.
 desktop=$prefix/share/applications/$app_id.desktop

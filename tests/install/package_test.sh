@@ -6,7 +6,8 @@
 # dpkg in a scratch root; then extracts it with
 # dpkg-deb -x and runs the extracted program, whose --version and headless
 # runs must match the REFERENCE build's byte for byte (the package is built
-# with Debian's hardening flags, which must not change what it draws).
+# with Debian's hardening flags, which must not change what it draws), and
+# whose window finds its module beside the program.
 # Exit status 77 (a skip) only when a packaging tool is missing.
 set -euo pipefail
 source=$1 work=$2 version=$3 app_id=$4 reference=$5
@@ -53,6 +54,8 @@ done
 # The files: the installed set, with the Debian changelog, under /usr.
 expected=(
   usr/bin/veludra
+  usr/libexec/veludra/veludra
+  usr/libexec/veludra/veludra-window.so
   usr/share/applications/$app_id.desktop
   usr/share/metainfo/$app_id.metainfo.xml
   usr/share/man/man6/veludra.6.gz
@@ -71,7 +74,11 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . ! -type d |
   fail "the package's files differ from the expected ones (< expected, > packaged)"
 gzip -cd "$root/usr/share/doc/veludra/changelog.gz" | head -n 1 | grep -qF "veludra ($version)" ||
   fail "the changelog's latest entry is not version $version"
-case "$(file -b "$root/usr/bin/veludra")" in *", stripped"*) ;; *) fail "usr/bin/veludra is not stripped";; esac
+[ "$(readlink "$root/usr/bin/veludra")" = ../libexec/veludra/veludra ] ||
+  fail "usr/bin/veludra is not a link to ../libexec/veludra/veludra"
+for program in usr/libexec/veludra/veludra usr/libexec/veludra/veludra-window.so; do
+  case "$(file -b "$root/$program")" in *", stripped"*) ;; *) fail "$program is not stripped";; esac
+done
 
 # dpkg installs it and removes it again without a trace, in a scratch root of
 # its own (its dependencies are not there, so they are not checked).
@@ -105,6 +112,15 @@ keys="enter x x"  # the three-sides construction, its readouts in single precisi
 "$reference" --headless --keys "$keys" --screenshot "$runs/lesson-reference.png" --trace "$runs/lesson-reference.txt"
 cmp -s "$runs/lesson.png" "$runs/lesson-reference.png" || fail "the packaged program draws the lesson differently"
 cmp -s "$runs/lesson.txt" "$runs/lesson-reference.txt" || fail "the packaged program traces the lesson differently"
+
+# Its window opens its module: with no video driver to be had, the window
+# itself is what fails.
+set +e
+said=$(SDL_VIDEODRIVER=veludra-test-none "$veludra" 2>&1 >/dev/null)
+status=$?
+set -e
+[[ $status -eq 1 && "$said" == "veludra: cannot open a window ("* ]] ||
+  fail "the packaged window did not open its module: status $status, \"$said\""
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "packaged, linted, extracted and run: $package"

@@ -34,6 +34,8 @@ const std::vector<PlatformHeader> platform_headers = {
     {"emscripten", {"hosts/web"}},
     {"png.h", {"files"}},
     {"gif_lib.h", {"files"}},
+    // Only the window's loader opens a module (hosts/sdl/window_module.cpp).
+    {"dlfcn.h", {"hosts/sdl"}},
 };
 
 const SourceTree& source_tree() {
@@ -67,6 +69,34 @@ TEST(SourceTree, TheCommandLineHeaderIncludesNoHost) {
         EXPECT_FALSE(name.starts_with("hosts/sdl/") || name.starts_with("hosts/headless/") ||
                      name.starts_with("hosts/web/"))
             << name;
+    }
+}
+
+// The program links none of the window but its module's loader
+// (hosts/sdl/window_module.h and .cpp), so that a headless run loads no
+// library of the window: the program includes no other header of
+// hosts/sdl, and the loader no header of SDL or X.
+TEST(SourceTree, TheProgramSeesTheWindowOnlyThroughItsModule) {
+    for (const auto& [path, text] : source_tree()) {
+        if (!path.starts_with("app/")) continue;
+        for (const std::string& name : quoted_includes(text)) {
+            if (name.starts_with("hosts/sdl/")) {
+                EXPECT_EQ(name, "hosts/sdl/window_module.h") << path;
+            }
+        }
+    }
+    SourceTree loader;
+    for (const char* path : {"hosts/sdl/window_module.h", "hosts/sdl/window_module.cpp"}) {
+        const auto file = source_tree().find(path);
+        ASSERT_NE(file, source_tree().end()) << path;
+        loader.insert(*file);
+    }
+    const std::vector<std::string> found = misplaced_platform_headers(loader, {{"SDL", {}}, {"X11/", {}}});
+    EXPECT_TRUE(found.empty()) << listed(found);
+    for (const auto& [path, text] : loader) {
+        for (const std::string& name : quoted_includes(text)) {
+            EXPECT_TRUE(name == "hosts/sdl/window_module.h" || !name.starts_with("hosts/sdl/")) << path << ": " << name;
+        }
     }
 }
 

@@ -171,10 +171,14 @@ std::string icon_svg() {
     return svg;
 }
 
-std::filesystem::path installed_icon_path(const std::filesystem::path& program_path, std::string_view app_id,
+std::filesystem::path installed_icon_path(const std::filesystem::path& program_path,
+                                          const std::filesystem::path& program_dir, std::string_view app_id,
                                           int size_px) {
     const std::string size_name = std::to_string(size_px) + "x" + std::to_string(size_px);
-    const std::filesystem::path prefix = program_path.parent_path().parent_path();
+    std::filesystem::path prefix = program_path.parent_path();
+    for (const auto& folder : program_dir) {
+        if (!folder.empty()) prefix = prefix.parent_path();
+    }
     return prefix / "share/icons/hicolor" / size_name / "apps" / (std::string(app_id) + ".png");
 }
 

@@ -24,9 +24,11 @@ std::vector<std::uint32_t> draw_icon(int size_px);
 std::string icon_svg();
 
 // Where an install puts the PNG icon of size_px x size_px for a program at
-// program_path (<prefix>/bin/veludra): the freedesktop hicolor theme of the
+// program_path, in the folder program_dir below its prefix
+// (<prefix>/libexec/veludra/veludra): the freedesktop hicolor theme of the
 // same prefix, <prefix>/share/icons/hicolor/<n>x<n>/apps/<app_id>.png.
-std::filesystem::path installed_icon_path(const std::filesystem::path& program_path, std::string_view app_id,
+std::filesystem::path installed_icon_path(const std::filesystem::path& program_path,
+                                          const std::filesystem::path& program_dir, std::string_view app_id,
                                           int size_px);
 
 }  // namespace veludra

@@ -14,8 +14,10 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
     host.set_key_wait_ticks(key_wait_ticks);
     host.set_key_waits(times.key_wait_ticks);
     host.set_marks(times.marks);
-    Screen screen(host, trace);
+    // The screen draws on the run's surface, which is then the screen the
+    // run stopped at.
     HeadlessRun run;
+    Screen screen(host, run.surface, trace);
     try {
         run.status = program(screen);
     } catch (const ProgramExit& exit) {
@@ -23,9 +25,10 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
     }
     run.program_ended = !host.keys_ran_out();
     host.finish_frames(run.program_ended ? HeadlessHost::RunEnd::program_ended : HeadlessHost::RunEnd::keys_ran_out);
-    run.surface = screen.surface();
     run.marked = host.marked_screens();
-    if (run.program_ended && !host.in_lesson()) run.last_lesson_screen = host.last_lesson_screen();
+    if (run.program_ended && !host.in_lesson() && host.last_lesson_screen()) {
+        run.last_lesson_screen = std::make_unique<const Surface>(*host.last_lesson_screen());
+    }
     return run;
 }
 

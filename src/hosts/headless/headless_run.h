@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,10 @@ struct HeadlessRun {
     int status = 0;                  // the program's exit status
     std::vector<Surface> marked;     // the screens of the marked moments reached (see headless_host.h)
     // The screen when the program last left a lesson, if it left one and
-    // then ended: the finished figure of a recorded session.
-    std::optional<Surface> last_lesson_screen;
+    // then ended: the finished figure of a recorded session. Held apart,
+    // since an empty std::optional of a screen still costs every run the
+    // writing of 300 KB (GCC 12 zeroes its storage).
+    std::unique_ptr<const Surface> last_lesson_screen;
 };
 
 // What a record adds to a replay: the seconds waited for each key

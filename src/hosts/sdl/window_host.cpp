@@ -88,7 +88,7 @@ std::int64_t real_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
-// The icon as installed beside the program (cmake --install puts it in
+// The icon as installed with the program (cmake --install puts it in
 // <prefix>/share/icons/hicolor/64x64/apps/), read as 0xAARRGGBB pixels; else
 // the same icon drawn here, for a program run from its build folder.
 struct Icon {
@@ -101,7 +101,7 @@ Icon window_icon() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const std::filesystem::path installed = installed_icon_path(program, app_id, size_px);
+        const std::filesystem::path installed = installed_icon_path(program, program_dir, app_id, size_px);
         if (std::optional<std::vector<std::uint32_t>> pixels = read_argb_png(installed, size_px)) {
             return {size_px, std::move(*pixels)};
         }

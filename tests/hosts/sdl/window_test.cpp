@@ -879,11 +879,17 @@ TEST_F(WindowTest, TheIconIsTheInstalledOneWhenThereIsOneElseItsOwn) {
     type({"Escape"});
     expect_exit_status_zero();
 
+    // A prefix laid out as an install lays it: the program and its module
+    // in their folder, a link to the program in bin/.
     const fs::path prefix = folder_ / "prefix";
+    const fs::path program_folder = prefix / program_dir;
     fs::create_directories(prefix / "bin");
+    fs::create_directories(program_folder);
     const fs::path icons = prefix / "share/icons/hicolor/64x64/apps";
     fs::create_directories(icons);
-    fs::copy_file(VELUDRA_BINARY, prefix / "bin/veludra");
+    fs::copy_file(VELUDRA_BINARY, program_folder / "veludra");
+    fs::copy_file(fs::path(VELUDRA_BINARY).parent_path() / "veludra-window.so", program_folder / "veludra-window.so");
+    fs::create_symlink(fs::relative(program_folder / "veludra", prefix / "bin"), prefix / "bin/veludra");
     std::vector<std::uint32_t> pattern(64 * 64);
     for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = 0xFF000000u | std::uint32_t(i * 2654435761u >> 8);
     png_image image{};
