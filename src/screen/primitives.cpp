@@ -24,18 +24,15 @@ std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
     return quotient;
 }
 
-// The minor coordinate at major coordinate m on the line from (m0, n0) to
-// (m1, n1), m0 < m1: the nearest whole value, halves rounded up. This is the
-// pixel that Bresenham's walk picks, computed directly so that the walk can
-// start at the first visible column instead of at a far-off end.
-long minor_at(long m, long m0, long n0, long m1, long n1) {
-    const std::int64_t dm = std::int64_t{m1} - m0;
-    const std::int64_t dn = std::int64_t{n1} - n0;
-    return static_cast<long>(n0 + floor_div(2 * dn * (std::int64_t{m} - m0) + dm, 2 * dm));
-}
-
 }  // namespace
 
+// The pixel in each major column (or row) m from m0 to m1 (m0 < m1) is the
+// ideal line's nearest minor coordinate, halves rounded up:
+// n(m) = floor((2 dn (m - m0) + dm) / 2 dm), as Bresenham's walk picks it.
+// It is worked out with one division where the walk enters the surface and
+// then stepped with its remainder, so that the walk starts at the first
+// visible column instead of at a far-off end and costs no division a pixel;
+// a shallow line's pixels on one row are filled as one span.
 void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colour) {
     const bool x_major = std::labs(to.x_px - from.x_px) >= std::labs(to.y_px - from.y_px);
     // Walk along the major axis from its smaller end, so that a line and the
@@ -55,13 +52,62 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
     const long minor_last = x_major ? last_row : last_column;
     const long first = std::max(m0, 0L);
     const long last = std::min(m1, major_last);
-    for (long m = first; m <= last; ++m) {
-        const long n = minor_at(m, m0, n0, m1, n1);
-        if (n < 0 || n > minor_last) continue;
-        const int x = static_cast<int>(x_major ? m : n);
-        const int y = static_cast<int>(x_major ? n : m);
-        surface.row(y)[x] = colour;
-        surface.mark_row(y, x, x + 1);
+    if (first > last) return;
+
+    const std::int64_t span = 2 * (std::int64_t{m1} - m0);   // the denominator, 2 dm
+    const std::int64_t rise = 2 * (std::int64_t{n1} - n0);   // added at each step, |rise| <= span
+    const std::int64_t at_first = rise * (first - m0) + span / 2;
+    std::int64_t n = n0 + floor_div(at_first, span);
+    std::int64_t remainder = at_first - floor_div(at_first, span) * span;  // 0 <= remainder < span
+    // One column on: n moves by the step's return, -1, 0 or 1.
+    const auto step = [&]() -> int {
+        remainder += rise;
+        if (remainder >= span) {
+            remainder -= span;
+            ++n;
+            return 1;
+        }
+        if (remainder < 0) {
+            remainder += span;
+            --n;
+            return -1;
+        }
+        return 0;
+    };
+
+    // Indexed from the first row: a call for each pixel's row would cost
+    // more than the pixel where the build cannot inline it.
+    Colour* const pixels = surface.row(0);
+    if (x_major) {
+        // One span for each run of columns on the same row.
+        for (long m = first; m <= last;) {
+            const std::int64_t row = n;
+            const long run_start = m;
+            do {
+                ++m;
+                if (m <= last) step();
+            } while (m <= last && n == row);
+            if (row < 0 || row > minor_last) continue;
+            Colour* const start = pixels + row * Surface::width + run_start;
+            if (m - run_start == 1) {
+                *start = colour;
+            } else {
+                std::fill(start, start + (m - run_start), colour);
+            }
+            surface.mark_row(int(row), int(run_start), int(m));
+        }
+    } else {
+        // One pixel a row; where it falls in the surface moves on by a row
+        // and the step.
+        std::int64_t at = first * Surface::width + n;
+        for (long m = first;; ++m) {
+            if (n >= 0 && n <= minor_last) {
+                pixels[at] = colour;
+                surface.mark_row(int(m), int(n), int(n) + 1);
+            }
+            if (m == last) break;
+            at += Surface::width + step();
+        }
     }
 }
 

@@ -1,14 +1,16 @@
 // libFuzzer target: the whole program, in process, on a fuzzed key script.
 // Each input byte becomes one key (see keys_of), the program runs on a
 // headless host with a virtual clock until the keys run out, it ends, or a
-// virtual-time budget is spent; no process, no file, no PNG. Under ASan and
-// UBSan a memory or arithmetic fault aborts; a program that spins without
+// virtual-time budget is spent; no process, no file, no PNG. Under the
+// sanitizers (UBSan alone to fuzz, ASan and UBSan for the corpus) a memory
+// or arithmetic fault aborts; a program that spins without
 // reading a key (the host's runaway guard) aborts too, since the lessons
 // must always come back to the keyboard.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,25 +64,62 @@ std::vector<std::string> keys_of(const std::uint8_t* data, std::size_t size) {
 
 // Lets the headless host decide, and stops the run once the program has
 // read the clock for a day of virtual time, however it got there.
+//
+// In a construction lesson every key but Esc builds the figure again or moves
+// to its next phase, and a build is where nearly all of a run's time goes
+// (the three-sides construction draws 1,300 lines in 637 pauses), while
+// building the same figure again tries nothing new. So a visit to a
+// construction lesson has a budget of pauses: once the lesson has paused that
+// often, the host answers each key it reads with Esc, without using up the
+// input, until the menu is back. The budget lets the three-sides
+// construction be built and replayed once, and the other constructions go
+// through all their phases and start again.
 class BoundedHost final : public Host {
 public:
     static constexpr long clock_reading_budget = HeadlessHost::ticks_per_day;
+    static constexpr long pauses_per_visit = 700;
 
     explicit BoundedHost(std::vector<std::string> keys) : inner_(std::move(keys)) {}
 
     void show(const Surface& surface) override { inner_.show(surface); }
-    std::string take_key() override { return inner_.take_key(); }
+    std::string take_key() override {
+        if (in_construction_ && pauses_ >= pauses_per_visit) {
+            ++escapes_;
+            return esc_;
+        }
+        return inner_.take_key();
+    }
     std::int32_t clock_hundredths() override {
         if (++readings_ > clock_reading_budget) throw ProgramExit{0};
         return inner_.clock_hundredths();
     }
     void beep() override { inner_.beep(); }
+    void pause_started() override {
+        ++pauses_;
+        inner_.pause_started();
+    }
+    void set_caption(std::string_view caption) override { inner_.set_caption(caption); }
+    void set_menu(std::span<const int> item_rows, int highlighted) override {
+        in_construction_ = false;
+        inner_.set_menu(item_rows, highlighted);
+    }
+    void set_lesson_keys(LessonKeys keys) override {
+        in_construction_ = keys == LessonKeys::go_on;
+        pauses_ = 0;
+        inner_.set_lesson_keys(keys);
+    }
+    void text_printed(const PrintedText& text) override { inner_.text_printed(text); }
 
     std::size_t keys_left() const { return inner_.keys_left(); }
+    std::size_t escapes() const { return escapes_; }
 
 private:
     HeadlessHost inner_;
     long readings_ = 0;
+    long pauses_ = 0;
+    bool in_construction_ = false;
+    std::size_t escapes_ = 0;
+    const std::string esc_ = *key_from_name("esc");
 };
 
 // Formats the trace lines (the number printing is part of what is tried)
@@ -97,10 +136,12 @@ public:
 // fuzzer's speed in keys a second, printed when it exits.
 std::uint64_t keys_read = 0;
 std::uint64_t inputs_run = 0;
+std::uint64_t escapes = 0;  // keys the host answered with Esc: not read from inputs
 
 void report_keys_read() {
-    std::fprintf(stderr, "key_script_fuzzer: %llu inputs, %llu keys read\n",
-                 static_cast<unsigned long long>(inputs_run), static_cast<unsigned long long>(keys_read));
+    std::fprintf(stderr, "key_script_fuzzer: %llu inputs, %llu keys read, %llu more answered with Esc\n",
+                 static_cast<unsigned long long>(inputs_run), static_cast<unsigned long long>(keys_read),
+                 static_cast<unsigned long long>(escapes));
 }
 
 }  // namespace
@@ -126,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     keys_read += given - host.keys_left();
+    escapes += host.escapes();
     ++inputs_run;
     return 0;
 }

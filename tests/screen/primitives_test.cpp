@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veludra {
@@ -92,6 +95,79 @@ TEST(Line, CoversTheSamePixelsWhicheverEndComesFirst) {
         draw_line_px(backward, b, a, ink);
         ASSERT_EQ(forward, backward) << a.x_px << "," << a.y_px << " " << b.x_px << "," << b.y_px;
     }
+}
+
+// The line as it was first written: each pixel's minor coordinate by its own
+// division, set one at a time. The walk that steps a remainder and fills
+// spans must draw exactly these pixels and mark exactly this box.
+void per_pixel_line(Surface& surface, PixelPoint from, PixelPoint to, Colour colour) {
+    const auto floor_div = [](std::int64_t numerator, std::int64_t denominator) {
+        std::int64_t quotient = numerator / denominator;
+        if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) --quotient;
+        return quotient;
+    };
+    const bool x_major = std::labs(to.x_px - from.x_px) >= std::labs(to.y_px - from.y_px);
+    long m0 = x_major ? from.x_px : from.y_px, n0 = x_major ? from.y_px : from.x_px;
+    long m1 = x_major ? to.x_px : to.y_px, n1 = x_major ? to.y_px : to.x_px;
+    if (m0 > m1) {
+        std::swap(m0, m1);
+        std::swap(n0, n1);
+    }
+    if (m0 == m1) {
+        surface.set(static_cast<int>(std::clamp(from.x_px, -1L, long{Surface::width})),
+                    static_cast<int>(std::clamp(from.y_px, -1L, long{Surface::height})), colour);
+        return;
+    }
+    const long major_last = (x_major ? Surface::width : Surface::height) - 1;
+    const long minor_last = (x_major ? Surface::height : Surface::width) - 1;
+    long m_low = major_last + 1, m_high = -1, n_low = minor_last + 1, n_high = -1;
+    for (long m = std::max(m0, 0L); m <= std::min(m1, major_last); ++m) {
+        const long n = long(n0 + floor_div(2 * std::int64_t{n1 - n0} * (m - m0) + (m1 - m0),
+                                           2 * std::int64_t{m1 - m0}));
+        if (n < 0 || n > minor_last) continue;
+        if (x_major) {
+            surface.row(int(n))[m] = colour;
+        } else {
+            surface.row(int(m))[n] = colour;
+        }
+        m_low = std::min(m_low, m), m_high = std::max(m_high, m);
+        n_low = std::min(n_low, n), n_high = std::max(n_high, n);
+    }
+    if (m_high < 0) return;
+    if (x_major) {
+        surface.mark_changed({int(m_low), int(n_low), int(m_high) + 1, int(n_high) + 1});
+    } else {
+        surface.mark_changed({int(n_low), int(m_low), int(n_high) + 1, int(m_high) + 1});
+    }
+}
+
+TEST(Line, DrawsThePixelsAndBoxOfThePerPixelWalk) {
+    // From points inside, on the corners and off the surface, to offsets in
+    // every octant, on the axes and diagonals, of one pixel, none, and far
+    // enough to be clipped; each line both ways.
+    const PixelPoint starts[] = {{320, 240}, {0, 0}, {639, 479}, {0, 479}, {-30, 200},
+                                 {700, -40}, {-1, 480}, {17, 3}};
+    const long offsets[] = {-9000, -640, -317, -200, -61, -2, -1, 0, 1, 2, 61, 200, 317, 479, 9000};
+    int lines = 0;
+    for (const PixelPoint a : starts) {
+        for (const long dx : offsets) {
+            for (const long dy : offsets) {
+                const PixelPoint b{a.x_px + dx, a.y_px + dy};
+                for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+                    Surface expected, actual;
+                    expected.clear_changed(), actual.clear_changed();
+                    per_pixel_line(expected, from, to, ink);
+                    draw_line_px(actual, from, to, ink);
+                    ASSERT_EQ(actual, expected) << from.x_px << "," << from.y_px << " to " << to.x_px
+                                                << "," << to.y_px;
+                    ASSERT_EQ(actual.changed(), expected.changed())
+                        << from.x_px << "," << from.y_px << " to " << to.x_px << "," << to.y_px;
+                    lines += count(expected, ink) > 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(lines, 1000);  // most of them reach the surface
 }
 
 TEST(FillBox, TakesCornersInAnyOrderAndClips) {

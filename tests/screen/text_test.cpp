@@ -147,16 +147,22 @@ TEST(Trace, WritesSinglesInTheirShortestForm) {
 }
 
 // The trace's form is std::to_chars's (shortest digits, plain or scientific,
-// whichever is shorter), built by hand for libraries without it: compared
-// here with the real one over singles from every binade, both signs.
+// whichever is shorter), laid out from {fmt}'s digits for the page's library,
+// which has no floating to_chars: compared here with the real one over
+// singles from every binade, both signs.
 TEST(Trace, WritesSinglesAsToCharsDoes) {
     const auto expected = [](float value) {
         char buffer[64];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
         return std::string(buffer, result.ptr);
     };
+    // 2^-96, 2^87 and 2^90: at a power of two the singles below lie twice as
+    // close as those above, and the shortest digits that read back are not
+    // the nearest ones of their length (those, below, read back as another
+    // single), so a search that rounds to 1, 2, ... digits takes one too many.
     for (const float value : {1e5f, 300.f, 1e-5f, 123456789.f, 1e16f, 0.001f, 1.5e-45f,
-                              3.4028235e38f, -0.f, 0.f, 1.f, 1e6f, 1234567.f, 0.0001f}) {
+                              3.4028235e38f, -0.f, 0.f, 1.f, 1e6f, 1234567.f, 0.0001f,
+                              0x1p-96f, 0x1p87f, 0x1p90f}) {
         EXPECT_EQ(trace_number(value), expected(value)) << expected(value);
     }
     // A stride that is prime to every power of two visits all exponents and
