@@ -1,8 +1,8 @@
 // The GIF of each lesson's first build and of a whole tour, as
 // `veludra --headless --keys ... --gif FILE.gif` makes it, but into memory:
-// what is measured is the run, the rendering of the changed boxes and
-// giflib's encoding. The counters give the file's size, its frames and how
-// long it plays.
+// what is measured is the run, the changed boxes and their encoding, and
+// apart from it the run of the same keys that surveys the colours. The
+// counters give the file's size and its frames.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,8 +66,22 @@ void lesson_gif(benchmark::State& state, const GifCase& gif_case, int scale) {
     state.counters["frames"] = frames;
 }
 
+// The run of the same keys before, which finds the palette's order.
+void colour_survey(benchmark::State& state, const GifCase& gif_case) {
+    const std::vector<std::string> keys = parse_key_script(gif_case.keys);
+    for (auto _ : state) {
+        GifColourSurvey survey;
+        const HeadlessRun run = run_headless(keys, run_program, nullptr, &survey, gif_case.key_ticks);
+        benchmark::DoNotOptimize(survey.order());
+        (void)run;
+    }
+}
+
 const int registered = [] {
     for (const GifCase& gif_case : cases()) {
+        benchmark::RegisterBenchmark((std::string(gif_case.name) + "/survey").c_str(),
+                                     [&gif_case](benchmark::State& state) { colour_survey(state, gif_case); })
+            ->Unit(benchmark::kMillisecond);
         for (const int scale : {1, 3}) {
             benchmark::RegisterBenchmark((std::string(gif_case.name) + "/scale" + std::to_string(scale)).c_str(),
                                          [&gif_case, scale](benchmark::State& state) { lesson_gif(state, gif_case, scale); })

@@ -122,9 +122,9 @@ int run_scripted(CommandLine& command) {
     const std::int64_t gif_key_ticks = ticks_of_seconds(command.gif_key_s);
     std::optional<TraceFileSink> trace_sink;
     if (trace) trace_sink.emplace(*trace);
-    // On the heap, and only for a GIF: the writer holds two screens, and
-    // an empty std::optional of it is still written through (GCC 12 zeroes
-    // its storage), a cost of 600 KB of fresh stack to every run.
+    // On the heap, and only for a GIF: the writer holds a screen, and an
+    // empty std::optional of it is still written through (GCC 12 zeroes
+    // its storage), a cost of 300 KB of fresh stack to every run.
     std::unique_ptr<GifWriter> gif_writer;
     if (gif) {
         // The GIF's palette puts first the colours most frames draw, which

@@ -1,6 +1,7 @@
 // The animated GIF of a headless run (--gif): the frames the host hands over
-// (see frame_sink.h), encoded as they come, so that memory stays at one
-// frame whatever the run's length.
+// (see frame_sink.h), each encoded as it comes, against the screen the
+// frames so far show, and written when the next one tells its delay, so
+// that memory stays at one frame whatever the run's length.
 //
 // The file: a logical screen of 640 x 480 times the scale, the 16 colours
 // of the style's ink as its global palette in the order a GifColourOrder
@@ -33,7 +34,8 @@
 // there are. The last frame gets the time to the end plus the hold. Frames
 // less than 2 hundredths apart (at high speeds) are merged into one, since
 // browsers stretch such short delays to a tenth of a second and would slow
-// the animation down.
+// the animation down: the later one is encoded again over both boxes, in
+// place of the one that waits.
 #pragma once
 
 #include <array>
@@ -68,6 +70,14 @@ private:
     std::array<std::int64_t, 16> pixels_{};
 };
 
+// A run of pixels of one GIF index that all change, or all stay as the
+// frame before left them: what a GifWriter chooses transparency for.
+struct GifStretch {
+    std::uint32_t length = 0;
+    std::uint8_t pixel = 0;
+    bool staying = false;
+};
+
 class GifWriter final : public FrameSink {
 public:
     // The sink receives the file's bytes; what it throws comes out of the
@@ -90,14 +100,21 @@ public:
 
 private:
     static constexpr int no_transparency = -1;
+    // Encodes the screen over pending_box_ as the pending frame's image and
+    // shows it (see show).
+    void encode_pending(const Surface& surface);
+    // shown_ takes the surface over pending_box_; unshow puts back what was
+    // there, for a frame that comes too soon and joins the pending one.
+    void show(const Surface& surface);
+    void unshow();
+    // Writes the pending image with its delay.
     void write_pending(std::int64_t delay_hundredths);
-    // One image: its graphics control block, descriptor and data (in GIF
-    // palette indices), handed to the sink.
-    void put_image(int left, int top, int width, int height, std::span<const std::uint8_t> pixels,
+    // One image of these runs (in GIF palette indices): its graphics control
+    // block, descriptor and data, handed to the sink.
+    void put_image(int left, int top, int width, int height, std::span<const PixelRun> runs,
                    int delay_hundredths, int transparent);
     void put_encoded(int left, int top, int width, int height, const std::vector<std::uint8_t>& data,
                      int delay_hundredths, int transparent);
-    void keep_source(const Surface& surface, const PixelBox& box);
 
     ByteSink sink_;
     ImageStyle style_;
@@ -105,19 +122,32 @@ private:
     std::int64_t hold_hundredths_;
     GifColourOrder order_;
 
-    bool pending_ = false;  // a frame waits for its delay
+    // A frame is encoded when it comes and written when the next one tells
+    // its delay.
+    bool pending_ = false;
     PixelBox pending_box_;  // in source pixels
-    IndexedImage pending_image_;  // pending_box_ rendered
-    Surface pending_source_;      // the screen over pending_box_
-    Surface shown_;               // the screen the frames written so far show
-    bool first_ = true;           // no frame written yet
     std::int64_t pending_tick_ = 0;
+    struct Image {
+        int left = 0, top = 0, width = 0, height = 0;  // in output pixels
+        int transparent = no_transparency;
+    };
+    Image image_;                             // the pending frame's
+    std::vector<std::uint8_t> image_codes_;   // and its data
+    Surface shown_;  // the screen the frames so far show, the pending one too
+    std::vector<std::uint8_t> shown_before_;  // shown_ over pending_box_ before it
+    bool first_ = true;                       // no frame written yet
     int frames_written_ = 0;
 
     GifLzw lzw_;
-    // Reused from frame to frame: the two forms of a frame, their codes,
-    // and the bytes of the image handed to the sink.
-    std::vector<std::uint8_t> plain_, marked_, choices_, plain_codes_, marked_codes_, bytes_;
+    // Reused from frame to frame: the rendered boxes, the frame's stretches
+    // and the choice of transparency for each, the runs of the two forms
+    // and the transparent one's codes, and the bytes of the image handed
+    // to the sink.
+    IndexedImage now_image_, before_image_;
+    std::vector<GifStretch> stretches_;
+    std::vector<std::uint8_t> choices_;
+    std::vector<PixelRun> plain_, marked_;
+    std::vector<std::uint8_t> marked_codes_, plain_codes_, bytes_;
 };
 
 }  // namespace veludra

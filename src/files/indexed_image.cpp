@@ -36,14 +36,13 @@ const Palette& palette_of(Ink ink) {
     return palette_rgb;
 }
 
-IndexedImage render_image(const Surface& surface, const PixelBox& box_, const ImageStyle& style) {
+void render_image(const Surface& surface, const PixelBox& box_, const ImageStyle& style, IndexedImage& image) {
     const PixelBox box = clipped(box_);
     const int scale = style.scale;
-    IndexedImage image;
-    if (box.empty()) return image;
-    image.width = box.width() * scale;
-    image.height = box.height() * scale;
+    image.width = box.empty() ? 0 : box.width() * scale;
+    image.height = box.empty() ? 0 : box.height() * scale;
     image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
+    if (box.empty()) return;
     const bool thicken = style.ink == Ink::paper && scale >= 2;
 
     for (int y = box.top; y < box.bottom; ++y) {
@@ -76,6 +75,11 @@ IndexedImage render_image(const Surface& surface, const PixelBox& box_, const Im
             }
         }
     }
+}
+
+IndexedImage render_image(const Surface& surface, const PixelBox& box, const ImageStyle& style) {
+    IndexedImage image;
+    render_image(surface, box, style, image);
     return image;
 }
 

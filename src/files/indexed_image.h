@@ -51,6 +51,8 @@ struct IndexedImage {
 // scale, heavier on paper, and a figure's shape and its text stay as they
 // were (only background is inked, never another colour).
 IndexedImage render_image(const Surface& surface, const PixelBox& box, const ImageStyle& style);
+// The same into `image`, whose storage is reused (a GIF renders a box a frame).
+void render_image(const Surface& surface, const PixelBox& box, const ImageStyle& style, IndexedImage& image);
 
 // The whole surface, (640 * scale) by (480 * scale).
 IndexedImage render_image(const Surface& surface, const ImageStyle& style);

@@ -44,10 +44,12 @@ field() { dpkg-deb -f "$package" "$1"; }
 name_and_address='^[^<]+ <[^@<>]+@[^<>]+>$'
 [[ "$(field Maintainer)" =~ $name_and_address ]] || fail "Maintainer \"$(field Maintainer)\" is not a name and an address"
 depends=$(field Depends)
-for library in libc6 libgif7 libpng16-16 libsdl2-2.0-0 libstdc++6; do
+for library in libc6 libpng16-16 libsdl2-2.0-0 libstdc++6; do
   [[ ",$depends" == *", $library ("* || ",$depends" == *",$library ("* ]] ||
     fail "Depends lacks $library: $depends"
 done
+# The program writes its GIFs itself; only the tests read them with giflib.
+[[ "$depends" != *libgif* ]] || fail "Depends has giflib: $depends"
 
 # The files: the installed set, with the Debian changelog, under /usr.
 expected=(
