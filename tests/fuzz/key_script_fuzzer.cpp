@@ -94,9 +94,9 @@ public:
         return inner_.clock_hundredths();
     }
     void beep() override { inner_.beep(); }
-    void pause_started() override {
+    void pause_started(long hundredths) override {
         ++pauses_;
-        inner_.pause_started();
+        inner_.pause_started(hundredths);
     }
     void set_caption(std::string_view caption) override { inner_.set_caption(caption); }
     void set_menu(std::span<const int> item_rows, int highlighted) override {
