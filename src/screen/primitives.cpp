@@ -78,6 +78,7 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
     // Indexed from the first row: a call for each pixel's row would cost
     // more than the pixel where the build cannot inline it.
     Colour* const pixels = surface.row(0);
+    long m_low = -1, m_high = -1, n_first = 0, n_last = 0;
     if (x_major) {
         // One span for each run of columns on the same row.
         for (long m = first; m <= last;) {
@@ -94,7 +95,9 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
             } else {
                 std::fill(start, start + (m - run_start), colour);
             }
-            surface.mark_row(int(row), int(run_start), int(m));
+            surface.mark_row_span(int(row), int(run_start), int(m));
+            if (m_low < 0) m_low = run_start, n_first = long(row);
+            m_high = m - 1, n_last = long(row);
         }
     } else {
         // One pixel a row; where it falls in the surface moves on by a row
@@ -103,11 +106,21 @@ void draw_line_px(Surface& surface, PixelPoint from, PixelPoint to, Colour colou
         for (long m = first;; ++m) {
             if (n >= 0 && n <= minor_last) {
                 pixels[at] = colour;
-                surface.mark_row(int(m), int(n), int(n) + 1);
+                surface.mark_row_span(int(m), int(n), int(n) + 1);
+                if (m_low < 0) m_low = m, n_first = long(n);
+                m_high = m, n_last = long(n);
             }
             if (m == last) break;
             at += Surface::width + step();
         }
+    }
+    if (m_low < 0) return;
+    // n only rises or only falls along the walk: its ends are the box's.
+    const long n_low = std::min(n_first, n_last), n_high = std::max(n_first, n_last);
+    if (x_major) {
+        surface.mark_box({int(m_low), int(n_low), int(m_high) + 1, int(n_high) + 1});
+    } else {
+        surface.mark_box({int(n_low), int(m_low), int(n_high) + 1, int(m_high) + 1});
     }
 }
 

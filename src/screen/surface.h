@@ -101,6 +101,14 @@ public:
         span = span.united({left, right});
         changed_ = changed_.united({left, y_px, right, y_px + 1});
     }
+    // The same in two steps, for a primitive that marks hundreds of rows
+    // (a line): each row's span, then once the box around all of them, which
+    // must hold every span so marked.
+    void mark_row_span(int y_px, int left, int right) {
+        RowSpan& span = spans_[std::size_t(y_px)];
+        span = span.united({left, right});
+    }
+    void mark_box(const PixelBox& box) { changed_ = changed_.united(box); }
     void clear_changed() {
         for (int y = changed_.top; y < changed_.bottom; ++y) spans_[std::size_t(y)] = {};
         changed_ = {};
