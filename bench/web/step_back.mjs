@@ -25,7 +25,9 @@ const before = headlessScreen(veludra, all);
 const after = headlessScreen(veludra, back);
 
 const server = await serve(site);
-const browser = await startBrowser();
+// A window in which the page shows the screen at its own 640 x 480 pixels,
+// which the watcher reads.
+const browser = await startBrowser({ width: 700, height: 520 });
 const times = [];
 try {
   const page = await browser.context.newPage();
