@@ -30,6 +30,14 @@ PixelBox ChangedRuns::take_changes(const Surface& surface, Surface& shown, const
     return changed;
 }
 
+void ChangedRuns::mark(const PixelBox& box) {
+    const RowSpan columns{std::max(box.left, 0), std::min(box.right, Surface::width)};
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, Surface::height); ++y) {
+        RowSpan& run = rows_[std::size_t(y)];
+        run = run.united(columns);
+    }
+}
+
 void ChangedRuns::rendered(int top, int bottom) {
     for (int y = top; y < bottom; ++y) rows_[std::size_t(y)] = {};
 }

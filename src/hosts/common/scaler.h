@@ -59,6 +59,9 @@ public:
     // only within the spans the surface marks drawn in the box's rows, and
     // notes the runs; returns the box around them (empty when none).
     PixelBox take_changes(const Surface& surface, Surface& shown, const PixelBox& box);
+    // Marks the box's pixels to render again, changed or not (what an
+    // overlay covered).
+    void mark(const PixelBox& box);
     // Marks the rows' runs rendered.
     void rendered(int top, int bottom);
 

@@ -165,6 +165,10 @@ private:
     // black, when whole_window) and returns the window's rectangle that it
     // changed; the rectangles to send for it are left in update_rects_.
     SDL_Rect render_picture(PixelBox box, bool whole_window);
+    // The box of the screen whose pixels the window's rectangle shows, a
+    // pixel more on each side for the blended ones; empty when the rectangle
+    // is not all inside the picture.
+    PixelBox screen_under(const PixelRect& rect) const;
     // Sends a rectangle of the window surface to the display.
     void send(const SDL_Rect& rect);
     // Sends the rectangles of update_rects_.
@@ -193,6 +197,7 @@ private:
     ChangedRuns changed_;  // what changed in it and is not presented yet
     PixelBox pending_;     // the box around the changed runs
     bool redraw_all_ = true;  // the window surface needs the whole picture and its bars
+    bool overlays_changed_ = false;  // the overlays drawn are not the ones to show now
     bool window_shown_ = false;
     SDL_Surface* window_surface_ = nullptr;  // owned by the window
     Scaler scaler_;
@@ -274,7 +279,7 @@ void WindowHost::show(const Surface& surface) {
         pending_ = pending_.united(changed_.take_changes(surface, shown_, box));
         loop_.drawn();
     }
-    if ((!pending_.empty() || redraw_all_) && real_us() - last_present_us_ >= frame_interval_us_) {
+    if ((!pending_.empty() || redraw_all_ || overlays_changed_) && real_us() - last_present_us_ >= frame_interval_us_) {
         present_pending();
     }
 }
@@ -320,7 +325,7 @@ WindowHost::Overlays WindowHost::overlays_now() const {
 }
 
 void WindowHost::overlays_may_have_changed() {
-    if (overlays_now() != drawn_overlays_) redraw_all_ = true;
+    if (overlays_now() != drawn_overlays_) overlays_changed_ = true;
 }
 
 SDL_Rect WindowHost::draw_overlays() {
@@ -539,28 +544,56 @@ void WindowHost::present_pending() {
     }
     if (window_surface_ == nullptr) lay_out();
     if (window_surface_ == nullptr) return;
-    if (!redraw_all_ && pending_.empty()) return;
-    // Overlays that changed since they were drawn (a notice gone) need the
-    // whole window.
+    if (!redraw_all_ && !overlays_changed_ && pending_.empty()) return;
     overlays_may_have_changed();
+    // Overlays that changed (a notice gone): the picture goes back under the
+    // old ones and the new go on top. Old ones that reach past the picture,
+    // over the bars, need the whole window.
+    PixelBox box = pending_;
+    const SDL_Rect old_overlays = overlays_rect_;
+    if (overlays_changed_ && !redraw_all_) {
+        const PixelBox under = screen_under({old_overlays.x, old_overlays.y, old_overlays.w, old_overlays.h});
+        if (under.empty() && old_overlays.w > 0 && old_overlays.h > 0) {
+            redraw_all_ = true;
+        } else {
+            changed_.mark(under);
+            box = box.united(under);
+        }
+    }
     const bool whole = redraw_all_;
-    const SDL_Rect covered =
-        render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : pending_, whole);
-    if (whole) {
-        overlays_rect_ = draw_overlays();
-    } else if (SDL_HasIntersection(&covered, &overlays_rect_) == SDL_TRUE) {
-        // The picture drawn over them: they go on top again, the same as
-        // they were, so the rectangles of the picture hold all that changed.
+    const SDL_Rect covered = render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : box, whole);
+    if (whole || overlays_changed_ || SDL_HasIntersection(&covered, &overlays_rect_) == SDL_TRUE) {
+        // Drawn over by the picture, they go on top again, so the
+        // rectangles of the picture hold all that changed but new overlays.
         overlays_rect_ = draw_overlays();
     }
     if (whole) {
         send({0, 0, window_surface_->w, window_surface_->h});
     } else {
         send_update();
+        if (overlays_changed_ && overlays_rect_.w > 0 && overlays_rect_.h > 0) send(overlays_rect_);
     }
+    overlays_changed_ = false;
     redraw_all_ = false;
     pending_ = {};
     last_present_us_ = real_us();
+}
+
+PixelBox WindowHost::screen_under(const PixelRect& rect) const {
+    const PixelRect& picture = scaler_.picture();
+    if (rect.width <= 0 || rect.height <= 0 || picture.width <= 0 || picture.height <= 0) return {};
+    if (rect.x < picture.x || rect.y < picture.y || rect.x + rect.width > picture.x + picture.width ||
+        rect.y + rect.height > picture.y + picture.height) {
+        return {};
+    }
+    const auto down = [](long long offset, int screen, int target) { return int(offset * screen / target); };
+    const auto up = [](long long offset, int screen, int target) {
+        return int((offset * screen + target - 1) / target);
+    };
+    return {std::max(down(rect.x - picture.x, Surface::width, picture.width) - 1, 0),
+            std::max(down(rect.y - picture.y, Surface::height, picture.height) - 1, 0),
+            std::min(up(rect.x + rect.width - picture.x, Surface::width, picture.width) + 1, Surface::width),
+            std::min(up(rect.y + rect.height - picture.y, Surface::height, picture.height) + 1, Surface::height)};
 }
 
 SDL_Rect WindowHost::render_picture(PixelBox box, bool whole_window) {

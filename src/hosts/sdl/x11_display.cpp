@@ -2,10 +2,19 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+
+// The Display's insides, for its buffer of requests; the header also
+// defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace veludra {
 namespace {
@@ -47,45 +56,69 @@ std::optional<X11Display> X11Display::of(SDL_Window* window) {
 
 X11Display::X11Display(void* display, unsigned long window) : display_(display), window_(window) {
     auto* x = static_cast<Display*>(display);
+    xcb_connection_t* connection = XGetXCBConnection(x);
+    connection_ = connection;
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, window, &attributes) != 0) {
-        visual_ = attributes.visual;
-        depth_ = attributes.depth;
-        gc_ = XCreateGC(x, window, 0, nullptr);
+    if (XGetWindowAttributes(x, window, &attributes) == 0) return;
+    depth_ = attributes.depth;
+    // The pixels go as they lie in the surface, so the server must read
+    // them in this machine's byte order, whole bytes to a pixel.
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const bool native_order = setup->image_byte_order == (SDL_BYTEORDER == SDL_LIL_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST
+                                                                                         : XCB_IMAGE_ORDER_MSB_FIRST);
+    for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0;
+         xcb_format_next(&format)) {
+        if (format.data->depth != depth_) continue;
+        bits_per_pixel_ = format.data->bits_per_pixel;
+        scanline_pad_ = format.data->scanline_pad;
     }
-}
-
-void X11Display::ImageOver::operator()(void* image) const {
-    auto* x_image = static_cast<XImage*>(image);
-    x_image->data = nullptr;  // SDL's pixels, not the image's to free
-    XDestroyImage(x_image);
-}
-
-void* X11Display::image_for(const SDL_Surface& surface) const {
-    if (image_ && image_pixels_ == surface.pixels && image_width_ == surface.w && image_height_ == surface.h &&
-        image_pitch_ == surface.pitch) {
-        return image_.get();
+    if (!native_order || bits_per_pixel_ % 8 != 0 || scanline_pad_ % 8 != 0 || bits_per_pixel_ == 0 ||
+        scanline_pad_ == 0) {
+        return;
     }
-    image_.reset();
-    XImage* image = XCreateImage(static_cast<Display*>(display_), static_cast<Visual*>(visual_), unsigned(depth_),
-                                 ZPixmap, 0, static_cast<char*>(surface.pixels), unsigned(surface.w),
-                                 unsigned(surface.h), 32, surface.pitch);
-    if (image == nullptr) return nullptr;
-    image_.reset(image);
-    image_pixels_ = surface.pixels;
-    image_width_ = surface.w;
-    image_height_ = surface.h;
-    image_pitch_ = surface.pitch;
-    return image;
+    // A request's length counts 4-byte words in 16 bits unless the
+    // connection has BIG-REQUESTS; staying under that needs no query.
+    constexpr std::size_t put_header_bytes = 24;
+    max_put_bytes_ = 65535 * 4 - put_header_bytes;
+    gc_ = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc_, std::uint32_t(window), 0, nullptr);
 }
 
 bool X11Display::put(const SDL_Surface& surface, std::span<const PixelRect> rects) const {
-    if (gc_ == nullptr || display_lost != 0) return false;
-    auto* image = static_cast<XImage*>(image_for(surface));
-    if (image == nullptr || image->bits_per_pixel != surface.format->BitsPerPixel) return false;
+    if (gc_ == 0 || display_lost != 0 || surface.format->BitsPerPixel != bits_per_pixel_) return false;
+    auto* connection = static_cast<xcb_connection_t*>(connection_);
+    const std::size_t pixel_bytes = std::size_t(bits_per_pixel_) / 8;
+    const std::size_t pad_bytes = std::size_t(scanline_pad_) / 8;
+    const auto* pixels = static_cast<const std::uint8_t*>(surface.pixels);
+    const auto pitch = std::size_t(surface.pitch);
     for (const PixelRect& rect : rects) {
-        XPutImage(static_cast<Display*>(display_), window_, static_cast<GC>(gc_), image, rect.x, rect.y, rect.x,
-                  rect.y, unsigned(rect.width), unsigned(rect.height));
+        if (rect.width <= 0 || rect.height <= 0) continue;
+        const std::size_t row_bytes = std::size_t(rect.width) * pixel_bytes;
+        const std::size_t padded_bytes = (row_bytes + pad_bytes - 1) / pad_bytes * pad_bytes;
+        const int band_rows = int(std::max<std::size_t>(1, max_put_bytes_ / padded_bytes));
+        for (int top = 0; top < rect.height; top += band_rows) {
+            const int rows = std::min(band_rows, rect.height - top);
+            const std::uint8_t* first = pixels + std::size_t(rect.y + top) * pitch + std::size_t(rect.x) * pixel_bytes;
+            const std::size_t size = padded_bytes * std::size_t(rows);
+            const std::uint8_t* data = first;
+            // Rows that lie one after the other in the surface go as they are.
+            if (padded_bytes != pitch && rows > 1) {
+                rows_.resize(size);
+                for (int row = 0; row < rows; ++row) {
+                    std::uint8_t* to = rows_.data() + std::size_t(row) * padded_bytes;
+                    std::memcpy(to, first + std::size_t(row) * pitch, row_bytes);
+                    std::memset(to + row_bytes, 0, padded_bytes - row_bytes);
+                }
+                data = rows_.data();
+            } else if (padded_bytes != row_bytes) {
+                rows_.assign(first, first + row_bytes);
+                rows_.resize(padded_bytes, 0);
+                data = rows_.data();
+            }
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, std::uint32_t(window_), gc_,
+                          std::uint16_t(rect.width), std::uint16_t(rows), std::int16_t(rect.x),
+                          std::int16_t(rect.y + top), 0, std::uint8_t(depth_), std::uint32_t(size), data);
+        }
     }
     return true;
 }
@@ -142,8 +175,20 @@ bool X11Display::window_manager_does_fullscreen() const {
 }
 
 bool X11Display::flush_and_check_queue() const {
-    XFlush(static_cast<Display*>(display_));
-    return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
+    auto* x = static_cast<Display*>(display_);
+    auto* connection = static_cast<xcb_connection_t*>(connection_);
+    // Requests that SDL made through Xlib wait in Xlib's buffer, which the
+    // Display shows to extensions; XFlush sends them before ours.
+    if (x->bufptr != x->buffer) {
+        XFlush(x);
+    } else {
+        if (xcb_flush(connection) <= 0) display_lost = 1;
+        // XCB reads whatever the server has sent while it writes; Xlib,
+        // which owns the events, takes them from XCB only when asked.
+        if (xcb_total_read(connection) != read_taken_) XEventsQueued(x, QueuedAfterReading);
+    }
+    read_taken_ = xcb_total_read(connection);
+    return XEventsQueued(x, QueuedAlready) > 0;
 }
 
 bool X11Display::events_already_queued() const {

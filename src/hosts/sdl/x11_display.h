@@ -1,15 +1,18 @@
 // What the window needs of X11 beyond SDL: its own handlers for X errors and
 // a lost connection, so that either ends the program with one line of ours
 // instead of Xlib's dump and exit; whether a window manager that can make a
-// window full screen is running; and the connection's descriptor, so that an
-// idle wait can sleep in poll() and still wake for a signal.
+// window full screen is running; the connection's descriptor, so that an
+// idle wait can sleep in poll() and still wake for a signal; and the small
+// updates, sent through XCB on SDL's own connection.
 #pragma once
 
 #include <SDL.h>
 
-#include <memory>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "hosts/common/window_geometry.h"
 
@@ -35,7 +38,10 @@ public:
     bool window_manager_does_fullscreen() const;
 
     // Sends what is buffered and tells whether events wait in Xlib's queue
-    // (what waits on the connection, a poll() of it sees).
+    // (what waits on the connection, a poll() of it sees). Only our own
+    // requests buffered goes out through XCB alone, which reads nothing
+    // unless the server has sent something: XFlush would also ask the
+    // connection for events, an empty read or two a tick.
     bool flush_and_check_queue() const;
     // Whether events wait in Xlib's queue already, without any I/O.
     bool events_already_queued() const;
@@ -43,32 +49,31 @@ public:
 
     // Sends rectangles of the window surface's pixels (laid out as the
     // window's visual wants them, as SDL's window surface is) to the window
-    // with a plain PutImage each: Xlib has copied the pixels out when it
-    // returns, so no round trip is needed, where SDL's own update waits for
-    // the server's reply every time. They go out with the next flush (every
-    // wait flushes first). False, with nothing sent, when that is not
-    // possible here.
+    // with a plain PutImage each, straight into XCB's queue: the pixels are
+    // copied out when it returns, so no round trip is needed, where SDL's
+    // own update waits for the server's reply every time. XCB and Xlib share
+    // one connection and XCB has Xlib hand over what it buffered first, so
+    // the requests stay in the order made. They go out with the next flush
+    // (every wait flushes first). False, with nothing sent, when that is
+    // not possible here.
     bool put(const SDL_Surface& surface, std::span<const PixelRect> rects) const;
 
 private:
     X11Display(void* display, unsigned long window);
-    // An XImage over the surface's pixels, made again only when the surface
-    // is another; it never frees the pixels, which are SDL's.
-    struct ImageOver {
-        void operator()(void* image) const;
-    };
-    void* image_for(const SDL_Surface& surface) const;
 
     void* display_;
+    void* connection_ = nullptr;  // XCB's side of display_
     unsigned long window_;
-    void* gc_ = nullptr;
-    void* visual_ = nullptr;
+    std::uint32_t gc_ = 0;  // none: put() cannot send
     int depth_ = 0;
-    mutable std::unique_ptr<void, ImageOver> image_;
-    mutable const void* image_pixels_ = nullptr;
-    mutable int image_width_ = 0;
-    mutable int image_height_ = 0;
-    mutable int image_pitch_ = 0;
+    int bits_per_pixel_ = 0;
+    int scanline_pad_ = 0;
+    // The most bytes of pixels that one PutImage may carry.
+    std::size_t max_put_bytes_ = 0;
+    // The rows of a rectangle, one after the other, as PutImage takes them.
+    mutable std::vector<std::uint8_t> rows_;
+    // The bytes XCB had read when Xlib last took all of them as events.
+    mutable std::uint64_t read_taken_ = 0;
 };
 
 }  // namespace veludra

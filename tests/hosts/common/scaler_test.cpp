@@ -202,6 +202,30 @@ TEST(ChangedRuns, OnlyTheTargetPixelsOfTheChangedRunsAreRewritten) {
     }
 }
 
+// A marked box is rendered again though nothing in it changed (what an
+// overlay covered), and only it; a box past the screen's edges is cut.
+TEST(ChangedRuns, AMarkedBoxIsRenderedAgainUnchanged) {
+    Surface shown = fixture();
+    ChangedRuns runs;
+    Scaler scaler;
+    scaler.place({0, 0, 1280, 960});
+    Target target(1280, 960);
+    runs.mark({630, 470, 700, 500});
+    EXPECT_EQ(runs.run(469).left, runs.run(469).right);
+    EXPECT_EQ(runs.run(470).left, 630);
+    EXPECT_EQ(runs.run(479).right, 640);
+    target.fill(untouched);
+    EXPECT_EQ(scaler.render_changes(shown, runs, {630, 470, 640, 480}, target.pixels()),
+              (PixelRect{1260, 940, 20, 20}));
+    EXPECT_EQ(target.at(1259, 950), untouched);
+    EXPECT_EQ(target.at(1270, 939), untouched);
+    for (int y = 940; y < 960; ++y) {
+        for (int x = 1260; x < 1280; ++x) {
+            EXPECT_EQ(target.at(x, y), rgb(shown.at(x / 2, y / 2))) << "(" << x << ", " << y << ")";
+        }
+    }
+}
+
 // A window smaller than the screen shows it at 1:1, centred, cut at the
 // edges; nothing is written outside the target.
 TEST(SmallWindow, CutsThePictureAtTheTargetsEdges) {
