@@ -235,6 +235,19 @@ try {
     await waitForScreen(page, headlessScreen(veludra, 'down down'), 'the menu after early keys');
   });
 
+  await check('the browser keeps the keys that are not the program\'s', async () => {
+    await openAtMenu();
+    const prevented = await page.evaluate(() => [
+      { key: 'r', ctrlKey: true }, { key: 'Shift', shiftKey: true }, { key: 'ArrowDown' },
+    ].map((init) => {
+      const event = new KeyboardEvent('keydown', { ...init, cancelable: true, bubbles: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    }));
+    assert.deepEqual(prevented, [false, false, true], 'Ctrl+R, Shift, Down: which the page kept from the browser');
+    await waitForScreen(page, headlessScreen(veludra, 'down'), 'the menu after the Down the program took');
+  });
+
   await check('Shift+Esc leaves a construction for the menu at once', async () => {
     await openAtMenu();
     await pressKeys(page, 'enter x');

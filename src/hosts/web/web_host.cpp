@@ -366,17 +366,32 @@ void WebHost::wait_for_restart() {
 
 WebHost* the_host = nullptr;
 
+// Where page.js writes a key's name or a bar button's name, in UTF-8, before
+// it calls veludra_key_down or veludra_bar_press. A string handed over by
+// Emscripten's ccall would take the stack and, while the program waits
+// (nearly always), make ccall return a Promise, not the function's result.
+std::array<char, 64> page_text{};
+
+std::string_view text_from_page() {
+    const auto end = std::find(page_text.begin(), page_text.end(), '\0');
+    return {page_text.data(), std::size_t(end - page_text.begin())};
+}
+
 }  // namespace
 }  // namespace veludra
 
 extern "C" {
 
-// Called by page.js for every keydown: the key's KeyboardEvent.key and its
-// flags (1 Shift, 2 Ctrl, 4 Alt, 8 Meta, 16 AltGr, 32 a repeat). Returns 1
-// when page.js is to call preventDefault.
-EMSCRIPTEN_KEEPALIVE int veludra_key_down(const char* key, int flags) {
+// The 64 bytes page.js writes a key's or a button's name into, ended by 0.
+EMSCRIPTEN_KEEPALIVE char* veludra_text_buffer() { return veludra::page_text.data(); }
+
+// Called by page.js for every keydown, the key's KeyboardEvent.key in the
+// text buffer, with its flags (1 Shift, 2 Ctrl, 4 Alt, 8 Meta, 16 AltGr, 32
+// a repeat). Returns 1 when page.js is to call preventDefault.
+EMSCRIPTEN_KEEPALIVE int veludra_key_down(int flags) {
     using veludra::KeyEvent;
     if (veludra::the_host == nullptr) return 0;
+    const std::string key(veludra::text_from_page());
     const KeyEvent event{key, {(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0}, (flags & 8) != 0,
                          (flags & 16) != 0};
     return veludra::the_host->key_down(event, (flags & 32) != 0) ? 1 : 0;
@@ -391,9 +406,10 @@ EMSCRIPTEN_KEEPALIVE void veludra_tap(int x_px, int y_px) {
     if (veludra::the_host != nullptr) veludra::the_host->tap(x_px, y_px);
 }
 
-// A press of the key bar's button with this name (its id without "bar-").
-EMSCRIPTEN_KEEPALIVE void veludra_bar_press(const char* id) {
-    if (veludra::the_host != nullptr) veludra::the_host->press(id);
+// A press of the key bar's button named in the text buffer (its id without
+// "bar-").
+EMSCRIPTEN_KEEPALIVE void veludra_bar_press() {
+    if (veludra::the_host != nullptr) veludra::the_host->press(veludra::text_from_page());
 }
 
 EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {

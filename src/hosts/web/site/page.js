@@ -318,8 +318,14 @@
 
   // Keys typed while the program loads wait for it, as a window's would.
   const early = [];
+  // A name for the program goes through its text buffer, so that the call
+  // gives its result at once even while the program waits.
+  function passText(text) {
+    Module.stringToUTF8(text, Module._veludra_text_buffer(), 64);
+  }
   function keyDown(key, flags) {
-    return Module.ccall('veludra_key_down', 'number', ['string', 'number'], [key, flags]);
+    passText(key);
+    return Module._veludra_key_down(flags) !== 0;
   }
 
   window.addEventListener('keydown', (event) => {
@@ -357,7 +363,8 @@
     const button = event.target.closest('button');
     if (!button || !running) return;
     startAudio();
-    Module.ccall('veludra_bar_press', null, ['string'], [button.id.replace(/^bar-/, '')]);
+    passText(button.id.replace(/^bar-/, ''));
+    Module._veludra_bar_press();
     wake();
   });
   barToggle.addEventListener('click', () => {
