@@ -187,34 +187,20 @@ std::string keys_for_link(const std::vector<std::string>& keys) {
 
 double speed_from_query(std::string_view query) {
     constexpr double normal = 1;
-    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
-    while (!query.empty()) {
-        const std::size_t end = std::min(query.find('&'), query.size());
-        const std::string_view pair = query.substr(0, end);
-        query.remove_prefix(std::min(end + 1, query.size()));
-        constexpr std::string_view name = "speed=";
-        if (pair.substr(0, name.size()) != name) continue;
-        const std::string value(pair.substr(name.size()));
-        char* parsed_end = nullptr;
-        const double speed = std::strtod(value.c_str(), &parsed_end);
-        if (value.empty() || parsed_end != value.c_str() + value.size()) return normal;
-        if (!(speed >= 0.25 && speed <= 8)) return normal;
-        return speed;
-    }
-    return normal;
+    const std::optional<std::string_view> text = query_value(query, "speed");
+    if (!text) return normal;
+    const std::string value(*text);
+    char* parsed_end = nullptr;
+    const double speed = std::strtod(value.c_str(), &parsed_end);
+    if (parsed_end != value.c_str() + value.size()) return normal;
+    if (!(speed >= 0.25 && speed <= 8)) return normal;
+    return speed;
 }
 
 RoomPalette palette_from_query(std::string_view query) {
-    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
-    while (!query.empty()) {
-        const std::size_t end = std::min(query.find('&'), query.size());
-        const std::string_view pair = query.substr(0, end);
-        query.remove_prefix(std::min(end + 1, query.size()));
-        constexpr std::string_view name = "palette=";
-        if (pair.substr(0, name.size()) != name) continue;
-        return room_palette_named(pair.substr(name.size())).value_or(RoomPalette::standard);
-    }
-    return RoomPalette::standard;
+    const std::optional<std::string_view> name = query_value(query, "palette");
+    if (!name) return RoomPalette::standard;
+    return room_palette_named(*name).value_or(RoomPalette::standard);
 }
 
 void SpokenText::printed(const PrintedText& text) {
