@@ -157,7 +157,11 @@ private:
     Overlays overlays_now() const;
     void overlays_may_have_changed();
     // Draws the overlays over the window surface; returns what they cover.
+    // Draws the overlays to show now over the window surface and returns
+    // what they cover.
     SDL_Rect draw_overlays();
+    // Draws the overlays last drawn again, within clip alone.
+    void redraw_overlays(const PixelRect& clip);
     void after_wait();
 
     void present_pending();
@@ -329,22 +333,16 @@ void WindowHost::overlays_may_have_changed() {
 }
 
 SDL_Rect WindowHost::draw_overlays() {
-    const Overlays overlays = overlays_now();
-    drawn_overlays_ = overlays;
+    drawn_overlays_ = overlays_now();
     bar_layout_ = {};
+    const Overlays& overlays = drawn_overlays_;
     if (overlays.bar.empty() && overlays.notices.empty()) return {};
-    SDL_Surface* surface = window_surface_;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
-    const PixelTarget target = target_of(*surface);
-    const PixelSize area{surface->w, surface->h};
+    const PixelSize area{window_surface_->w, window_surface_->h};
+    if (!overlays.bar.empty()) bar_layout_ = lay_out_bar(area, scaler_.picture(), overlays.bar, options_.language);
+    redraw_overlays(everywhere);
     PixelRect covered{};
-    if (!overlays.bar.empty()) {
-        bar_layout_ = lay_out_bar(area, scaler_.picture(), overlays.bar, options_.language);
-        draw_bar(target, bar_layout_, overlays.bar, options_.language);
-        covered = bar_layout_.bar;
-    }
+    if (!overlays.bar.empty()) covered = bar_layout_.bar;
     if (!overlays.notices.empty()) {
-        draw_notices(target, area, scaler_.picture(), overlays.notices);
         const PixelRect notices = notices_rect(area, scaler_.picture(), overlays.notices.size());
         if (covered.width == 0) {
             covered = notices;
@@ -354,8 +352,18 @@ SDL_Rect WindowHost::draw_overlays() {
             covered = {0, top, area.width, bottom - top};
         }
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return {covered.x, covered.y, covered.width, covered.height};
+}
+
+void WindowHost::redraw_overlays(const PixelRect& clip) {
+    const Overlays& overlays = drawn_overlays_;
+    if (overlays.bar.empty() && overlays.notices.empty()) return;
+    SDL_Surface* surface = window_surface_;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const PixelTarget target = target_of(*surface);
+    draw_bar(target, bar_layout_, overlays.bar, options_.language, clip);
+    draw_notices(target, {surface->w, surface->h}, scaler_.picture(), overlays.notices, clip);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 void WindowHost::pointer_used() {
@@ -562,10 +570,12 @@ void WindowHost::present_pending() {
     }
     const bool whole = redraw_all_;
     const SDL_Rect covered = render_picture(whole ? PixelBox{0, 0, Surface::width, Surface::height} : box, whole);
-    if (whole || overlays_changed_ || SDL_HasIntersection(&covered, &overlays_rect_) == SDL_TRUE) {
-        // Drawn over by the picture, they go on top again, so the
-        // rectangles of the picture hold all that changed but new overlays.
+    if (whole || overlays_changed_) {
         overlays_rect_ = draw_overlays();
+    } else if (SDL_HasIntersection(&covered, &overlays_rect_) == SDL_TRUE) {
+        // Where the picture was drawn over them they go on top again, so the
+        // rectangles of the picture hold all that changed.
+        for (const PixelRect& rect : update_rects_.rects()) redraw_overlays(rect);
     }
     if (whole) {
         send({0, 0, window_surface_->w, window_surface_->h});

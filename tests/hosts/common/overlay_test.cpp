@@ -82,5 +82,41 @@ TEST(Overlay, NoticesGoAboveThePictureWhenTheLetterboxHasRoomElseOverItsTop) {
     EXPECT_EQ(buffer.at(320, 40), 0x123456u);
 }
 
+// A window whose picture has covered part of an overlay draws it again there
+// alone: inside the clip the same pixels as the whole overlay, outside it
+// nothing.
+TEST(Overlay, DrawnWithinAClipTheOverlayIsTheWholeOnesPixelsThereAndNothingElse) {
+    const PixelSize area{640, 480};
+    const PixelRect picture{0, 0, 640, 480};
+    const std::vector<BarButton> buttons{BarButton::up, BarButton::down, BarButton::start, BarButton::quit};
+    const BarLayout layout = lay_out_bar(area, picture, buttons);
+    const std::vector<std::string> lines{"In pausa", "Premi un tasto"};
+    const auto draw = [&](Buffer& buffer, const PixelRect& clip) {
+        draw_bar(buffer.target(), layout, buttons, Language::it, clip);
+        draw_notices(buffer.target(), area, picture, lines, clip);
+    };
+    Buffer whole(area);
+    draw(whole, everywhere);
+    const PixelRect& label = layout.buttons[1];
+    const PixelRect clips[] = {
+        {label.x + 5, label.y + 10, 9, 17},        // through a button's edge and its text
+        {0, layout.bar.y - 3, 640, 5},            // the bar's top row and the picture above it
+        {300, 2, 1, 1},                           // one pixel of a notice
+        {-20, 470, 30, 40},                       // past the target's corner
+        {100, 200, 50, 50},                       // on neither
+    };
+    for (const PixelRect& clip : clips) {
+        Buffer part(area);
+        draw(part, clip);
+        for (int y = 0; y < area.height; ++y) {
+            for (int x = 0; x < area.width; ++x) {
+                const bool inside = x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+                ASSERT_EQ(part.at(x, y), inside ? whole.at(x, y) : 0x123456u)
+                    << "clip " << clip.x << "," << clip.y << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace veludra
