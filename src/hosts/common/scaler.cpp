@@ -54,6 +54,14 @@ void Scaler::place(const PixelRect& picture, Scaling scaling) {
         taps_x_ = sample_taps(Surface::width, factor, picture.width);
         taps_y_ = sample_taps(Surface::height, factor, picture.height);
     }
+    columns_ = Columns::one_to_one;
+    for (std::size_t x = 0; x < taps_x_.size(); ++x) {
+        if (taps_x_[x].second_weight != 0) {
+            columns_ = Columns::blended;
+            break;
+        }
+        if (taps_x_[x].first != int(x)) columns_ = Columns::sampled;
+    }
     span_begin_.assign(Surface::width + 1, 0);
     span_end_.assign(Surface::width + 1, 0);
     for (int x = 0; x <= Surface::width; ++x) {
@@ -153,6 +161,18 @@ PixelRect Scaler::render(const Surface& screen, const ChangedRuns* runs, const P
         const Colour* lower = screen.row(row.second);
         if (bytes == 4 && row.second_weight == 0) {
             auto* pixels = reinterpret_cast<std::uint32_t*>(out);
+            // A line across the screen changes a few pixels of each row: what
+            // each of them costs is most of the frame.
+            if (columns_ == Columns::one_to_one) {
+                for (int tx = span.begin; tx < span.end; ++tx) pixels[tx] = palette[upper[tx] & 15u];
+                continue;
+            }
+            if (columns_ == Columns::sampled) {
+                for (int tx = span.begin; tx < span.end; ++tx) {
+                    pixels[tx] = palette[upper[taps_x_[std::size_t(tx)].first] & 15u];
+                }
+                continue;
+            }
             for (int tx = span.begin; tx < span.end; ++tx) {
                 const SampleTap& column = taps_x_[std::size_t(tx)];
                 if (column.second_weight == 0) {

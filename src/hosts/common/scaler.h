@@ -98,6 +98,10 @@ private:
     PaletteRgb palette_ = palette_rgb;
     std::vector<SampleTap> taps_x_;
     std::vector<SampleTap> taps_y_;
+    // How target columns read source columns: each its own (the picture at
+    // its size), each one source column, or some of them two blended.
+    enum class Columns { one_to_one, sampled, blended };
+    Columns columns_ = Columns::blended;
     // target_span over taps_x_ for every source column, worked out once a
     // placing: the span of [first, last) is {span_begin_[first], span_end_[last]}.
     std::vector<int> span_begin_;

@@ -22,19 +22,21 @@ PixelRect united(const PixelRect& a, const PixelRect& b) {
 
 void UpdateRects::add_row(int y, int left, int right) {
     if (left >= right) return;
-    const PixelRect row{left, y, right - left, 1};
     if (!rects_.empty()) {
+        // Joined with the last rectangle (rows come top to bottom, so the
+        // join reaches down to this row), its box sends the pixels beside
+        // the two: worth it while they cost no more than a request.
         PixelRect& last = rects_.back();
-        const PixelRect joined = united(last, row);
-        // The pixels the join sends beyond the two: worth it while they cost
-        // no more than a request.
-        const std::int64_t added = area_of(joined) - area_of(last) - area_of(row);
+        const int joined_left = std::min(last.x, left);
+        const int joined_right = std::max(last.x + last.width, right);
+        const std::int64_t joined = std::int64_t(joined_right - joined_left) * (y + 1 - last.y);
+        const std::int64_t added = joined - area_of(last) - (right - left);
         if (added * costs_.pixel_bytes <= costs_.request_bytes) {
-            last = joined;
+            last = {joined_left, last.y, joined_right - joined_left, y + 1 - last.y};
             return;
         }
     }
-    push(row);
+    push({left, y, right - left, 1});
 }
 
 void UpdateRects::push(const PixelRect& rect) {

@@ -77,8 +77,12 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::int64_t bar_us = 5'000'000;
 // While a beep sounds, waits end this often to close the device after it.
 constexpr std::int64_t beep_check_us = 50'000;
-// A PutImage request's bytes beside its pixels.
-constexpr int x_put_request_bytes = 24;
+// What a PutImage request costs beside its pixels, in bytes: its 24 bytes
+// of header, and its work in xcb and the server (about 400 instructions
+// here), which ten more pixels of a rectangle cost about as much as. At 64
+// the three-sides construction sends 3.1 times the pixels it changes a
+// tick, with a tenth fewer instructions than at the header's 24 bytes alone.
+constexpr int x_put_request_bytes = 64;
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }

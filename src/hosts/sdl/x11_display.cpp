@@ -107,7 +107,7 @@ bool X11Display::put(const SDL_Surface& surface, std::span<const PixelRect> rect
                 for (int row = 0; row < rows; ++row) {
                     std::uint8_t* to = rows_.data() + std::size_t(row) * padded_bytes;
                     std::memcpy(to, first + std::size_t(row) * pitch, row_bytes);
-                    std::memset(to + row_bytes, 0, padded_bytes - row_bytes);
+                    if (padded_bytes != row_bytes) std::memset(to + row_bytes, 0, padded_bytes - row_bytes);
                 }
                 data = rows_.data();
             } else if (padded_bytes != row_bytes) {
