@@ -73,17 +73,21 @@ std::vector<std::string> keys_of(const std::uint8_t* data, std::size_t size) {
 // often, the host answers each key it reads with Esc, without using up the
 // input, until the menu is back. The budget lets the three-sides
 // construction be built and replayed once, and the other constructions go
-// through all their phases and start again.
+// through all their phases and start again. A whole input has twice that
+// budget over all its visits, so that an input that goes back to the
+// constructions again and again still ends soon and leaves the time to
+// inputs that try something else.
 class BoundedHost final : public Host {
 public:
     static constexpr long clock_reading_budget = HeadlessHost::ticks_per_day;
     static constexpr long pauses_per_visit = 700;
+    static constexpr long pauses_per_input = 2 * pauses_per_visit;
 
     explicit BoundedHost(std::vector<std::string> keys) : inner_(std::move(keys)) {}
 
     void show(const Surface& surface) override { inner_.show(surface); }
     std::string take_key() override {
-        if (in_construction_ && pauses_ >= pauses_per_visit) {
+        if (in_construction_ && (pauses_ >= pauses_per_visit || all_pauses_ >= pauses_per_input)) {
             ++escapes_;
             return esc_;
         }
@@ -95,6 +99,7 @@ public:
     }
     void beep() override { inner_.beep(); }
     void pause_started(long hundredths) override {
+        if (in_construction_) ++all_pauses_;
         ++pauses_;
         inner_.pause_started(hundredths);
     }
@@ -116,7 +121,8 @@ public:
 private:
     HeadlessHost inner_;
     long readings_ = 0;
-    long pauses_ = 0;
+    long pauses_ = 0;      // in this visit to a lesson
+    long all_pauses_ = 0;  // in the constructions, over the whole input
     bool in_construction_ = false;
     std::size_t escapes_ = 0;
     const std::string esc_ = *key_from_name("esc");
