@@ -12,10 +12,11 @@
 //   - wakeups a second (context switches of all threads) and CPU share of
 //     one core while waiting at the menu, at a key prompt (its marker
 //     blinks) and while the three-sides construction animates, the last
-//     against the tick client's, measured before and after it;
+//     against the tick client's, measured before and after it, and against
+//     an SDL window's that wakes and shows as often (sdl_tick_client);
 //   - resident memory.
 //
-//   window_probe VELUDRA BLANK_WINDOW TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS]
+//   window_probe VELUDRA BLANK_WINDOW TICK_CLIENT SDL_TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS]
 //
 // Runs on the display in DISPLAY (the bench script starts a private Xvfb).
 #include <poll.h>
@@ -121,14 +122,15 @@ void print_cost(const char* what, const IdleCost& cost) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) fail("usage: window_probe VELUDRA BLANK_WINDOW TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS]");
+    if (argc < 6) fail("usage: window_probe VELUDRA BLANK_WINDOW TICK_CLIENT SDL_TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS]");
     const std::string veludra = argv[1];
     const std::string blank = argv[2];
     const std::string tick_client = argv[3];
-    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
-    const std::chrono::seconds wait_span{argc > 6 ? std::max(1, std::atoi(argv[6])) : 10};
+    const std::string sdl_tick_client = argv[4];
+    const int runs = argc > 6 ? std::max(1, std::atoi(argv[6])) : 5;
+    const std::chrono::seconds wait_span{argc > 7 ? std::max(1, std::atoi(argv[7])) : 10};
     int width = 0, height = 0;
-    const std::vector<std::uint32_t> menu = read_png_rgb(argv[4], width, height);
+    const std::vector<std::uint32_t> menu = read_png_rgb(argv[5], width, height);
     // The hint of the keys, over the top of the menu for its first seconds.
     constexpr Ignored hint{0, 0, 639, 31};
 
@@ -137,15 +139,15 @@ int main(int argc, char** argv) {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
     // The tick client's cost, before veludra's runs.
-    const auto tick_floor = [&] {
-        const Started started = start_and_watch(display, {tick_client}, 312, 232, 16, 16, 0);
+    const auto tick_floor = [&](const std::string& client) {
+        const Started started = start_and_watch(display, {client}, 312, 232, 16, 16, 0);
         std::this_thread::sleep_for(1s);
         const IdleCost cost = cost_over(started.pid, wait_span);
         ask_to_close(display, started.window);
-        if (finish(started.pid) != 0) fail("the tick client did not end with status 0");
+        if (finish(started.pid) != 0) fail((client + " did not end with status 0").c_str());
         return cost;
     };
-    const IdleCost floor_before = tick_floor();
+    const IdleCost floor_before = tick_floor(tick_client);
 
     // The blank window and veludra take turns: first frame, then (the last
     // time) the cost at rest.
@@ -202,7 +204,8 @@ int main(int argc, char** argv) {
         const std::string peak = status_field(started.pid, "VmHWM");
         ask_to_close(display, started.window);
         const int status = finish(started.pid);
-        const IdleCost floor_after = tick_floor();
+        const IdleCost floor_after = tick_floor(tick_client);
+        const IdleCost sdl_floor = tick_floor(sdl_tick_client);
         const double floor_cpu = (floor_before.cpu_percent + floor_after.cpu_percent) / 2;
 
         std::printf("start to the window mapped (median of %d runs, taking turns):\n", runs);
@@ -224,7 +227,10 @@ int main(int argc, char** argv) {
         print_cost("veludra, animating a construction", animating);
         print_cost("tick client, before veludra", floor_before);
         print_cost("tick client, after veludra", floor_after);
-        std::printf("  animating against the tick client: %.2fx\n", animating.cpu_percent / floor_cpu);
+        print_cost("SDL tick client, after them", sdl_floor);
+        std::printf("  animating against the tick client: %.2fx; against the SDL tick client: %.2fx\n",
+                    animating.cpu_percent / floor_cpu, animating.cpu_percent / sdl_floor.cpu_percent);
+        std::printf("  the SDL tick client against the tick client: %.2fx\n", sdl_floor.cpu_percent / floor_cpu);
         std::printf("resident at the menu: %s, threads %s; peak %s\n", rss.c_str(), threads.c_str(), peak.c_str());
         std::printf("exit status after closing the window: %d\n", status);
     }
