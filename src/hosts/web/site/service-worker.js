@@ -76,6 +76,10 @@ async function installVersion() {
   const cache = await caches.open(cacheName);
   try {
     await Promise.all(names.map((name, i) => cache.put(name, responses[i].clone())));
+    // The files the page asks for under this version's name, kept under
+    // that address as well, for the browser's own route (below).
+    await Promise.all(names.map((name, i) => versioned.includes(name) &&
+                                             cache.put(`${name}?v=${version}`, responses[i].clone())));
   } catch (error) {
     await caches.delete(cacheName);
     throw error;
@@ -84,6 +88,15 @@ async function installVersion() {
 
 self.addEventListener('install', (event) => {
   event.waitUntil(installVersion());
+  // What a page asks for under this version's name (?v=...) the browser then
+  // takes from this version's cache itself, where it can, without a turn of
+  // this worker for each file: a page that loads waits for its script and
+  // its WebAssembly. Everything else, and everything where the browser has
+  // no such routes, goes through the fetch handler below.
+  if (event.addRoutes) {
+    event.waitUntil(event.addRoutes({ condition: { urlPattern: { pathname: '*', search: `v=${version}` } },
+                                      source: { cacheName } }).catch(() => {}));
+  }
 });
 
 // No page of an older version runs any more: their caches can go.
