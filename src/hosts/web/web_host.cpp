@@ -164,8 +164,10 @@ public:
     // The canvas is this many device pixels now.
     void place(PixelSize canvas);
     // The same before the program's first picture, which present() then
-    // puts on the canvas whole; false when the size is the same.
-    bool size_canvas(PixelSize canvas);
+    // puts on the canvas whole; false when the size is the same. Not
+    // inlined, so that ASYNCIFY can leave it out (src/app/CMakeLists.txt)
+    // rather than instrument it inside run_in_page, which waits.
+    [[gnu::noinline]] bool size_canvas(PixelSize canvas);
 
 private:
     // Hands the bar's buttons and the notices to the page when they changed.
