@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Assembles the site folder around the compiled program: copies the page's
-files and the program's icons beside veludra.js and veludra.wasm, writes the service
-worker's table of files (each with its SHA-256) and version; and makes veludra-single.html beside the
+"""Assembles the site folder around the compiled program: the page, with its
+style and its words inline, its glue and the program's icons beside
+veludra.js and veludra.wasm; writes the service worker's table of files (each
+with its SHA-256) and version; and makes veludra-single.html beside the
 site, the page with its style, glue and program inline, which opens straight
 from a file (it holds the whole program again, so it is kept out of the
 folder that goes on a server)."""
@@ -12,20 +13,38 @@ import json
 import shutil
 from pathlib import Path
 
-COPIED = ["index.html", "page.js", "page.css", "manifest.webmanifest"]
-# The files the page asks for with the version in their address: its style,
-# its scripts, the program and its WebAssembly (index.html, and page.js
-# for the WebAssembly).
-VERSIONED = ["page.css", "page_texts.js", "page.js", "veludra.js", "veludra.wasm"]
+COPIED = ["index.html", "page.js", "manifest.webmanifest"]
+# The files the page asks for with the version in their address: its
+# scripts, the program and its WebAssembly (index.html, and page.js for the
+# WebAssembly).
+VERSIONED = ["page.js", "veludra.js", "veludra.wasm"]
 # The page's own addresses of them, as index.html writes them.
-PAGE_ADDRESSES = ['href="page.css"', 'src="page_texts.js"', 'src="page.js"', 'src="veludra.js"',
-                  'href="veludra.wasm"']
+PAGE_ADDRESSES = ['src="page.js"', 'src="veludra.js"', 'href="veludra.wasm"']
+STYLE = '<link rel="stylesheet" href="page.css">'
+TEXTS = '<script src="page_texts.js"></script>\n'
 PRELOAD = '<link rel="preload" href="veludra.wasm" as="fetch" type="application/wasm" crossorigin>\n'
 SCRIPTS = '<script src="page_texts.js"></script>\n<script src="page.js"></script>\n<script src="veludra.js"></script>'
 
 # The icons the program draws (tools/make_icons, in the native build), by
 # their size in the hicolor folders, and their names in the site.
 ICONS = {"128x128": "icon-128.png", "256x256": "icon-256.png", "scalable": "icon.svg"}
+
+
+def inline_script(script):
+    """A script's text to go inside <script>: "</script" in it would end it
+    early."""
+    return script.replace("</script", "<\\/script")
+
+
+def inline_style_and_texts(index_html, css, texts):
+    """The served page with its style and its words inside it: each file the
+    page waits for is a request more, and through the service worker a
+    round trip more, before the page's glue runs."""
+    for part in (STYLE, TEXTS):
+        if part not in index_html:
+            raise SystemExit(f"make_site: index.html has no {part.strip()}")
+    html = index_html.replace(STYLE, "<style>\n" + css + "</style>")
+    return html.replace(TEXTS, "<script>\n" + inline_script(texts) + "</script>\n")
 
 
 def inline_single_file(index_html, css, texts, glue, program):
@@ -38,13 +57,11 @@ def inline_single_file(index_html, css, texts, glue, program):
         if part not in html:
             raise SystemExit(f"make_site: index.html has no {part.strip()}")
     html = html.replace(PRELOAD, "")
-    html = html.replace('<link rel="stylesheet" href="page.css">', "<style>\n" + css + "</style>")
-    # "</script" inside a script would end it early; the program has none, but
-    # make sure rather than trust it.
-    program = program.replace("</script", "<\\/script")
+    html = html.replace(STYLE, "<style>\n" + css + "</style>")
+    # The program has no "</script", but make sure rather than trust it.
     html = html.replace(SCRIPTS,
-                        "<script>\n" + texts + "</script>\n<script>\n" + glue + "</script>\n<script>\n" +
-                        program + "</script>")
+                        "<script>\n" + inline_script(texts) + "</script>\n<script>\n" + inline_script(glue) +
+                        "</script>\n<script>\n" + inline_script(program) + "</script>")
     return html
 
 
@@ -58,9 +75,10 @@ def version_of(site, names, index_html):
 
 
 def versioned_page(index_html, version):
-    """The page with the version in the addresses of its style, its scripts
-    and the program's WebAssembly (page.js asks for it under the same), so that a page never takes a
-    file of another version from any cache of the browser's by its address."""
+    """The page with the version in the addresses of its scripts and the
+    program's WebAssembly (page.js asks for it under the same), so that a
+    page never takes a file of another version from any cache of the
+    browser's by its address."""
     html = index_html
     for old in PAGE_ADDRESSES:
         if old not in html:
@@ -94,13 +112,13 @@ def main():
 
     for name in COPIED:
         shutil.copyfile(options.source / name, site / name)
-    shutil.copyfile(options.page_texts, site / "page_texts.js")
     for size, name in ICONS.items():
         extension = ".svg" if size == "scalable" else ".png"
         shutil.copyfile(options.icons / size / "apps" / (options.app_id + extension), site / name)
 
-    names = COPIED + ["page_texts.js", "veludra.js", "veludra.wasm"] + list(ICONS.values())
-    index_html = (options.source / "index.html").read_text()
+    names = COPIED + ["veludra.js", "veludra.wasm"] + list(ICONS.values())
+    index_html = inline_style_and_texts((options.source / "index.html").read_text(),
+                                        (options.source / "page.css").read_text(), options.page_texts.read_text())
     version = version_of(site, [name for name in names if name != "index.html"], index_html)
     (site / "index.html").write_text(versioned_page(index_html, version))
     worker = (options.source / "service-worker.js").read_text()

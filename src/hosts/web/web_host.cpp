@@ -14,7 +14,8 @@
 // pixels as the device shows it with, and the picture is scaled into them
 // here, by the window's scaler (the area scaling, hosts/common/scaler.h),
 // so that it is as crisp as the window's full screen at any size; the
-// screen at its own 640 x 480 pixels is kept beside it, for F12's picture.
+// screen at its own 640 x 480 pixels is made from the shown screen when
+// F12's picture asks for it.
 //
 // Taps and clicks on the canvas and the key bar's buttons come here as a
 // pixel of the screen or a button's name and go through the pointer rules
@@ -29,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,7 +54,6 @@
 EM_JS(void, page_present,
       (const std::uint32_t* pixels, int canvas_width, int canvas_height, int x, int y, int width, int height),
       { Module.page.present(HEAPU8, pixels, canvas_width, canvas_height, x, y, width, height); });
-EM_JS(void, page_screen_pixels, (const std::uint8_t* rgba), { Module.page.screenPixels(HEAPU8, rgba); });
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_ms); });
 EM_JS(void, page_set_title, (const char* utf8), { Module.page.setTitle(UTF8ToString(utf8)); });
 EM_JS(void, page_announce, (const char* utf8), { Module.page.announce(UTF8ToString(utf8)); });
@@ -90,7 +91,6 @@ public:
           notices_(language) {
         loop_.set_session(&session);
         scaler_.set_palette(palette_rgb_of(palette));
-        page_screen_pixels(rgba_.data());
     }
 
     void show(const Surface& surface) override;
@@ -156,12 +156,18 @@ private:
     }
     void queue_full() override { beep(); }
     void act_on(const PointerOutcome& outcome);
-    // The shown screen's box into its 640 x 480 copy's colours.
-    void convert(const PixelBox& box);
 
 public:
+    // The screen as shown, at its own 640 x 480 pixels: RGBA bytes, made
+    // now from the shown screen's colours.
+    const std::uint8_t* screen_rgba();
     // The canvas is this many device pixels now.
     void place(PixelSize canvas);
+    // The same before the program's first picture, which present() then
+    // puts on the canvas whole; false when the size is the same. Not
+    // inlined, so that ASYNCIFY can leave it out (src/app/CMakeLists.txt)
+    // rather than instrument it inside run_in_page, which waits.
+    [[gnu::noinline]] bool size_canvas(PixelSize canvas);
 
 private:
     // Hands the bar's buttons and the notices to the page when they changed.
@@ -173,11 +179,19 @@ private:
     const Language language_;
     SpokenText spoken_;
 
-    std::array<std::uint8_t, Surface::width * Surface::height * 4> rgba_{};
+    // The screen at 640 x 480, made only when asked for (screen_rgba writes
+    // all of it), not at every show: the canvas has its own pixels, and
+    // the first touch of 1.2 MB of fresh memory cost a millisecond and more
+    // of the page's start.
+    std::array<std::uint8_t, Surface::width * Surface::height * 4> rgba_;
     PixelBox unpresented_;  // of the screen, not yet on the canvas
     ChangedRuns changed_;
     Scaler scaler_;
-    std::vector<std::uint32_t> canvas_;  // RGBA bytes, the canvas's pixels
+    // RGBA bytes, the canvas's pixels: left unwritten when made, since
+    // render_all fills every one of them before they are shown (zeroing
+    // them first cost as much again at the page's start).
+    std::unique_ptr<std::uint32_t[]> canvas_;
+    std::size_t canvas_pixels_ = 0;
     PixelSize canvas_size_;
     bool redraw_all_ = true;
 
@@ -208,7 +222,6 @@ void WebHost::act_on(const PointerOutcome& outcome) {
     if (outcome.extra == HostExtra::next_palette) {
         palette_ = next_room_palette(palette_);
         scaler_.set_palette(palette_rgb_of(palette_));
-        convert({0, 0, Surface::width, Surface::height});
         redraw_all_ = true;
     }
 }
@@ -244,25 +257,29 @@ void WebHost::show(const Surface& surface) {
     loop_.drawn();
     const PixelBox changed = changed_.take_changes(surface, shown_, box);
     if (changed.empty()) return;
-    convert(changed);
     unpresented_ = unpresented_.united(changed);
 }
 
 void WebHost::place(PixelSize canvas) {
-    if (canvas == canvas_size_) return;
-    canvas_size_ = canvas;
-    canvas_.assign(std::size_t(canvas.width) * std::size_t(std::max(canvas.height, 0)), 0);
-    scaler_.place({0, 0, canvas.width, canvas.height}, Scaling::area);
-    redraw_all_ = true;
-    present();
+    if (size_canvas(canvas)) present();
 }
 
-void WebHost::convert(const PixelBox& box) {
+bool WebHost::size_canvas(PixelSize canvas) {
+    if (canvas == canvas_size_) return false;
+    canvas_size_ = canvas;
+    canvas_pixels_ = std::size_t(std::max(canvas.width, 0)) * std::size_t(std::max(canvas.height, 0));
+    canvas_.reset(new std::uint32_t[canvas_pixels_]);
+    scaler_.place({0, 0, canvas.width, canvas.height}, Scaling::area);
+    redraw_all_ = true;
+    return true;
+}
+
+const std::uint8_t* WebHost::screen_rgba() {
     const PaletteRgb& palette = palette_rgb_of(palette_);
-    for (int y = box.top; y < box.bottom; ++y) {
+    std::uint8_t* to = rgba_.data();
+    for (int y = 0; y < Surface::height; ++y) {
         const Colour* from = shown_.row(y);
-        std::uint8_t* to = &rgba_[std::size_t(y * Surface::width + box.left) * 4];
-        for (int x = box.left; x < box.right; ++x) {
+        for (int x = 0; x < Surface::width; ++x) {
             const std::uint32_t rgb = palette[from[x] & 15u];
             *to++ = std::uint8_t(rgb >> 16);
             *to++ = std::uint8_t(rgb >> 8);
@@ -270,30 +287,37 @@ void WebHost::convert(const PixelBox& box) {
             *to++ = 255;
         }
     }
+    return rgba_.data();
 }
 
 void WebHost::present() {
-    update_overlays();
-    if (canvas_.empty()) return;  // not laid out yet
+    if (canvas_pixels_ == 0) {  // not laid out yet
+        update_overlays();
+        return;
+    }
+    // The pixels first, the page's own elements after them: all reach the
+    // screen together, at the browser's next frame, and the picture does not
+    // wait for them.
     // Bytes R, G, B, A in memory, as ImageData holds them.
     const PixelFormat rgba{4, 0, 8, 16, 0, 0, 0, 0xFF000000u};
-    const PixelTarget target{reinterpret_cast<unsigned char*>(canvas_.data()), canvas_size_.width * 4, canvas_size_,
+    const PixelTarget target{reinterpret_cast<unsigned char*>(canvas_.get()), canvas_size_.width * 4, canvas_size_,
                              rgba};
     if (redraw_all_) {
         scaler_.render_all(shown_, target);
         changed_.rendered(0, Surface::height);
-        page_present(canvas_.data(), canvas_size_.width, canvas_size_.height, 0, 0, canvas_size_.width,
+        page_present(canvas_.get(), canvas_size_.width, canvas_size_.height, 0, 0, canvas_size_.width,
                      canvas_size_.height);
         redraw_all_ = false;
     } else if (!unpresented_.empty()) {
         const PixelRect rect = scaler_.render_changes(shown_, changed_, unpresented_, target);
         changed_.rendered(unpresented_.top, unpresented_.bottom);
         if (rect.width > 0 && rect.height > 0) {
-            page_present(canvas_.data(), canvas_size_.width, canvas_size_.height, rect.x, rect.y, rect.width,
+            page_present(canvas_.get(), canvas_size_.width, canvas_size_.height, rect.x, rect.y, rect.width,
                          rect.height);
         }
     }
     unpresented_ = {};
+    update_overlays();
     if (const auto words = spoken_.take()) page_announce(words->c_str());
 }
 
@@ -365,6 +389,8 @@ void WebHost::wait_for_restart() {
 }
 
 WebHost* the_host = nullptr;
+// The canvas's size as page.js gave it before the program started.
+std::optional<PixelSize> canvas_before_start;
 
 // Where page.js writes a key's name or a bar button's name, in UTF-8, before
 // it calls veludra_key_down or veludra_bar_press. A string handed over by
@@ -412,6 +438,12 @@ EMSCRIPTEN_KEEPALIVE void veludra_bar_press() {
     if (veludra::the_host != nullptr) veludra::the_host->press(veludra::text_from_page());
 }
 
+// The screen at its own 640 x 480 pixels, RGBA, for page.js (F12's
+// picture); null before the program has started.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* veludra_screen_rgba() {
+    return veludra::the_host != nullptr ? veludra::the_host->screen_rgba() : nullptr;
+}
+
 EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {
     if (veludra::the_host != nullptr) veludra::the_host->restart_request();
 }
@@ -422,7 +454,11 @@ EMSCRIPTEN_KEEPALIVE void veludra_restart_request() {
 EMSCRIPTEN_KEEPALIVE void veludra_layout(int width_px, int height_px) {
     const veludra::PixelRect shown = veludra::picture_rect({width_px, height_px}, veludra::Scaling::area);
     page_place_screen(shown.x, shown.y, shown.width, shown.height);
-    if (veludra::the_host != nullptr) veludra::the_host->place({shown.width, shown.height});
+    if (veludra::the_host != nullptr) {
+        veludra::the_host->place({shown.width, shown.height});
+    } else {
+        veludra::canvas_before_start = veludra::PixelSize{shown.width, shown.height};
+    }
 }
 
 }  // extern "C"
@@ -434,6 +470,7 @@ namespace veludra {
     static SessionKeys session(std::move(asked.keys));
     static WebHost host(speed_from_query(query), language, palette_from_query(query), session);
     the_host = &host;
+    if (canvas_before_start) host.size_canvas(*canvas_before_start);
     if (!asked.problem.empty()) page_show_note(asked.problem.c_str());
     for (;;) {
         run_steered(host, session, program);

@@ -60,7 +60,8 @@
   function chosenLanguage() {
     const asked = new URLSearchParams(location.search).get('lang');
     if (languages.includes(asked)) return asked;
-    if (languages.includes(storedLanguage())) return storedLanguage();
+    const stored = storedLanguage();
+    if (languages.includes(stored)) return stored;
     for (const tag of navigator.languages || [navigator.language || '']) {
       const code = String(tag).toLowerCase().split(/[-_]/)[0];
       if (languages.includes(code)) return code;
@@ -110,8 +111,6 @@
   let ended = false;     // the program has ended and waits to start again
   let image = null;      // an ImageData over the program's canvas pixels
   let imageAt = 0;       // where they are in the program's memory
-  let screenHeap = null; // the program's memory and its 640 x 480 screen in it
-  let screenAt = 0;
   let wakeUp = null;     // resolves the promise the program sleeps on
   let timer = 0;
   let audio = null;
@@ -136,12 +135,15 @@
     resolve();
   }
 
-  function layout() {
-    if (!running) return;
+  // Where the screen goes in the stage, and so the canvas's size.
+  function placeCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const below = bar.hidden ? 0 : bar.offsetHeight;
     Module._veludra_layout(Math.floor(stage.clientWidth * ratio),
                            Math.floor(Math.max(stage.clientHeight - below, 0) * ratio));
+  }
+  function layout() {
+    if (running) placeCanvas();
   }
 
   function showBar() {
@@ -173,7 +175,6 @@
 
   const page = {
     present(heap, pixels, canvasWidth, canvasHeight, x, y, width, height) {
-      screenHeap = heap;
       if (canvas.width !== canvasWidth || canvas.height !== canvasHeight) {
         canvas.width = canvasWidth;
         canvas.height = canvasHeight;
@@ -187,14 +188,12 @@
       }
       context.putImageData(image, 0, 0, x, y, width, height);
     },
-    // The screen at its own 640 x 480 pixels, RGBA, as the program holds it.
-    screenPixels(heap, rgba) {
-      if (heap) {
-        screenHeap = heap;
-        screenAt = rgba;
-        return null;
-      }
-      return new Uint8ClampedArray(screenHeap.buffer, screenAt, 640 * 480 * 4);
+    // The screen at its own 640 x 480 pixels, RGBA, as the program shows it:
+    // made by the program when asked for, black before it has started.
+    screenPixels() {
+      const at = running ? Module._veludra_screen_rgba() : 0;
+      return at ? new Uint8ClampedArray(Module.HEAPU8.buffer, at, 640 * 480 * 4)
+                : new Uint8ClampedArray(640 * 480 * 4);
     },
     wait(timeoutMs) {
       return new Promise((resolve) => {
@@ -406,6 +405,10 @@
     canvas,
     arguments: [location.search, language],
     locateFile: (path, folder) => folder + path + versionQuery,
+    // Before main, so that the program's first picture is drawn at the
+    // canvas's size and put on it as soon as it is drawn, before the page's
+    // own elements change.
+    onRuntimeInitialized: placeCanvas,
     // After main has started and first waits for the browser.
     postRun() {
       running = true;
@@ -432,15 +435,16 @@
   const versionQuery = ownScript && ownScript.src ? new URL(ownScript.src).search : '';
   const cannotLoad = () => showProblem(words('Il programma non si è potuto caricare: ricarica la pagina.'));
 
-  // The program's WebAssembly, asked for as soon as this script runs (the
-  // same request as the page's preload, whose answer it takes) and compiled
-  // as it arrives, while the program's script (veludra.js, after this one)
-  // is read; the program starts once both are ready.
+  // The program's WebAssembly, compiled as it arrives (by the page's first
+  // script, else from here: the same request as the page's preload, whose
+  // answer it takes) while the program's script (veludra.js, after this
+  // one) is read; the program starts once both are ready.
   function compileEarly() {
     const address = 'veludra.wasm' + versionQuery;
     const asked = () => fetch(address, { credentials: 'same-origin' });
-    const compiled = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(asked())
-                                                   : Promise.reject(new Error('no streaming')))
+    const compiled = (window.veludraCompiling ||
+                      (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(asked())
+                                                    : Promise.reject(new Error('no streaming'))))
       // A server that names the file's type otherwise: compiled from its bytes.
       .catch(() => asked().then((response) => {
         if (!response.ok) throw new Error(`${address}: ${response.status}`);

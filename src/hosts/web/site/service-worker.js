@@ -76,6 +76,10 @@ async function installVersion() {
   const cache = await caches.open(cacheName);
   try {
     await Promise.all(names.map((name, i) => cache.put(name, responses[i].clone())));
+    // The files the page asks for under this version's name, kept under
+    // that address as well, for the browser's own route (below).
+    await Promise.all(names.map((name, i) => versioned.includes(name) &&
+                                             cache.put(`${name}?v=${version}`, responses[i].clone())));
   } catch (error) {
     await caches.delete(cacheName);
     throw error;
@@ -84,6 +88,15 @@ async function installVersion() {
 
 self.addEventListener('install', (event) => {
   event.waitUntil(installVersion());
+  // What a page asks for under this version's name (?v=...) the browser then
+  // takes from this version's cache itself, where it can, without a turn of
+  // this worker for each file: a page that loads waits for its script and
+  // its WebAssembly. Everything else, and everything where the browser has
+  // no such routes, goes through the fetch handler below.
+  if (event.addRoutes) {
+    event.waitUntil(event.addRoutes({ condition: { urlPattern: { pathname: '*', search: `v=${version}` } },
+                                      source: { cacheName } }).catch(() => {}));
+  }
 });
 
 // No page of an older version runs any more: their caches can go.
@@ -125,16 +138,21 @@ function openCache(name) {
   return opened.get(name);
 }
 
-// The cache to answer from: that of the version a page names in the
-// address (?v=..., page.js), while it is kept; else this version's, or the
-// one named to take over.
-async function cacheFor(request) {
+// The cached answer for the plain address: from the cache of the version a
+// page names in the address (?v=..., page.js), while it is kept; else from
+// this version's, or the one named to take over. This version's answer is
+// looked up beside the question of a next version, not after it: the page
+// itself waits for both.
+async function cachedAnswer(request, plain) {
   const named = new URL(request.url).searchParams.get('v');
   if (named !== null && (opened.has('veludra-' + named) || await caches.has('veludra-' + named))) {
-    return openCache('veludra-' + named);
+    return (await openCache('veludra-' + named)).match(plain);
   }
+  const own = openCache(cacheName).then((cache) => cache.match(plain));
   const next = await nextVersion();
-  return openCache(next !== null ? 'veludra-' + next : cacheName);
+  if (next === null || 'veludra-' + next === cacheName) return own;
+  own.catch(() => {});  // not the answer
+  return (await openCache('veludra-' + next)).match(plain);
 }
 
 self.addEventListener('fetch', (event) => {
@@ -145,7 +163,6 @@ self.addEventListener('fetch', (event) => {
   // ignores the query.
   const plain = new URL(event.request.url);
   plain.search = '';
-  event.respondWith(cacheFor(event.request)
-    .then((cache) => cache.match(plain.href))
+  event.respondWith(cachedAnswer(event.request, plain.href)
     .then((cached) => cached || fetch(event.request)));
 });
