@@ -160,7 +160,6 @@ private:
     };
     Overlays overlays_now() const;
     void overlays_may_have_changed();
-    // Draws the overlays over the window surface; returns what they cover.
     // Draws the overlays to show now over the window surface and returns
     // what they cover.
     SDL_Rect draw_overlays();
