@@ -195,11 +195,18 @@ public:
     }
 
 private:
+    // Asks the server to end, and ends it as a crash would when it has not
+    // within a few seconds: a loaded machine once kept a server shutting
+    // down for ten minutes, and the test with it.
     void stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         int ignored = 0;
-        ::waitpid(pid_, &ignored, 0);
+        const bool ended = poll_until([&] { return ::waitpid(pid_, &ignored, WNOHANG) == pid_; }, 5s);
+        if (!ended) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &ignored, 0);
+        }
         pid_ = -1;
     }
 
