@@ -30,49 +30,61 @@ const runs = Number(runsText);
 const waitSeconds = Number(waitText);
 const veludra = join(build, 'veludra');
 
+// A screen (RGB, 640 x 480) as runs of its colours: the colours as RGBA
+// words in the canvas's byte order, and each run's colour and length.
+function screenRuns(screen) {
+  const colours = [];
+  const runs = [];
+  for (let p = 0; p < 640 * 480; ++p) {
+    const [r, g, b] = screen.rgb.subarray(p * 3, p * 3 + 3);
+    const word = (255 * 2 ** 24 + b * 2 ** 16 + g * 2 ** 8 + r);  // RGBA bytes, little-endian
+    let colour = colours.indexOf(word);
+    if (colour < 0) colour = colours.push(word) - 1;
+    if (runs.length > 0 && runs[runs.length - 2] === colour) ++runs[runs.length - 1];
+    else runs.push(colour, 1);
+  }
+  return { colours, runs };
+}
+
 // A watcher in the page: the time (from navigation) of the first animation
 // frame in which the canvas shows the screen, the frame's own time, so that
-// the watcher's reading is not counted in it. At each frame it compares the
-// box given (the key prompt's marker, say) and one pixel in 61 of the rest,
-// each decoded from the base64 alone (a pixel is 4 of its characters), and
-// the whole canvas only when those are as expected; and it reads the canvas
-// only in a frame after the page has put pixels on it (the page and the
-// floor draw with putImageData alone), so that watching costs the page
-// little while it loads.
-function watchScript([expectedBase64, box]) {
-  let drawn = false;
+// the watcher's reading is not counted in it (window.__shown); and of the
+// first such frame after the program itself has put pixels there, with the
+// rectangle it drew (window.__programShown: the page paints its first
+// picture whole, before the program has loaded, as the floor does). It
+// reads the canvas only in a frame after the page has put pixels on it (the
+// page and the floor draw with putImageData alone), and compares it word by
+// word with the screen made once from its runs, so that watching costs the
+// page little while it loads.
+function watchScript({ colours, runs }) {
+  const drawn = { any: false, program: false };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    drawn = true;
+    drawn.any = true;
+    if (args.length > 3) drawn.program = true;
     return put.apply(this, args);
   };
-  const samples = [];
-  for (let y = box.y; y < box.y + box.height; ++y) {
-    for (let x = box.x; x < box.x + box.width; ++x) samples.push(y * 640 + x);
-  }
-  for (let p = 0; p < 640 * 480; p += 61) samples.push(p);
-  const pixelMatches = (shown, p, rgb) => shown[p * 4] === rgb.charCodeAt(0) &&
-    shown[p * 4 + 1] === rgb.charCodeAt(1) && shown[p * 4 + 2] === rgb.charCodeAt(2);
-  window.__shown = new Promise((resolve) => {
+  const expected = new Uint32Array(640 * 480);
+  for (let i = 0, at = 0; i < runs.length; at += runs[i + 1], i += 2) expected.fill(colours[runs[i]], at, at + runs[i + 1]);
+  const watch = (which) => new Promise((resolve) => {
     const check = (frameTime) => {
       const canvas = document.getElementById('screen');
-      if (drawn && canvas && canvas.width === 640 && canvas.height === 480) {
-        drawn = false;
-        const shown = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
-        if (samples.every((p) => pixelMatches(shown, p, atob(expectedBase64.substr(p * 4, 4))))) {
-          const expected = atob(expectedBase64);
-          let same = true;
-          for (let p = 0; p < 640 * 480 && same; ++p) same = pixelMatches(shown, p, expected.substr(p * 3, 3));
-          if (same) {
-            resolve(frameTime);
-            return;
-          }
+      if (drawn[which] && canvas && canvas.width === 640 && canvas.height === 480) {
+        drawn[which] = false;
+        const shown = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, 640, 480).data.buffer);
+        let same = true;
+        for (let p = 0; p < 640 * 480 && same; ++p) same = shown[p] === expected[p];
+        if (same) {
+          resolve(frameTime);
+          return;
         }
       }
       requestAnimationFrame(check);
     };
     requestAnimationFrame(check);
   });
+  window.__shown = watch('any');
+  window.__programShown = watch('program');
 }
 
 function median(values) {
@@ -122,23 +134,11 @@ function localTick() {
   return Math.floor(seconds * ticksPerDay / 86400);
 }
 
-const wholeScreen = { x: 0, y: 0, width: 640, height: 480 };
-const promptMarker = { x: 55 * 8, y: 29 * 16, width: 8, height: 16 };  // row 30, column 56
-
 // The floor: the least a page can do to show the menu, a canvas that an
 // inline script fills with its pixels (runs of its colours, each one fill of
 // the image's words, then one putImageData), with no other file.
 function floorPage(screen) {
-  const colours = [];
-  const runs = [];
-  for (let p = 0; p < 640 * 480; ++p) {
-    const [r, g, b] = screen.rgb.subarray(p * 3, p * 3 + 3);
-    const word = (255 * 2 ** 24 + b * 2 ** 16 + g * 2 ** 8 + r);  // RGBA bytes, little-endian
-    let colour = colours.indexOf(word);
-    if (colour < 0) colour = colours.push(word) - 1;
-    if (runs.length > 0 && runs[runs.length - 2] === colour) ++runs[runs.length - 1];
-    else runs.push(colour, 1);
-  }
+  const { colours, runs } = screenRuns(screen);
   return `<!doctype html>
 <html lang="it"><head><meta charset="utf-8"><title>floor</title><link rel="icon" href="data:,"></head>
 <body style="margin:0;background:#000">
@@ -163,7 +163,8 @@ writeFileSync(join(floorFolder, 'index.html'), floorPage(menu));
 const floorServer = await serve(floorFolder);
 
 console.log('first complete menu frame after navigation, the page and the floor side by side:');
-const times = { page: { first: [], repeat: [] }, floor: { first: [], repeat: [] } };
+const times = { page: { first: [], repeat: [] }, floor: { first: [], repeat: [] },
+                program: { first: [], repeat: [] } };
 let firstRequests = [];
 // A window in which the page shows the screen at its own 640 x 480 pixels,
 // which the watcher reads.
@@ -171,7 +172,7 @@ const ownSize = { width: 700, height: 520 };
 for (let run = 0; run < runs; ++run) {
   const browser = await startBrowser(ownSize);
   const page = await browser.context.newPage();
-  await page.addInitScript(watchScript, [menu.rgb.toString('base64'), wholeScreen]);
+  await page.addInitScript(watchScript, screenRuns(menu));
   const visit = async (which, url, kind) => {
     // From a blank page that has settled, so that neither pays for the
     // other's leaving.
@@ -179,6 +180,7 @@ for (let run = 0; run < runs; ++run) {
     await page.waitForTimeout(200);
     await page.goto(url);
     times[which][kind].push(await page.evaluate(() => window.__shown));
+    if (which === 'page') times.program[kind].push(await page.evaluate(() => window.__programShown));
   };
   // Alternately, so that the two share whatever the machine does meanwhile.
   await visit('floor', floorServer.url, 'first');
@@ -201,8 +203,11 @@ const list = (values) => values.map((ms) => ms.toFixed(0)).join(', ');
 for (const kind of ['first', 'repeat']) {
   const page = median(times.page[kind]);
   const floor = median(times.floor[kind]);
+  const program = median(times.program[kind]);
   console.log(`  ${kind} visit: page median ${page.toFixed(0)} ms (${list(times.page[kind])}), ` +
-              `floor median ${floor.toFixed(0)} ms (${list(times.floor[kind])}): ${(page / floor).toFixed(2)} x the floor`);
+              `floor median ${floor.toFixed(0)} ms (${list(times.floor[kind])}): ${(page / floor).toFixed(2)} x the floor; ` +
+              `the program's own first menu ${program.toFixed(0)} ms (${list(times.program[kind])}): ` +
+              `${(program / floor).toFixed(2)} x`);
 }
 const counted = {};
 for (const [path] of firstRequests) counted[path] = (counted[path] || 0) + 1;
@@ -265,7 +270,7 @@ console.log(`  veludra-single.html, beside it: ${kb(single)} KB, gzip ${kb(singl
     window.__keyAt = new Promise((resolve) => window.addEventListener(
       'keydown', () => resolve(performance.now()), { capture: true, once: true }));
   });
-  await page.evaluate(watchScript, [built.rgb.toString('base64'), promptMarker]);
+  await page.evaluate(watchScript, screenRuns(built));
   const before = browserCpuSeconds(browser.profile);
   const startTick = localTick();
   await pressKeys(page, 'x');

@@ -6,8 +6,8 @@
 // stepping back and forward, ?keys= and the link of a moment, the end and
 // the restart, the offline reload, a new version deployed over an old one,
 // the single-file page, the page in German (?lang=de) and in a Spanish
-// browser, the language chooser, and no error in the page's console
-// throughout.
+// browser, the language chooser, the menu shown while the program loads,
+// and no error in the page's console throughout.
 //
 // usage: node page_test.mjs VELUDRA SITE [--picture FILE.png]
 //   VELUDRA  the native program (build/veludra), for the expected screens
@@ -233,6 +233,55 @@ try {
     await page.goto(address, { waitUntil: 'domcontentloaded' });
     await pressKeys(page, 'down down');
     await waitForScreen(page, headlessScreen(veludra, 'down down'), 'the menu after early keys');
+  });
+
+  // The program's WebAssembly held back by the test, in a browser of its own
+  // (no service worker of the other checks' answers for it): until it comes,
+  // the page shows the program's own first screen, and only at a plain
+  // address; a program that cannot load leaves no menu that does not answer.
+  await check('while the program loads the page shows its menu, in its language, and keeps the keys', async () => {
+    const own = await startBrowser({ width: 700, height: 520 }, { serviceWorkers: 'block' });
+    try {
+      const tab = await own.context.newPage();
+      tab.on('pageerror', (error) => consoleErrors.push(String(error)));
+      // Each request for it waits for the gate of its time.
+      let gate = null;
+      const hold = () => {
+        let open;
+        gate = new Promise((resolve) => { open = resolve; });
+        return open;
+      };
+      await tab.route(/veludra\.wasm/, async (route) => {
+        await gate;
+        await route.continue();
+      });
+      const blank = () => tab.evaluate(() => !new Uint32Array(document.getElementById('screen').getContext('2d')
+        .getImageData(0, 0, 640, 480).data.buffer).some((pixel) => (pixel & 0xFFFFFF) !== 0));
+
+      let open = hold();
+      await tab.goto(`${server.url}?lang=en`, { waitUntil: 'domcontentloaded' });
+      await waitForScreen(tab, headlessScreen(veludra, '', 'en'), 'the English menu before the program');
+      assert.equal(await tab.getAttribute('#screen', 'style'), null, 'the program placed the screen already');
+      await pressKeys(tab, 'down');
+      open();
+      await waitForScreen(tab, headlessScreen(veludra, 'down', 'en'), 'the menu after the Down pressed while loading');
+      await tab.waitForFunction(() => document.getElementById('screen').style.width === '640px');
+
+      // A moment of a lesson is the program's to show: nothing before it.
+      open = hold();
+      await tab.goto(`${server.url}?lang=en&keys=enter`, { waitUntil: 'domcontentloaded' });
+      assert.ok(await blank(), 'the menu painted at an address that opens a lesson');
+      open();
+      await waitForScreen(tab, headlessScreen(veludra, 'enter', 'en'), 'the lesson of the link');
+
+      await tab.unroute(/veludra\.wasm/);
+      await tab.route(/veludra\.wasm/, (route) => route.fulfill({ status: 404, body: '' }));
+      await tab.goto(server.url);
+      await tab.waitForSelector('#problem:not([hidden])');
+      assert.ok(await blank(), 'the menu stayed on the canvas of a program that could not load');
+    } finally {
+      await own.close();
+    }
   });
 
   await check('the browser keeps the keys that are not the program\'s', async () => {

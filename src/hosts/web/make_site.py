@@ -8,9 +8,12 @@ from a file (it holds the whole program again, so it is kept out of the
 folder that goes on a server)."""
 
 import argparse
+import base64
 import hashlib
 import json
 import shutil
+import struct
+import zlib
 from pathlib import Path
 
 COPIED = ["index.html", "page.js", "manifest.webmanifest"]
@@ -25,9 +28,127 @@ TEXTS = '<script src="page_texts.js"></script>\n'
 PRELOAD = '<link rel="preload" href="veludra.wasm" as="fetch" type="application/wasm" crossorigin>\n'
 SCRIPTS = '<script src="page_texts.js"></script>\n<script src="page.js"></script>\n<script src="veludra.js"></script>'
 
+# Where index.html takes the pictures of the program's first screen, one a
+# language, which it paints while the program loads.
+FIRST_SCREENS = "const firstScreens = {};"
+
 # The icons the program draws (tools/make_icons, in the native build), by
 # their size in the hicolor folders, and their names in the site.
 ICONS = {"128x128": "icon-128.png", "256x256": "icon-256.png", "scalable": "icon.svg"}
+
+
+def read_indexed_png(path):
+    """The palette (0xRRGGBB each) and the rows of palette indices of an
+    8-bit indexed PNG, as the headless runner writes its screenshots."""
+    data = path.read_bytes()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit(f"make_site: {path} is not a PNG")
+    at, header, palette, compressed = 8, None, None, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [int.from_bytes(body[i:i + 3], "big") for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            compressed += body
+    if header is None or palette is None or header[2:5] != (8, 3, 0) or header[6] != 0:
+        raise SystemExit(f"make_site: {path} is not an 8-bit indexed PNG")
+    width, height = header[0], header[1]
+    raw = zlib.decompress(compressed)
+    rows, above = [], bytearray(width)
+    for y in range(height):
+        start = y * (width + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + width])
+        for x in range(width):
+            left = row[x - 1] if x > 0 else 0
+            up = above[x]
+            up_left = above[x - 1] if x > 0 else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 255
+            elif kind == 2:
+                row[x] = (row[x] + up) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                guess = left + up - up_left
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - up_left), 2, up_left))
+                row[x] = (row[x] + near[2]) & 255
+            elif kind != 0:
+                raise SystemExit(f"make_site: {path} has an unknown row filter {kind}")
+        rows.append(bytes(row))
+        above = row
+    return palette, rows
+
+
+def screen_runs(rows):
+    """The screen as index.html's first script paints it: a byte a run of up
+    to 15 pixels of one colour (its length - 1 in the high nibble, the
+    colour in the low one); a byte 0xF0 | colour, or 0xF0 alone, followed
+    by a number in 7-bit groups, low first, for a longer run: twice its
+    length, plus one where the pixels are those of the row above. Text rows
+    of the menu lie between rows that repeat the one above."""
+    width = len(rows[0])
+    out = bytearray()
+
+    def long_run(first, length, copy):
+        out.append(first)
+        value = length * 2 + (1 if copy else 0)
+        while True:
+            out.append((value & 127) | (128 if value > 127 else 0))
+            value >>= 7
+            if value == 0:
+                return
+
+    repeated = 0
+    for y, row in enumerate(rows):
+        if y > 0 and row == rows[y - 1]:
+            repeated += width
+            continue
+        if repeated:
+            long_run(0xF0, repeated, True)
+            repeated = 0
+        x = 0
+        while x < width:
+            end = x
+            while end < width and row[end] == row[x]:
+                end += 1
+            if row[x] > 15:
+                raise SystemExit("make_site: the screen has a colour beyond the 16")
+            if end - x <= 15:
+                out.append((end - x - 1) << 4 | row[x])
+            else:
+                long_run(0xF0 | row[x], end - x, False)
+            x = end
+    if repeated:
+        long_run(0xF0, repeated, True)
+    return out
+
+
+def first_screens(folder):
+    """Each language's first screen (folder/LANGUAGE.png) as index.html's
+    first script takes it: the colours as RGBA words in the canvas's byte
+    order, and the runs in base64."""
+    screens = {}
+    for picture in sorted(folder.glob("*.png")):
+        palette, rows = read_indexed_png(picture)
+        if len(rows) != 480 or len(rows[0]) != 640:
+            raise SystemExit(f"make_site: {picture} is not a 640 x 480 screen")
+        colours = [0xFF000000 | (rgb & 255) << 16 | (rgb >> 8 & 255) << 8 | rgb >> 16 for rgb in palette[:16]]
+        screens[picture.stem] = {"colours": colours,
+                                 "runs": base64.b64encode(bytes(screen_runs(rows))).decode("ascii")}
+    if not screens:
+        raise SystemExit(f"make_site: no first screens in {folder}")
+    return screens
+
+
+def with_first_screens(index_html, screens):
+    if FIRST_SCREENS not in index_html:
+        raise SystemExit(f"make_site: index.html has no {FIRST_SCREENS}")
+    return index_html.replace(FIRST_SCREENS,
+                              "const firstScreens = " + json.dumps(screens, separators=(",", ":")) + ";")
 
 
 def inline_script(script):
@@ -106,6 +227,8 @@ def main():
     parser.add_argument("--app-id", required=True)
     parser.add_argument("--page-texts", type=Path, required=True,
                         help="page_texts.js, the page's words made from the catalogues")
+    parser.add_argument("--first-screens", type=Path, required=True,
+                        help="the program's first screen in each language, LANGUAGE.png")
     options = parser.parse_args()
     site = options.site
     site.mkdir(parents=True, exist_ok=True)
@@ -117,8 +240,10 @@ def main():
         shutil.copyfile(options.icons / size / "apps" / (options.app_id + extension), site / name)
 
     names = COPIED + ["veludra.js", "veludra.wasm"] + list(ICONS.values())
-    index_html = inline_style_and_texts((options.source / "index.html").read_text(),
-                                        (options.source / "page.css").read_text(), options.page_texts.read_text())
+    source_html = with_first_screens((options.source / "index.html").read_text(),
+                                     first_screens(options.first_screens))
+    index_html = inline_style_and_texts(source_html, (options.source / "page.css").read_text(),
+                                        options.page_texts.read_text())
     version = version_of(site, [name for name in names if name != "index.html"], index_html)
     (site / "index.html").write_text(versioned_page(index_html, version))
     worker = (options.source / "service-worker.js").read_text()
@@ -127,7 +252,7 @@ def main():
     worker = worker.replace("@VERSIONED@", json.dumps(VERSIONED))
     (site / "service-worker.js").write_text(worker)
 
-    single = inline_single_file((options.source / "index.html").read_text(),
+    single = inline_single_file(source_html,
                                 (options.source / "page.css").read_text(),
                                 options.page_texts.read_text(),
                                 (options.source / "page.js").read_text(),

@@ -20,9 +20,8 @@
 //   title, the state line, the "start again" button;
 // - full screen, the saved picture, the service worker, and the messages
 //   shown when the browser cannot run the program;
-// - the language: ?lang= in the address, else the one chosen before (kept in
-//   localStorage), else the first of the browser's languages that the
-//   program speaks, else Italian. The page's own words (marked data-text and
+// - the language, as index.html's first script chose it (veludraPage).
+//   The page's own words (marked data-text and
 //   data-attributes in index.html) follow it at once, from page_texts.js,
 //   made from the catalogues at build time; the program is told it as its
 //   second argument. Choosing another in the list keeps it and reloads.
@@ -48,27 +47,7 @@
   const turn = document.getElementById('turn');
   const context = canvas.getContext('2d', { alpha: false });
 
-  const languages = ['it', 'en', 'fr', 'es', 'de'];
-  const storedLanguageKey = 'veludra-language';
-  function storedLanguage() {
-    try {
-      return localStorage.getItem(storedLanguageKey);
-    } catch (error) {
-      return null;  // storage refused (a page opened from a file, a private window)
-    }
-  }
-  function chosenLanguage() {
-    const asked = new URLSearchParams(location.search).get('lang');
-    if (languages.includes(asked)) return asked;
-    const stored = storedLanguage();
-    if (languages.includes(stored)) return stored;
-    for (const tag of navigator.languages || [navigator.language || '']) {
-      const code = String(tag).toLowerCase().split(/[-_]/)[0];
-      if (languages.includes(code)) return code;
-    }
-    return 'it';
-  }
-  const language = chosenLanguage();
+  const language = window.veludraPage.language;
   const pageTexts = window.veludraPageTexts || {};
   // The page's words in its language, or the Italian where none is made.
   function words(italian) {
@@ -91,7 +70,7 @@
   speakLanguage();
   languageChooser.addEventListener('change', () => {
     try {
-      localStorage.setItem(storedLanguageKey, languageChooser.value);
+      localStorage.setItem(window.veludraPage.languageKey, languageChooser.value);
     } catch (error) {
       // Not kept: the address below still carries it.
     }
@@ -108,6 +87,7 @@
   ];
 
   let running = false;   // the program's main has started
+  let started = false;   // it has, at least once
   let ended = false;     // the program has ended and waits to start again
   let image = null;      // an ImageData over the program's canvas pixels
   let imageAt = 0;       // where they are in the program's memory
@@ -117,11 +97,17 @@
   let beepBuffer = null;
   let beepEnds = 0;
   // The bar: wanted once a pointer is used or on a touch screen, unless hidden.
-  let barWanted = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  let barWanted = window.veludraPage.touch;
   let barHidden = false;
   let barWords = { hide: '', show: '' };
 
   function showProblem(text) {
+    // The menu index.html put on the canvas is not to be taken for a
+    // program that answers.
+    if (!started) {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+    }
     problem.textContent = text;
     problem.hidden = false;
     status.textContent = text;
@@ -412,6 +398,7 @@
     // After main has started and first waits for the browser.
     postRun() {
       running = true;
+      started = true;
       status.textContent = hint;
       layout();
       for (const [key, flags] of early.splice(0)) keyDown(key, flags);
