@@ -22,6 +22,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { headlessScreen, pressKeys, serve, startBrowser, waitForScreen } from '../../tests/web/browser.mjs';
+import { readPng } from '../../tests/web/png.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const [build = join(root, 'build'), site = join(root, 'build-web/site'), runsText = '7',
@@ -165,6 +166,30 @@ const floorServer = await serve(floorFolder);
 console.log('first complete menu frame after navigation, the page and the floor side by side:');
 const times = { page: { first: [], repeat: [] }, floor: { first: [], repeat: [] },
                 program: { first: [], repeat: [] } };
+// The same visits by the frames the browser presented: Chromium's screencast
+// of the compositor's frames, lossless, each with the time it was drawn, and
+// the first whose canvas shows the menu. The rows under the page's notice
+// (the hint over the top of the picture once the program runs) are left out.
+// The watcher's frame time above is when the browser began the frame that
+// holds the pixels; the screencast's, when it had composited it: tens of
+// milliseconds later for a page's first frames, and so the truer of the two
+// for what a pupil sees. With the page at ?speed=1 (the same menu, which the
+// page leaves the program to draw) on repeat visits as well.
+const presented = { page: { first: [], repeat: [] }, floor: { first: [], repeat: [] },
+                    unpainted: { first: [], repeat: [] } };
+const firstShownRow = 64;
+function showsMenu(png, left, top) {
+  const frame = readPng(png);
+  for (let y = firstShownRow; y < 480; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      const at = ((y + top) * frame.width + x + left) * 3;
+      const want = (y * 640 + x) * 3;
+      if (frame.rgb[at] !== menu.rgb[want] || frame.rgb[at + 1] !== menu.rgb[want + 1] ||
+          frame.rgb[at + 2] !== menu.rgb[want + 2]) return false;
+    }
+  }
+  return true;
+}
 let firstRequests = [];
 // A window in which the page shows the screen at its own 640 x 480 pixels,
 // which the watcher reads.
@@ -173,14 +198,36 @@ for (let run = 0; run < runs; ++run) {
   const browser = await startBrowser(ownSize);
   const page = await browser.context.newPage();
   await page.addInitScript(watchScript, screenRuns(menu));
+  const screencast = await page.context().newCDPSession(page);
   const visit = async (which, url, kind) => {
     // From a blank page that has settled, so that neither pays for the
     // other's leaving.
     await page.goto('about:blank');
     await page.waitForTimeout(200);
+    const frames = [];
+    const onFrame = (frame) => {
+      frames.push([frame.metadata.timestamp * 1000, Buffer.from(frame.data, 'base64')]);
+      screencast.send('Page.screencastFrameAck', { sessionId: frame.sessionId }).catch(() => {});
+    };
+    screencast.on('Page.screencastFrame', onFrame);
+    await screencast.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
     await page.goto(url);
-    times[which][kind].push(await page.evaluate(() => window.__shown));
+    const shown = await page.evaluate(() => window.__shown);
+    if (which !== 'unpainted') times[which][kind].push(shown);
     if (which === 'page') times.program[kind].push(await page.evaluate(() => window.__programShown));
+    if (which !== 'floor') await page.evaluate(() => window.__programShown);
+    await page.waitForTimeout(300);  // the frames after it
+    await screencast.send('Page.stopScreencast');
+    screencast.off('Page.screencastFrame', onFrame);
+    // Where the program placed the canvas (the first picture before it lies
+    // in the same place at this size); the floor's is at the corner.
+    const { origin, left, top } = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return { origin: performance.timeOrigin, left: Math.round(box.left), top: Math.round(box.top) };
+    });
+    const hit = frames.find(([, png]) => showsMenu(png, left, top));
+    if (!hit) throw new Error(`no presented frame of ${url} showed the menu`);
+    presented[which][kind].push(hit[0] - origin);
   };
   // Alternately, so that the two share whatever the machine does meanwhile.
   await visit('floor', floorServer.url, 'first');
@@ -194,6 +241,7 @@ for (let run = 0; run < runs; ++run) {
   for (let again = 0; again < 2; ++again) {
     await visit('floor', floorServer.url, 'repeat');
     await visit('page', server.url, 'repeat');
+    await visit('unpainted', `${server.url}?speed=1`, 'repeat');
   }
   await browser.close();
 }
@@ -208,6 +256,19 @@ for (const kind of ['first', 'repeat']) {
               `floor median ${floor.toFixed(0)} ms (${list(times.floor[kind])}): ${(page / floor).toFixed(2)} x the floor; ` +
               `the program's own first menu ${program.toFixed(0)} ms (${list(times.program[kind])}): ` +
               `${(program / floor).toFixed(2)} x`);
+}
+console.log('the same visits by the first presented frame that shows the menu (the screencast):');
+for (const kind of ['first', 'repeat']) {
+  const page = median(presented.page[kind]);
+  const floor = median(presented.floor[kind]);
+  let line = `  ${kind} visit: page median ${page.toFixed(0)} ms (${list(presented.page[kind])}), ` +
+             `floor median ${floor.toFixed(0)} ms (${list(presented.floor[kind])}): ${(page / floor).toFixed(2)} x the floor`;
+  if (presented.unpainted[kind].length > 0) {
+    const unpainted = median(presented.unpainted[kind]);
+    line += `; at ?speed=1, the menu the program draws, ${unpainted.toFixed(0)} ms ` +
+            `(${list(presented.unpainted[kind])}): ${(unpainted / floor).toFixed(2)} x`;
+  }
+  console.log(line);
 }
 const counted = {};
 for (const [path] of firstRequests) counted[path] = (counted[path] || 0) + 1;

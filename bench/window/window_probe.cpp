@@ -12,11 +12,14 @@
 //   - wakeups a second (context switches of all threads) and CPU share of
 //     one core while waiting at the menu, at a key prompt (its marker
 //     blinks) and while the three-sides construction animates, the last
-//     against the tick client's, measured before and after it, and against
-//     an SDL window's that wakes and shows as often (sdl_tick_client);
+//     against the tick client's and an SDL window's that wakes and shows as
+//     often (sdl_tick_client), in rounds that take turns (the client, then
+//     a fresh veludra's construction, then the SDL window), as the median
+//     and the range of the rounds' ratios: one span of the client alone
+//     varies by a third from the next on a shared machine;
 //   - resident memory.
 //
-//   window_probe VELUDRA BLANK_WINDOW TICK_CLIENT SDL_TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS]
+//   window_probe VELUDRA BLANK_WINDOW TICK_CLIENT SDL_TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS] [ROUNDS]
 //
 // Runs on the display in DISPLAY (the bench script starts a private Xvfb).
 #include <poll.h>
@@ -122,13 +125,16 @@ void print_cost(const char* what, const IdleCost& cost) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6) fail("usage: window_probe VELUDRA BLANK_WINDOW TICK_CLIENT SDL_TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS]");
+    if (argc < 6) {
+        fail("usage: window_probe VELUDRA BLANK_WINDOW TICK_CLIENT SDL_TICK_CLIENT MENU.PNG [RUNS] [WAIT_SECONDS] [ROUNDS]");
+    }
     const std::string veludra = argv[1];
     const std::string blank = argv[2];
     const std::string tick_client = argv[3];
     const std::string sdl_tick_client = argv[4];
     const int runs = argc > 6 ? std::max(1, std::atoi(argv[6])) : 5;
     const std::chrono::seconds wait_span{argc > 7 ? std::max(1, std::atoi(argv[7])) : 10};
+    const int rounds = argc > 8 ? std::max(1, std::atoi(argv[8])) : 5;
     int width = 0, height = 0;
     const std::vector<std::uint32_t> menu = read_png_rgb(argv[5], width, height);
     // The hint of the keys, over the top of the menu for its first seconds.
@@ -147,7 +153,6 @@ int main(int argc, char** argv) {
         if (finish(started.pid) != 0) fail((client + " did not end with status 0").c_str());
         return cost;
     };
-    const IdleCost floor_before = tick_floor(tick_client);
 
     // The blank window and veludra take turns: first frame, then (the last
     // time) the cost at rest.
@@ -198,15 +203,33 @@ int main(int argc, char** argv) {
         type("Return");
         std::this_thread::sleep_for(1s);
         const IdleCost at_prompt = cost_over(started.pid, wait_span);
-        type("x");
-        std::this_thread::sleep_for(2s);
-        const IdleCost animating = cost_over(started.pid, wait_span);
-        const std::string peak = status_field(started.pid, "VmHWM");
         ask_to_close(display, started.window);
         const int status = finish(started.pid);
-        const IdleCost floor_after = tick_floor(tick_client);
-        const IdleCost sdl_floor = tick_floor(sdl_tick_client);
-        const double floor_cpu = (floor_before.cpu_percent + floor_after.cpu_percent) / 2;
+
+        // The construction's cost, in rounds that take turns with the floors.
+        std::vector<double> against_xcb, against_sdl, animating_cpu, xcb_cpu, sdl_cpu;
+        std::string peak;
+        for (int round = 0; round < rounds; ++round) {
+            const IdleCost xcb = tick_floor(tick_client);
+            Started lesson = start_and_watch(display, {veludra, "--scale", "1"}, 14 * 8, 19 * 16, 30 * 8, 16, 0xFFFFFF);
+            XSetInputFocus(display, lesson.window, RevertToParent, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(1s);
+            type("Return");
+            std::this_thread::sleep_for(1s);
+            type("x");
+            std::this_thread::sleep_for(2s);
+            const IdleCost animating = cost_over(lesson.pid, wait_span);
+            peak = status_field(lesson.pid, "VmHWM");
+            ask_to_close(display, lesson.window);
+            if (finish(lesson.pid) != 0) fail("closing the window did not end veludra with status 0");
+            const IdleCost sdl = tick_floor(sdl_tick_client);
+            animating_cpu.push_back(animating.cpu_percent);
+            xcb_cpu.push_back(xcb.cpu_percent);
+            sdl_cpu.push_back(sdl.cpu_percent);
+            against_xcb.push_back(animating.cpu_percent / xcb.cpu_percent);
+            against_sdl.push_back(animating.cpu_percent / sdl.cpu_percent);
+        }
 
         std::printf("start to the window mapped (median of %d runs, taking turns):\n", runs);
         std::printf("  %-36s %7.1f ms\n", "blank SDL window", median(blank_map_ms));
@@ -224,13 +247,18 @@ int main(int argc, char** argv) {
         print_cost("blank SDL window, at rest", blank_rest);
         print_cost("veludra, waiting at the menu", at_menu);
         print_cost("veludra, at a key prompt (blinking)", at_prompt);
-        print_cost("veludra, animating a construction", animating);
-        print_cost("tick client, before veludra", floor_before);
-        print_cost("tick client, after veludra", floor_after);
-        print_cost("SDL tick client, after them", sdl_floor);
-        std::printf("  animating against the tick client: %.2fx; against the SDL tick client: %.2fx\n",
-                    animating.cpu_percent / floor_cpu, animating.cpu_percent / sdl_floor.cpu_percent);
-        std::printf("  the SDL tick client against the tick client: %.2fx\n", sdl_floor.cpu_percent / floor_cpu);
+        const auto range = [](const std::vector<double>& values) {
+            const auto [low, high] = std::minmax_element(values.begin(), values.end());
+            char text[64];
+            std::snprintf(text, sizeof text, "median %.3f, %.3f to %.3f", median(values), *low, *high);
+            return std::string(text);
+        };
+        std::printf("while the three-sides construction animates, %d rounds taking turns, %% of one core:\n", rounds);
+        std::printf("  %-36s %s\n", "veludra", range(animating_cpu).c_str());
+        std::printf("  %-36s %s\n", "tick client (xcb)", range(xcb_cpu).c_str());
+        std::printf("  %-36s %s\n", "SDL tick client", range(sdl_cpu).c_str());
+        std::printf("  against the tick client, round by round: %s x\n", range(against_xcb).c_str());
+        std::printf("  against the SDL tick client, round by round: %s x\n", range(against_sdl).c_str());
         std::printf("resident at the menu: %s, threads %s; peak %s\n", rss.c_str(), threads.c_str(), peak.c_str());
         std::printf("exit status after closing the window: %d\n", status);
     }
