@@ -4,7 +4,9 @@
 // - the canvas: the program's pixels put on it (one putImageData of the box
 //   drawn since the last time, at the device's own pixels, scaled by the
 //   program) and its place on the stage, as the program works it out from
-//   the stage's size;
+//   the stage's size (before the program runs, index.html may have painted
+//   the program's first screen on it, which this script clears if the
+//   program cannot start);
 // - keys: every keydown handed to the program, preventDefault when it says;
 // - taps, clicks and pen touches (pointer events only, so that a touch never
 //   arrives twice as the mouse event a browser makes of it): on the canvas
@@ -20,11 +22,11 @@
 //   title, the state line, the "start again" button;
 // - full screen, the saved picture, the service worker, and the messages
 //   shown when the browser cannot run the program;
-// - the language, as index.html's first script chose it (veludraPage).
-//   The page's own words (marked data-text and
-//   data-attributes in index.html) follow it at once, from page_texts.js,
-//   made from the catalogues at build time; the program is told it as its
-//   second argument. Choosing another in the list keeps it and reloads.
+// - the language, as index.html's first script chose it (veludraPage). The
+//   page's own words (marked data-text and data-attributes in index.html)
+//   follow it at once, from page_texts.js, made from the catalogues at build
+//   time; the program is told it as its second argument. Choosing another in
+//   the list keeps it and reloads.
 // - the link to this moment: the page's address with ?keys= of the keys the
 //   program names, put on the clipboard and in a text field beside it.
 'use strict';
