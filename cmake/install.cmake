@@ -46,7 +46,7 @@ set(data_out ${PROJECT_BINARY_DIR}/data)
 # Icons: drawn by draw_icon at build time, so the window and the menu show the
 # same picture.
 add_executable(veludra_make_icons tools/make_icons.cpp)
-target_link_libraries(veludra_make_icons PRIVATE veludra_files veludra_host_common)
+target_link_libraries(veludra_make_icons PRIVATE veludra_output veludra_formats veludra_interactive veludra_session)
 set(icon_out ${PROJECT_BINARY_DIR}/icons)
 set(icon_files ${icon_out}/hicolor/scalable/apps/${VELUDRA_APP_ID}.svg)
 foreach(size IN LISTS VELUDRA_ICON_SIZES)
@@ -82,7 +82,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The program and its window's module share a folder of their own, where
-# the program finds the module beside itself (hosts/sdl/window_module.h);
+# the program finds the module beside itself (hosts/window/window_module.h);
 # bin/ holds a relative link to the program, which the kernel resolves, so
 # the program sees that folder as its own wherever the prefix is. It is
 # libexec's (VELUDRA_PROGRAM_DIR, set in the top CMakeLists.txt): in lib/

@@ -11,9 +11,9 @@
 #include <span>
 #include <string>
 
-#include "files/output_files.h"
-#include "files/png_writer.h"
-#include "hosts/common/icon.h"
+#include "output/output_files.h"
+#include "formats/png_writer.h"
+#include "hosts/interactive/icon.h"
 
 namespace {
 

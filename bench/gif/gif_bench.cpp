@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "files/gif_writer.h"
+#include "formats/gif_writer.h"
 #include "hosts/headless/headless_run.h"
-#include "files/key_script.h"
+#include "session/key_script.h"
 
 namespace veludra {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "hosts/common/steering.h"
+#include "session/steering.h"
 #include "hosts/headless/headless_run.h"
 #include "screen/keys.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/program.h"
 #include "hosts/headless/headless_run.h"
-#include "files/key_script.h"
+#include "session/key_script.h"
 
 namespace veludra {
 namespace {

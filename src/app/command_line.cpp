@@ -4,10 +4,11 @@
 #include <charconv>
 #include <utility>
 
-#include "files/key_script.h"
-#include "files/quoting.h"
-#include "hosts/common/keyboard.h"
-#include "hosts/common/room_palette.h"
+#include "session/key_script.h"
+#include "output/key_files.h"
+#include "output/quoting.h"
+#include "session/keyboard.h"
+#include "session/room_palette.h"
 
 namespace veludra {
 namespace {

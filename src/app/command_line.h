@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "files/indexed_image.h"
-#include "files/output_files.h"
-#include "hosts/common/window_options.h"
+#include "formats/indexed_image.h"
+#include "output/output_files.h"
+#include "hosts/interactive/window_options.h"
 #include "screen/translation.h"
 
 namespace veludra {

@@ -21,13 +21,13 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
-#include "files/gif_writer.h"
-#include "files/key_journal.h"
-#include "files/key_script.h"
-#include "files/output_files.h"
-#include "files/png_writer.h"
-#include "files/standard_descriptors.h"
-#include "hosts/common/steering.h"
+#include "formats/gif_writer.h"
+#include "output/key_journal.h"
+#include "session/key_script.h"
+#include "output/output_files.h"
+#include "formats/png_writer.h"
+#include "output/standard_descriptors.h"
+#include "session/steering.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/headless/trace_recorder.h"
@@ -35,7 +35,7 @@
 #include "screen/screen.h"
 
 #if VELUDRA_WINDOW
-#include "hosts/sdl/window_module.h"
+#include "hosts/window/window_module.h"
 #endif
 
 namespace veludra {
@@ -151,7 +151,7 @@ int run_scripted(CommandLine& command) {
 
 // With --record, the key file is decided before the window opens (a name
 // that cannot be written, or a disk without room for it, is refused at
-// once) and kept as a journal (files/key_journal.h): every key is in the
+// once) and kept as a journal (output/key_journal.h): every key is in the
 // journal file as soon as it is read, and however the session ends (the
 // window closed, a signal, the display lost) the journal takes the
 // record's name, so the session can be replayed with --headless

@@ -3,7 +3,7 @@
 // ("fr"). The program starts again each time it ends, in the same page, so
 // main never returns.
 #include "app/program.h"
-#include "hosts/web/web_host.h"
+#include "hosts/page/web_host.h"
 #include "screen/screen.h"
 #include "screen/translation.h"
 

@@ -1,5 +1,5 @@
 #include "app/command_line.h"
-#include "hosts/common/room_palette.h"
+#include "session/room_palette.h"
 
 #include <gtest/gtest.h>
 

@@ -10,14 +10,14 @@
 
 #include "app/program.h"
 #include "support/gif_test_support.h"
-#include "files/gif_writer.h"
+#include "formats/gif_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
 #include "support/standard_palette.h"
-#include "files/key_script.h"
+#include "session/key_script.h"
 #include "hosts/headless/trace_recorder.h"
-#include "hosts/common/host_loop.h"
-#include "hosts/common/tick_clock.h"
+#include "hosts/interactive/host_loop.h"
+#include "session/tick_clock.h"
 #include "screen/screen.h"
 
 namespace veludra {

@@ -1,7 +1,7 @@
 // Stepping back and forward through the whole program: a session on a
 // scripted live host, with steps back and forward among its keys, must end
 // on the screen that a headless run of the keys that remain ends on.
-#include "hosts/common/steering.h"
+#include "session/steering.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "files/key_script.h"
-#include "hosts/common/keyboard.h"
-#include "hosts/common/tick_clock.h"
+#include "session/key_script.h"
+#include "session/keyboard.h"
+#include "session/tick_clock.h"
 #include "hosts/headless/headless_run.h"
 #include "screen/keys.h"
 #include "support/test_names.h"

@@ -3,7 +3,7 @@
 // corners, transparent corners of the rounded square, at every size from 16
 // to 512; and the SVG puts its dot at the centroid of its polygon too. And
 // where an install puts the icon the window reads back.
-#include "hosts/common/icon.h"
+#include "hosts/interactive/icon.h"
 
 #include <gtest/gtest.h>
 

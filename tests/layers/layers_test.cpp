@@ -18,24 +18,26 @@ const std::vector<Layer> layers = {
     {"shell", {"screen", "geometry"}},
     {"lessons", {"screen", "geometry", "shell"}},
     {"centres", {"screen", "geometry", "shell"}},
-    {"hosts/common", {"screen"}},
-    {"files", {"screen", "hosts/common"}},
-    {"hosts/headless", {"screen", "hosts/common", "files"}},
-    {"hosts/sdl", {"screen", "hosts/common", "files"}},
-    {"hosts/web", {"screen", "hosts/common", "files"}},
+    {"session", {"screen"}},
+    {"formats", {"screen", "session"}},
+    {"output", {"screen", "session", "formats"}},
+    {"hosts/interactive", {"screen", "session"}},
+    {"hosts/headless", {"screen", "session", "formats", "output"}},
+    {"hosts/window", {"screen", "session", "formats", "output", "hosts/interactive"}},
+    {"hosts/page", {"screen", "session", "hosts/interactive"}},
     {"app",
-     {"screen", "geometry", "shell", "lessons", "centres", "hosts/common", "files", "hosts/headless", "hosts/sdl",
-      "hosts/web"}},
+     {"screen", "geometry", "shell", "lessons", "centres", "session", "formats", "output", "hosts/interactive",
+      "hosts/headless", "hosts/window", "hosts/page"}},
 };
 
 const std::vector<PlatformHeader> platform_headers = {
-    {"SDL", {"hosts/sdl"}},
-    {"X11/", {"hosts/sdl"}},
-    {"emscripten", {"hosts/web"}},
-    {"png.h", {"files"}},
-    {"gif_lib.h", {"files"}},
-    // Only the window's loader opens a module (hosts/sdl/window_module.cpp).
-    {"dlfcn.h", {"hosts/sdl"}},
+    {"SDL", {"hosts/window"}},
+    {"X11/", {"hosts/window"}},
+    {"emscripten", {"hosts/page"}},
+    {"png.h", {"formats"}},
+    {"gif_lib.h", {"formats"}},
+    // Only the window's loader opens a module (hosts/window/window_module.cpp).
+    {"dlfcn.h", {"hosts/window"}},
 };
 
 const SourceTree& source_tree() {
@@ -66,27 +68,27 @@ TEST(SourceTree, TheCommandLineHeaderIncludesNoHost) {
     const auto header = source_tree().find("app/command_line.h");
     ASSERT_NE(header, source_tree().end());
     for (const std::string& name : quoted_includes(header->second)) {
-        EXPECT_FALSE(name.starts_with("hosts/sdl/") || name.starts_with("hosts/headless/") ||
-                     name.starts_with("hosts/web/"))
+        EXPECT_FALSE(name.starts_with("hosts/window/") || name.starts_with("hosts/headless/") ||
+                     name.starts_with("hosts/page/"))
             << name;
     }
 }
 
 // The program links none of the window but its module's loader
-// (hosts/sdl/window_module.h and .cpp), so that a headless run loads no
+// (hosts/window/window_module.h and .cpp), so that a headless run loads no
 // library of the window: the program includes no other header of
-// hosts/sdl, and the loader no header of SDL or X.
+// hosts/window, and the loader no header of SDL or X.
 TEST(SourceTree, TheProgramSeesTheWindowOnlyThroughItsModule) {
     for (const auto& [path, text] : source_tree()) {
         if (!path.starts_with("app/")) continue;
         for (const std::string& name : quoted_includes(text)) {
-            if (name.starts_with("hosts/sdl/")) {
-                EXPECT_EQ(name, "hosts/sdl/window_module.h") << path;
+            if (name.starts_with("hosts/window/")) {
+                EXPECT_EQ(name, "hosts/window/window_module.h") << path;
             }
         }
     }
     SourceTree loader;
-    for (const char* path : {"hosts/sdl/window_module.h", "hosts/sdl/window_module.cpp"}) {
+    for (const char* path : {"hosts/window/window_module.h", "hosts/window/window_module.cpp"}) {
         const auto file = source_tree().find(path);
         ASSERT_NE(file, source_tree().end()) << path;
         loader.insert(*file);
@@ -95,29 +97,29 @@ TEST(SourceTree, TheProgramSeesTheWindowOnlyThroughItsModule) {
     EXPECT_TRUE(found.empty()) << listed(found);
     for (const auto& [path, text] : loader) {
         for (const std::string& name : quoted_includes(text)) {
-            EXPECT_TRUE(name == "hosts/sdl/window_module.h" || !name.starts_with("hosts/sdl/")) << path << ": " << name;
+            EXPECT_TRUE(name == "hosts/window/window_module.h" || !name.starts_with("hosts/window/")) << path << ": " << name;
         }
     }
 }
 
-// What the window and the page both do lives once in hosts/common, and files
-// are written only through src/files.
+// What the window and the page both do lives once in hosts/interactive, and
+// files are written only through src/output.
 TEST(SourceTree, NoCodeIsWrittenTwiceBetweenHostsOrBesideTheFileWriters) {
     const std::pair<const char*, const char*> pairs[] = {
-        {"hosts/sdl", "hosts/web"}, {"files", "hosts/sdl"}, {"files", "hosts/web"}, {"files", "hosts/headless"}};
+        {"hosts/window", "hosts/page"}, {"output", "hosts/window"}, {"output", "hosts/page"}, {"output", "hosts/headless"}};
     for (const auto& [a, b] : pairs) {
         const std::vector<std::string> found = shared_runs(source_tree(), a, b);
         EXPECT_TRUE(found.empty()) << a << " and " << b << ":" << listed(found);
     }
 }
 
-// A file is created, replaced or linked into place only by src/files, so
+// A file is created, replaced or linked into place only by src/output, so
 // every writer keeps the same promises (whole or not at all, never
 // replacing what must stay).
-TEST(SourceTree, FilesAreWrittenOnlyThroughTheFilesModule) {
+TEST(SourceTree, FilesAreWrittenOnlyThroughTheOutputLayer) {
     const std::vector<OwnedName> writing = {
-        {"O_TMPFILE", {"files"}}, {"O_CREAT", {"files"}}, {"linkat(", {"files"}}, {"renameat", {"files"}},
-        {"fsync(", {"files"}},    {"ofstream", {"files"}}, {"fopen(", {"files"}},
+        {"O_TMPFILE", {"output"}}, {"O_CREAT", {"output"}}, {"linkat(", {"output"}}, {"renameat", {"output"}},
+        {"fsync(", {"output"}},    {"ofstream", {"output"}}, {"fopen(", {"output"}},
     };
     const std::vector<std::string> found = misplaced_names(source_tree(), writing);
     EXPECT_TRUE(found.empty()) << listed(found);
@@ -128,33 +130,33 @@ TEST(SourceTree, FilesAreWrittenOnlyThroughTheFilesModule) {
 TEST(SourceRules, FindAnUpwardIncludeAndAFileOutsideTheLayers) {
     const SourceTree tree = {
         {"screen/a.h", "#include \"screen/b.h\"\n"},
-        {"hosts/sdl/w.cpp", "#include \"hosts/sdl/w.h\"\n#include \"screen/a.h\"\n  #include \"hosts/headless/h.h\"\n"},
+        {"hosts/window/w.cpp", "#include \"hosts/window/w.h\"\n#include \"screen/a.h\"\n  #include \"hosts/headless/h.h\"\n"},
         {"hosts/headless/h.h", "#include \"app/program.h\"\n"},
         {"stray/x.cpp", ""},
     };
     const std::vector<Layer> small = {
-        {"screen", {}}, {"hosts/sdl", {"screen"}}, {"hosts/headless", {"screen"}}, {"app", {"screen"}}};
+        {"screen", {}}, {"hosts/window", {"screen"}}, {"hosts/headless", {"screen"}}, {"app", {"screen"}}};
     EXPECT_EQ(upward_includes(tree, small),
               (std::vector<std::string>{"hosts/headless/h.h includes app/program.h",
-                                        "hosts/sdl/w.cpp includes hosts/headless/h.h", "stray/x.cpp lies in no layer"}));
+                                        "hosts/window/w.cpp includes hosts/headless/h.h", "stray/x.cpp lies in no layer"}));
 }
 
 TEST(SourceRules, FindAPlatformHeaderOutsideItsFolder) {
     const SourceTree tree = {
-        {"hosts/sdl/w.cpp", "#include <SDL.h>\n#include <png.h>\n"},
+        {"hosts/window/w.cpp", "#include <SDL.h>\n#include <png.h>\n"},
         {"lessons/l.cpp", "#include <SDL_keyboard.h>\n#include <vector>\n"},
     };
-    EXPECT_EQ(misplaced_platform_headers(tree, {{"SDL", {"hosts/sdl"}}, {"png.h", {"files"}}}),
-              (std::vector<std::string>{"hosts/sdl/w.cpp includes <png.h>", "lessons/l.cpp includes <SDL_keyboard.h>"}));
+    EXPECT_EQ(misplaced_platform_headers(tree, {{"SDL", {"hosts/window"}}, {"png.h", {"formats"}}}),
+              (std::vector<std::string>{"hosts/window/w.cpp includes <png.h>", "lessons/l.cpp includes <SDL_keyboard.h>"}));
 }
 
 TEST(SourceRules, FindANameUsedOutsideItsFolderButNotInAComment) {
     const SourceTree tree = {
         {"files/o.cpp", "int fd = open(name, O_CREAT);\n"},
-        {"hosts/sdl/n.cpp", "// no O_CREAT here\nint x;\nint fd = open(name, O_CREAT | O_EXCL);\n"},
+        {"hosts/window/n.cpp", "// no O_CREAT here\nint x;\nint fd = open(name, O_CREAT | O_EXCL);\n"},
     };
     EXPECT_EQ(misplaced_names(tree, {{"O_CREAT", {"files"}}}),
-              (std::vector<std::string>{"hosts/sdl/n.cpp:3 uses O_CREAT"}));
+              (std::vector<std::string>{"hosts/window/n.cpp:3 uses O_CREAT"}));
 }
 
 TEST(SourceRules, FindSixLinesWrittenTwiceWhateverTheirIndentation) {
@@ -167,12 +169,12 @@ TEST(SourceRules, FindSixLinesWrittenTwiceWhateverTheirIndentation) {
     }
     const std::string five = six.substr(0, six.rfind("int f"));
     const SourceTree tree = {
-        {"hosts/sdl/a.cpp", "void f() {\n" + six + "}\n"},
-        {"hosts/web/b.cpp", indented},
-        {"hosts/web/c.cpp", five + "int g = 7;\n"},
+        {"hosts/window/a.cpp", "void f() {\n" + six + "}\n"},
+        {"hosts/page/b.cpp", indented},
+        {"hosts/page/c.cpp", five + "int g = 7;\n"},
     };
-    EXPECT_EQ(shared_runs(tree, "hosts/sdl", "hosts/web"),
-              (std::vector<std::string>{"hosts/sdl/a.cpp:2 and hosts/web/b.cpp:1"}));
+    EXPECT_EQ(shared_runs(tree, "hosts/window", "hosts/page"),
+              (std::vector<std::string>{"hosts/window/a.cpp:2 and hosts/page/b.cpp:1"}));
 }
 
 }  // namespace

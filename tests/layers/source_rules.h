@@ -12,7 +12,7 @@
 
 namespace veludra::source_rules {
 
-// Path below src/ (such as "hosts/sdl/window_host.cpp") to its text.
+// Path below src/ (such as "hosts/window/window_host.cpp") to its text.
 using SourceTree = std::map<std::string, std::string>;
 
 // A folder below src/ and the folders its files may include from (its own

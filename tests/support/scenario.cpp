@@ -2,7 +2,7 @@
 
 #include "app/program.h"
 #include "hosts/headless/headless_run.h"
-#include "files/key_script.h"
+#include "session/key_script.h"
 #include "screen/screen.h"
 
 namespace veludra::testing {

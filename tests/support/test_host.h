@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/tick_clock.h"
+#include "session/tick_clock.h"
 #include "screen/host.h"
 #include "screen/trace.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "hosts/common/keyboard.h"
+#include "session/keyboard.h"
 
 namespace veludra {
 

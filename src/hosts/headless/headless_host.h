@@ -27,7 +27,7 @@
 // a pause (after a key poll, before the next pause) moves the shown clock
 // on one tick, as a window's reading that waits for the next tick would.
 //
-// What a replay of a recorded session needs (files/key_script.h): each key
+// What a replay of a recorded session needs (session/key_script.h): each key
 // may have a wait of its own (set_key_waits: the time the class looked at
 // the screen before it), a marked moment's screen is kept (set_marks: the
 // screen at the first key poll after that many keys), and so is the last
@@ -44,15 +44,15 @@
 #include <string>
 #include <vector>
 
-#include "files/frame_sink.h"
-#include "hosts/common/tick_clock.h"
+#include "formats/frame_sink.h"
+#include "session/tick_clock.h"
 #include "screen/host.h"
 
 namespace veludra {
 
 class HeadlessHost final : public Host {
 public:
-    // The PC's clock, as every host counts it (hosts/common/tick_clock.h).
+    // The PC's clock, as every host counts it (session/tick_clock.h).
     static constexpr std::int64_t ticks_per_day = veludra::ticks_per_day;
     static constexpr std::int64_t hundredths_per_day = veludra::hundredths_per_day;
     // 08:00, and the virtual hour after which a program spins (tick_clock.h).

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/frame_sink.h"
+#include "formats/frame_sink.h"
 #include "screen/screen.h"
 #include "screen/surface.h"
 #include "screen/trace.h"

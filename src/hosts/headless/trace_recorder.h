@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/output_files.h"
+#include "output/output_files.h"
 #include "screen/trace.h"
 
 namespace veludra {

@@ -1,0 +1,21 @@
+// The pupil's program in a browser tab: the screen on the page's canvas.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "session/steering.h"
+#include "screen/host.h"
+#include "screen/translation.h"
+
+namespace veludra {
+
+// Runs program on the page's host, and again from the start each time it
+// ends, once the pupil asks for it; never returns. query is the page's query
+// string ("?speed=8&keys=enter+x"): the program opens at the moment its
+// keys lead to (session/steering.h), or at the menu with a note on the
+// page when a key is unknown. language is the page's, for the words said to
+// screen readers.
+[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program);
+
+}  // namespace veludra

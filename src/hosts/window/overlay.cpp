@@ -1,0 +1,168 @@
+#include "hosts/window/overlay.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/font.h"
+#include "screen/text_codec.h"
+
+namespace veludra {
+namespace {
+
+constexpr std::uint32_t bar_rgb = 0x000000;
+constexpr std::uint32_t button_rgb = 0x0000AA;
+constexpr std::uint32_t button_edge_rgb = 0x55FFFF;
+constexpr std::uint32_t text_rgb = 0xFFFFFF;
+constexpr std::uint32_t notice_rgb = 0x0000AA;
+constexpr std::uint32_t notice_text_rgb = 0xFFFF55;
+constexpr int gap_px = 8;
+constexpr int padding_px = 12;
+
+unsigned char* pixel_at(const PixelTarget& target, int x, int y) {
+    return target.pixels + std::ptrdiff_t(y) * target.pitch + std::ptrdiff_t(x) * target.format.bytes_per_pixel;
+}
+
+void put(const PixelTarget& target, int x, int y, std::uint32_t value) {
+    std::memcpy(pixel_at(target, x, y), &value, std::size_t(target.format.bytes_per_pixel));
+}
+
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    // In 64 bits: the clip that means everywhere reaches the largest int.
+    const auto right = std::min(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
+    const auto bottom = std::min(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
+    return {left, top, int(std::max<std::int64_t>(right - left, 0)), int(std::max<std::int64_t>(bottom - top, 0))};
+}
+
+// What of rect may be written: inside the target and the clip.
+PixelRect clipped(const PixelRect& rect, const PixelTarget& target, const PixelRect& clip) {
+    return intersection(intersection(rect, {0, 0, target.size.width, target.size.height}), clip);
+}
+
+int text_scale_for(int area_width_px) { return area_width_px >= 1200 ? 2 : 1; }
+
+}  // namespace
+
+void fill_rect(const PixelTarget& target, PixelRect rect, std::uint32_t rgb, const PixelRect& clip) {
+    const PixelRect inside = clipped(rect, target, clip);
+    if (inside.width == 0 || inside.height == 0) return;
+    const std::uint32_t value = target.format.map(rgb);
+    // The first row pixel by pixel, the others copied from it.
+    for (int x = inside.x; x < inside.x + inside.width; ++x) put(target, x, inside.y, value);
+    const std::size_t bytes = std::size_t(inside.width) * std::size_t(target.format.bytes_per_pixel);
+    const unsigned char* first = pixel_at(target, inside.x, inside.y);
+    for (int y = inside.y + 1; y < inside.y + inside.height; ++y) std::memcpy(pixel_at(target, inside.x, y), first, bytes);
+}
+
+int text_width_px(std::string_view utf8, int scale) {
+    return int(utf8_to_cp437(utf8).size()) * 8 * scale;
+}
+
+void draw_text(const PixelTarget& target, int x, int y, std::string_view utf8, int scale, std::uint32_t rgb,
+               const PixelRect& clip) {
+    const std::string codes = utf8_to_cp437(utf8);
+    const PixelRect line{x, y, int(codes.size()) * 8 * scale, 16 * scale};
+    const PixelRect visible = clipped(line, target, clip);
+    if (visible.width == 0 || visible.height == 0) return;
+    const std::uint32_t value = target.format.map(rgb);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int left = x + int(i) * 8 * scale;
+        if (left >= visible.x + visible.width || left + 8 * scale <= visible.x) continue;
+        const Glyph& shape = glyph(static_cast<unsigned char>(codes[i]));
+        for (int row = 0; row < 16; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                if ((shape[std::size_t(row)] & (0x80 >> column)) == 0) continue;
+                const PixelRect dot = intersection({left + column * scale, y + row * scale, scale, scale}, visible);
+                for (int dy = 0; dy < dot.height; ++dy) {
+                    for (int dx = 0; dx < dot.width; ++dx) put(target, dot.x + dx, dot.y + dy, value);
+                }
+            }
+        }
+    }
+}
+
+BarLayout lay_out_bar(PixelSize area, const PixelRect& picture, std::span<const BarButton> buttons,
+                      Language language) {
+    BarLayout layout;
+    if (buttons.empty()) return layout;
+    for (int scale = text_scale_for(area.width);; --scale) {
+        layout.text_scale = std::max(scale, 1);
+        const int height = std::max(min_target_px, 16 * layout.text_scale + 2 * padding_px);
+        std::vector<int> widths;
+        int total = 0;
+        for (const BarButton button : buttons) {
+            widths.push_back(std::max(min_target_px,
+                                      text_width_px(host_word(bar_label(button), language), layout.text_scale) + 2 * padding_px));
+            total += widths.back() + gap_px;
+        }
+        total -= gap_px;
+        if (total > area.width - 2 * gap_px && scale > 1) continue;
+        const int bar_height = height + 2 * gap_px;
+        const int below_picture = area.height - (picture.y + picture.height);
+        const int top = below_picture >= bar_height ? picture.y + picture.height + (below_picture - bar_height) / 2
+                                                    : area.height - bar_height;
+        layout.bar = {0, top, area.width, bar_height};
+        int x = std::max((area.width - total) / 2, 0);
+        for (const int width : widths) {
+            layout.buttons.push_back({x, top + gap_px, width, height});
+            x += width + gap_px;
+        }
+        return layout;
+    }
+}
+
+std::size_t button_at(const BarLayout& layout, int x, int y) {
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+        const PixelRect& b = layout.buttons[i];
+        if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return i;
+    }
+    return layout.buttons.size();
+}
+
+void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<const BarButton> buttons,
+              Language language, const PixelRect& clip) {
+    if (layout.empty()) return;
+    if (const PixelRect inside = clipped(layout.bar, target, clip); inside.width == 0 || inside.height == 0) return;
+    fill_rect(target, layout.bar, bar_rgb, clip);
+    for (std::size_t i = 0; i < layout.buttons.size() && i < buttons.size(); ++i) {
+        const PixelRect& b = layout.buttons[i];
+        fill_rect(target, b, button_edge_rgb, clip);
+        fill_rect(target, {b.x + 2, b.y + 2, b.width - 4, b.height - 4}, button_rgb, clip);
+        const std::string_view label = host_word(bar_label(buttons[i]), language);
+        const int s = layout.text_scale;
+        draw_text(target, b.x + (b.width - text_width_px(label, s)) / 2, b.y + (b.height - 16 * s) / 2, label, s,
+                  text_rgb, clip);
+    }
+}
+
+PixelRect notices_rect(PixelSize area, const PixelRect& picture, std::size_t lines) {
+    if (lines == 0) return {};
+    const int scale = text_scale_for(area.width);
+    const int line_px = 16 * scale + 2 * gap_px;
+    const int height = line_px * int(lines);
+    // Above the picture when the letterbox has room, over its top otherwise.
+    const int top = picture.y >= height ? picture.y - height : std::max(picture.y, 0);
+    return {0, top, area.width, height};
+}
+
+void draw_notices(const PixelTarget& target, PixelSize area, const PixelRect& picture,
+                  std::span<const std::string> lines, const PixelRect& clip) {
+    const PixelRect rect = notices_rect(area, picture, lines.size());
+    if (const PixelRect inside = clipped(rect, target, clip); inside.width == 0 || inside.height == 0) return;
+    const int scale = text_scale_for(area.width);
+    const int line_px = 16 * scale + 2 * gap_px;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int top = rect.y + int(i) * line_px;
+        int scale_here = scale;
+        // A line too long for the area at double size is drawn at single size.
+        if (scale_here > 1 && text_width_px(lines[i], scale_here) > area.width - 2 * gap_px) scale_here = 1;
+        const int width = std::min(text_width_px(lines[i], scale_here) + 2 * gap_px, area.width);
+        const int left = (area.width - width) / 2;
+        fill_rect(target, {left, top, width, line_px}, notice_rgb, clip);
+        draw_text(target, left + gap_px, top + (line_px - 16 * scale_here) / 2, lines[i], scale_here,
+                  notice_text_rgb, clip);
+    }
+}
+
+}  // namespace veludra

@@ -1,0 +1,61 @@
+// What a host draws of its own over its pixels, never into the program's
+// Surface: the key bar and the notices, in the screen's 8 x 16 font enlarged
+// by whole factors, on plain boxes. Platform-free: it writes a PixelTarget,
+// as the scaler does, so the window draws into its surface and a test into
+// a buffer.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/interactive/pointer.h"
+#include "hosts/interactive/scaler.h"
+#include "hosts/interactive/window_geometry.h"
+#include "screen/translation.h"
+
+namespace veludra {
+
+// The smallest side of a button, in the target's pixels: a finger's width.
+inline constexpr int min_target_px = 48;
+
+// Everything is drawn clipped to the target and to a clip rectangle: a host
+// whose picture has just covered part of an overlay draws the overlay again
+// there alone, at the cost of the pixels covered rather than of the overlay.
+inline constexpr PixelRect everywhere{0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+
+void fill_rect(const PixelTarget& target, PixelRect rect, std::uint32_t rgb, const PixelRect& clip = everywhere);
+// UTF-8 text in code page 437's glyphs, each pixel scale x scale, the
+// top left of the first glyph at (x, y).
+void draw_text(const PixelTarget& target, int x, int y, std::string_view utf8, int scale, std::uint32_t rgb,
+               const PixelRect& clip = everywhere);
+int text_width_px(std::string_view utf8, int scale);
+
+struct BarLayout {
+    PixelRect bar;                   // the strip the buttons sit on
+    std::vector<PixelRect> buttons;  // one per button, left to right
+    int text_scale = 1;
+    bool empty() const { return buttons.empty(); }
+};
+
+// The bar along the bottom of an area of this size: below the picture when
+// the letterbox leaves room for it there, over the picture's bottom edge
+// otherwise. Buttons at least min_target_px each way, centred; the text is
+// doubled where the area is wide enough for that.
+BarLayout lay_out_bar(PixelSize area, const PixelRect& picture, std::span<const BarButton> buttons,
+                      Language language = Language::it);
+// The button under a pixel of the area, or buttons.size() when none is.
+std::size_t button_at(const BarLayout& layout, int x, int y);
+void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<const BarButton> buttons,
+              Language language = Language::it, const PixelRect& clip = everywhere);
+
+// The notices' strips along the top of the picture, one line each; returns
+// the rectangle they cover (empty when there are no lines).
+PixelRect notices_rect(PixelSize area, const PixelRect& picture, std::size_t lines);
+void draw_notices(const PixelTarget& target, PixelSize area, const PixelRect& picture,
+                  std::span<const std::string> lines, const PixelRect& clip = everywhere);
+
+}  // namespace veludra

@@ -1,0 +1,107 @@
+// Key scripts: the tokens of --keys, and the text of key files (--keys-file,
+// --record; output/key_files.h reads them), which hold the same tokens on any number of lines with # comments.
+//
+// A token is a key's name in any case ("enter", "Enter", "F1"), one
+// printable character exactly as typed ("x" and "X" are two keys), or the
+// form key_name gives a key without a name ("scan:72", "char:35"). In a key
+// file, a token that begins with '#' starts a comment that runs to the end
+// of its line, so the '#' key itself is written "char:35" there. The token
+// "menu" is no key: it leaves the lesson for the menu at once, as Shift+Esc
+// does in a window (back_to_menu_entry in session/keyboard.h).
+//
+// A record (--record) adds three forms, which a file without them never
+// needs:
+//   KEY@SECONDS  the key, after the lesson had waited SECONDS for it
+//                ("enter@2.35"; digits and one point). A headless GIF shows
+//                the screen that long before the key; a key without a time
+//                takes --gif-key-time. "@" alone, or "@" with no number
+//                after it, is the key @.
+//   mark         the teacher marked the moment after the keys before it
+//                (F12): --screenshot pictures it.
+//   back         a step back: the key before it is taken away again (and a
+//                mark after that key), so a replay ends where the session did.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace veludra {
+
+struct UnknownKeyToken : std::invalid_argument {
+    UnknownKeyToken(std::string token_, int line_ = 0)
+        : std::invalid_argument("unknown key \"" + token_ + "\""), token(std::move(token_)), line(line_) {}
+    std::string token;
+    int line;  // the line of a key file it stands on, from 1; 0 for --keys
+};
+
+inline constexpr std::string_view back_to_menu_token = "menu";
+inline constexpr std::string_view mark_token = "mark";
+inline constexpr std::string_view step_back_token = "back";
+
+// The keys of a script or key file with what a record adds.
+struct KeyRecord {
+    std::vector<std::string> keys;
+    std::vector<double> waits_s;     // one a key: the seconds waited for it, negative where none is given
+    std::vector<std::size_t> marks;  // the moments marked: how many keys had been read, in order
+};
+
+// The key string a token names; throws UnknownKeyToken.
+std::string key_from_token(std::string_view token);
+
+// The key strings of a script such as "down down enter a esc", in order.
+// Tokens are separated by spaces or tabs; an empty script gives no keys.
+// Throws UnknownKeyToken for the first token that names no key.
+std::vector<std::string> parse_key_script(std::string_view script);
+
+// A key file beyond what any session holds: a line longer than
+// max_key_file_line_bytes, or more than max_key_file_keys keys. what() says
+// which, naming the line.
+struct KeyFileTooLarge : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+inline constexpr std::size_t max_key_file_line_bytes = 65536;
+inline constexpr std::size_t max_key_file_keys = 1'000'000;
+
+// The same with the times and marks of a record.
+KeyRecord parse_key_script_record(std::string_view script);
+KeyRecord parse_key_file_record(std::string_view text);
+// The token of a record for a key read after the lesson had waited
+// waited_s for it: "enter@2.35" (hundredths; a negative wait is 0).
+std::string timed_key_token(std::string_view key, double waited_s);
+
+// A key file's text, taken a piece at a time as it is read, so that what
+// is kept is the keys alone, never the whole text; the limits make a file
+// with no end (/dev/zero, an endless pipe) an error instead of a process
+// that grows until the machine runs out of memory. feed throws
+// UnknownKeyToken with its line, and KeyFileTooLarge.
+class KeyFileParser {
+public:
+    void feed(std::string_view text);
+    KeyRecord finish();
+
+private:
+    void take_line();
+
+    KeyRecord record_;
+    std::string pending_;  // the line read so far
+    int line_number_ = 0;
+};
+
+// The keys of a key file's text: tokens separated by blanks and line ends
+// (LF or CR LF), '#' comments; a byte order mark at the start is skipped.
+// Throws UnknownKeyToken with its line, and KeyFileTooLarge.
+std::vector<std::string> parse_key_file(std::string_view text);
+
+// The token by which a key file spells a key: key_name's, except that '#'
+// (which would start a comment) is "char:35".
+std::string key_file_token(std::string_view key);
+
+// A whole key file: a comment line that says what it is (what_line, without
+// its '#'), then one token per line. parse_key_file gives the keys back.
+std::string key_file_text(std::string_view what_line, const std::vector<std::string>& keys);
+
+}  // namespace veludra

@@ -1,0 +1,226 @@
+#include "session/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session/keyboard.h"
+#include "screen/host.h"
+#include "support/test_names.h"
+
+namespace veludra {
+namespace {
+
+const std::string up("\0H", 2);
+const std::string down("\0P", 2);
+const std::string enter = "\r";
+const std::string esc = "\x1b";
+const std::string f1("\0;", 2);
+const std::string f12("\0\x86", 2);
+
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> keys;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << '[';
+    for (const char* p = c.script; *p != '\0'; ++p) {
+        *out << (*p == '\t' ? std::string("\\t") : std::string(1, *p));
+    }
+    *out << ']';
+}
+
+class KeyScript : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(KeyScript, GivesTheKeysInOrder) {
+    EXPECT_EQ(parse_key_script(GetParam().script), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, KeyScript,
+    ::testing::Values(ScriptCase{"empty", "", {}}, ScriptCase{"blanks_only", "   ", {}},
+                      ScriptCase{"names", "down down enter", {down, down, enter}},
+                      ScriptCase{"tab_and_padding", "  up\tesc  ", {up, esc}},
+                      ScriptCase{"minus_two_ways", "a - minus", {"a", "-", "-"}},
+                      ScriptCase{"names_and_a_letter", "enter x esc", {enter, "x", esc}},
+                      ScriptCase{"names_in_any_case", "Enter ESC Up dOwN", {enter, esc, up, down}},
+                      ScriptCase{"function_keys_in_any_case", "F1 f1 F12", {f1, f1, f12}},
+                      ScriptCase{"letters_as_typed", "X x E e", {"X", "x", "E", "e"}},
+                      ScriptCase{"accented_letter_as_typed", "\xc3\xa8 \xc3\x89", {"\x8a", "\x90"}},
+                      ScriptCase{"code_forms", "scan:72 SCAN:80 char:35 char:0:72", {up, down, "#", up}},
+                      ScriptCase{"hash_is_a_key_here", "# x", {"#", "x"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyScriptErrors, NameTheFirstUnknownToken) {
+    EXPECT_THROW(parse_key_script("Xx"), UnknownKeyToken);
+    try {
+        parse_key_script("down sideways enter bogus");
+        FAIL() << "an unknown token must be refused";
+    } catch (const UnknownKeyToken& unknown) {
+        EXPECT_EQ(unknown.token, "sideways");
+        EXPECT_STREQ(unknown.what(), "unknown key \"sideways\"");
+    }
+}
+
+TEST(KeyScriptErrors, TwoCharactersAreNotOneKey) {
+    EXPECT_THROW(parse_key_script("ab"), UnknownKeyToken);
+    EXPECT_THROW(parse_key_script("enter,esc"), UnknownKeyToken);
+}
+
+TEST(KeyScriptErrors, CodeFormsMustBeWholeBytes) {
+    for (const char* token : {"scan:", "scan:256", "scan:1:2", "char:", "char:1:", "char:x", "scan:-1", "code:5"}) {
+        EXPECT_THROW(parse_key_script(token), UnknownKeyToken) << token;
+    }
+}
+
+struct KeyFileCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> keys;
+};
+
+class KeyFile : public ::testing::TestWithParam<KeyFileCase> {};
+
+TEST_P(KeyFile, GivesTheKeysOfEveryLine) { EXPECT_EQ(parse_key_file(GetParam().text), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KeyFile,
+    ::testing::Values(KeyFileCase{"empty", "", {}},
+                      KeyFileCase{"comments_and_blank_lines", "# keys\n\n  \ndown # the second\n\nenter\n", {down, enter}},
+                      KeyFileCase{"several_on_a_line", "down down\tenter x\n", {down, down, enter, "x"}},
+                      KeyFileCase{"no_last_line_end", "up\nesc", {up, esc}},
+                      KeyFileCase{"crlf_lines", "up\r\nEnter\r\n", {up, enter}},
+                      KeyFileCase{"comment_after_a_key", "x #y z\ny\n", {"x", "y"}},
+                      KeyFileCase{"hash_key_by_its_code", "char:35 # a hash\n", {"#"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyFileErrors, AHashInsideATokenIsNoComment) {
+    EXPECT_THROW(parse_key_file("x#y\n"), UnknownKeyToken);
+}
+
+TEST(KeyFileErrors, NameTheTokenAndItsLine) {
+    try {
+        parse_key_file("down\n# enter bogus\n\nenter  sideways\n");
+        FAIL() << "an unknown token must be refused";
+    } catch (const UnknownKeyToken& unknown) {
+        EXPECT_EQ(unknown.token, "sideways");
+        EXPECT_EQ(unknown.line, 4);
+    }
+}
+
+// Some editors begin a UTF-8 file with a byte order mark; it is no key, and
+// only at the start of the file is it skipped.
+TEST(KeyFile, ALeadingByteOrderMarkIsSkipped) {
+    EXPECT_EQ(parse_key_file("\xEF\xBB\xBF" "down\nenter\n"), (std::vector<std::string>{down, enter}));
+    EXPECT_EQ(parse_key_file("\xEF\xBB\xBF"), std::vector<std::string>{});
+    EXPECT_THROW(parse_key_file("down\n\xEF\xBB\xBF" "enter\n"), UnknownKeyToken);
+}
+
+// A file with no end (/dev/zero, `yes up`) must stop with an error, not grow
+// the process until the machine has no memory left.
+TEST(KeyFileErrors, ALineOrAFileBeyondAnySessionIsRefusedNamingWhy) {
+    const std::string long_line = "down " + std::string(max_key_file_line_bytes, ' ') + "\n";
+    try {
+        parse_key_file("enter\n" + long_line);
+        FAIL() << "a line longer than the limit must be refused";
+    } catch (const KeyFileTooLarge& large) {
+        EXPECT_STREQ(large.what(), "line 2 is longer than 65536 bytes");
+    }
+    EXPECT_THROW(parse_key_file(std::string(max_key_file_line_bytes + 1, '\0')), KeyFileTooLarge);
+
+    std::string at_limit;
+    for (std::size_t i = 0; i < max_key_file_keys; ++i) at_limit += "up\n";
+    EXPECT_EQ(parse_key_file(at_limit).size(), max_key_file_keys);
+    try {
+        parse_key_file(at_limit + "up\n");
+        FAIL() << "more keys than the limit must be refused";
+    } catch (const KeyFileTooLarge& large) {
+        EXPECT_STREQ(large.what(), "more than 1000000 keys");
+    }
+}
+
+// "menu" leaves a lesson at once, as a window's Shift+Esc: no key, but an
+// entry that the headless host acts on; any case, like the keys' names.
+TEST(KeyScript, MenuIsTheLeaveOfARecordedSession) {
+    EXPECT_EQ(parse_key_script("x menu Menu"), (std::vector<std::string>{"x", back_to_menu_entry, back_to_menu_entry}));
+    EXPECT_NE(back_to_menu_entry, key_from_token("m"));
+}
+
+// What --record writes, --keys-file reads back: every key the window can
+// give, the '#' key and keys that have no name included.
+TEST(KeyFileText, ReadsBackAsTheSameKeys) {
+    const std::vector<std::string> keys{up, enter, "x", "X", "#", "-", " ", "\t", "\b", f12,
+                                        "\x8a", std::string("\0\x01", 2), "\x01", "\x7f",
+                                        back_to_menu_entry};
+    const std::string text = key_file_text("recorded", keys);
+    EXPECT_TRUE(text.starts_with("# recorded\n"));
+    EXPECT_NE(text.find("\nchar:35\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\nmenu\n")) << text;
+    EXPECT_NE(text.find("\nup\nenter\nx\nX\n"), std::string::npos) << text;
+    EXPECT_EQ(parse_key_file(text), keys);
+}
+
+}  // namespace
+}  // namespace veludra
+
+namespace veludra {
+namespace {
+
+struct RecordCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> keys;
+    std::vector<double> waits_s;
+    std::vector<std::size_t> marks;
+};
+
+class KeyRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(KeyRecords, ReadTimesMarksAndStepsBack) {
+    const RecordCase& c = GetParam();
+    for (const KeyRecord& record : {parse_key_file_record(c.text), parse_key_script_record(c.text)}) {
+        EXPECT_EQ(record.keys, c.keys);
+        EXPECT_EQ(record.waits_s, c.waits_s);
+        EXPECT_EQ(record.marks, c.marks);
+    }
+    EXPECT_EQ(parse_key_file(c.text), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, KeyRecords,
+    ::testing::Values(
+        RecordCase{"old_file_without_times", "enter x menu", {"\r", "x", back_to_menu_entry}, {-1, -1, -1}, {}},
+        RecordCase{"times", "enter@2.35 x@0 X@10", {"\r", "x", "X"}, {2.35, 0, 10}, {}},
+        RecordCase{"at_key_alone_and_timed", "@ @@1.5 char:64@2", {"@", "@", "@"}, {-1, 1.5, 2}, {}},
+        RecordCase{"mark_after_keys", "enter mark x MARK", {"\r", "x"}, {-1, -1}, {1, 2}},
+        RecordCase{"back_drops_the_key_and_the_mark_after_it", "enter mark x mark back y", {"\r", "y"}, {-1, -1}, {1}},
+        RecordCase{"back_twice_and_at_the_start", "back enter x back back back z", {"z"}, {-1}, {}},
+        RecordCase{"mark_before_back_at_the_moment_kept", "enter mark x back", {"\r"}, {-1}, {1}},
+        RecordCase{"menu_timed", "menu@1.25", {back_to_menu_entry}, {1.25}, {}}),
+    testing::CaseName());
+
+TEST(KeyRecords, AnAtWithoutANumberIsNoTime) {
+    EXPECT_THROW(parse_key_script_record("x@"), UnknownKeyToken);
+    EXPECT_THROW(parse_key_script_record("x@1.2.3"), UnknownKeyToken);
+    EXPECT_THROW(parse_key_script_record("x@fast"), UnknownKeyToken);
+    EXPECT_THROW(parse_key_file_record("enter\nbogus@1\n"), UnknownKeyToken);
+}
+
+TEST(KeyRecords, TimedTokensRoundTrip) {
+    const std::vector<std::string> keys{"\r", "#", "@", back_to_menu_entry, extended_key(72), " "};
+    const std::vector<double> waits{2.349, 0, 61.5, 1, -3, 0.004};
+    std::string text = "# a record\n";
+    for (std::size_t i = 0; i < keys.size(); ++i) text += timed_key_token(keys[i], waits[i]) + "\n";
+    text += "mark\n";
+    const KeyRecord record = parse_key_file_record(text);
+    EXPECT_EQ(record.keys, keys);
+    EXPECT_EQ(record.waits_s, (std::vector<double>{2.35, 0, 61.5, 1, 0, 0}));
+    EXPECT_EQ(record.marks, std::vector<std::size_t>{keys.size()});
+    EXPECT_EQ(timed_key_token("\r", 2.35), "enter@2.35");
+}
+
+}  // namespace
+}  // namespace veludra
