@@ -1,5 +1,6 @@
 #include "hosts/interactive/host_loop.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "session/keyboard.h"
@@ -44,12 +45,16 @@ void HostLoop::step_forward() {
     if (*key == back_to_menu_entry) {
         leave_lesson();
     } else {
-        keys_.push_front(std::move(*key));
+        // After the keys earlier steps forward pressed, so that several
+        // come back in the order they were first read.
+        keys_.insert(keys_.begin() + std::ptrdiff_t(forwarded_), std::move(*key));
+        ++forwarded_;
     }
 }
 
 void HostLoop::forget_requests() {
     keys_.clear();
+    forwarded_ = 0;
     leaving_ = false;
     steps_back_ = 0;
 }
@@ -93,6 +98,7 @@ std::string HostLoop::take_key() {
     if (keys_.empty()) return "";
     std::string key = std::move(keys_.front());
     keys_.pop_front();
+    if (forwarded_ > 0) --forwarded_;
     return key;
 }
 

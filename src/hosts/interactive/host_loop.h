@@ -82,8 +82,8 @@ public:
     // more at each call before then, as far as the session has keys.
     void step_back();
     // Presses again the key that the last step back took away, ahead of
-    // the keys that wait; it is never dropped. A step back not taken yet is
-    // undone instead.
+    // the keys that wait and after those earlier steps forward pressed; it
+    // is never dropped. A step back not taken yet is undone instead.
     void step_forward();
     // Drops the keys that wait and a request to leave the lesson or step back.
     void forget_requests();
@@ -97,6 +97,7 @@ private:
     TickReadings readings_;
     KeyPolls key_polls_;
     std::deque<std::string> keys_;
+    std::size_t forwarded_ = 0;  // of keys_, the first ones, pressed by steps forward
     bool leaving_ = false;
     std::size_t steps_back_ = 0;  // asked for since the last wait
     SessionKeys* session_ = nullptr;

@@ -13,6 +13,9 @@ constexpr std::uint32_t bar_rgb = 0x000000;
 constexpr std::uint32_t button_rgb = 0x0000AA;
 constexpr std::uint32_t button_edge_rgb = 0x55FFFF;
 constexpr std::uint32_t text_rgb = 0xFFFFFF;
+// A button with nothing to do now: grey on a dark edge.
+constexpr std::uint32_t off_button_edge_rgb = 0x555555;
+constexpr std::uint32_t off_text_rgb = 0xAAAAAA;
 constexpr std::uint32_t notice_rgb = 0x0000AA;
 constexpr std::uint32_t notice_text_rgb = 0xFFFF55;
 constexpr int gap_px = 8;
@@ -120,20 +123,28 @@ std::size_t button_at(const BarLayout& layout, int x, int y) {
     return layout.buttons.size();
 }
 
-void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<const BarButton> buttons,
+void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<const BarEntry> entries,
               Language language, const PixelRect& clip) {
     if (layout.empty()) return;
     if (const PixelRect inside = clipped(layout.bar, target, clip); inside.width == 0 || inside.height == 0) return;
     fill_rect(target, layout.bar, bar_rgb, clip);
-    for (std::size_t i = 0; i < layout.buttons.size() && i < buttons.size(); ++i) {
+    for (std::size_t i = 0; i < layout.buttons.size() && i < entries.size(); ++i) {
         const PixelRect& b = layout.buttons[i];
-        fill_rect(target, b, button_edge_rgb, clip);
-        fill_rect(target, {b.x + 2, b.y + 2, b.width - 4, b.height - 4}, button_rgb, clip);
-        const std::string_view label = host_word(bar_label(buttons[i]), language);
+        const bool on = entries[i].enabled;
+        fill_rect(target, b, on ? button_edge_rgb : off_button_edge_rgb, clip);
+        fill_rect(target, {b.x + 2, b.y + 2, b.width - 4, b.height - 4}, on ? button_rgb : bar_rgb, clip);
+        const std::string_view label = host_word(bar_label(entries[i].button), language);
         const int s = layout.text_scale;
         draw_text(target, b.x + (b.width - text_width_px(label, s)) / 2, b.y + (b.height - 16 * s) / 2, label, s,
-                  text_rgb, clip);
+                  on ? text_rgb : off_text_rgb, clip);
     }
+}
+
+void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<const BarButton> buttons,
+              Language language, const PixelRect& clip) {
+    std::vector<BarEntry> entries;
+    for (const BarButton button : buttons) entries.push_back({button, true});
+    draw_bar(target, layout, entries, language, clip);
 }
 
 PixelRect notices_rect(PixelSize area, const PixelRect& picture, std::size_t lines) {

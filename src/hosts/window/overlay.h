@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/interactive/platform.h"
 #include "hosts/interactive/pointer.h"
 #include "hosts/interactive/scaler.h"
 #include "hosts/interactive/window_geometry.h"
@@ -49,6 +50,9 @@ BarLayout lay_out_bar(PixelSize area, const PixelRect& picture, std::span<const 
                       Language language = Language::it);
 // The button under a pixel of the area, or buttons.size() when none is.
 std::size_t button_at(const BarLayout& layout, int x, int y);
+// A greyed entry is drawn as a button with nothing to do now.
+void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<const BarEntry> entries,
+              Language language = Language::it, const PixelRect& clip = everywhere);
 void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<const BarButton> buttons,
               Language language = Language::it, const PixelRect& clip = everywhere);
 

@@ -6,19 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/interactive/platform.h"
 #include "screen/translation.h"
 
 namespace veludra {
 
-struct TitleState {
-    bool paused = false;
-    // A passing message (where a picture was saved) shown instead of the
-    // keys; "" for none.
-    std::string_view note;
-    Language language = Language::it;  // the words', beside the caption
-    // The lesson is moving on by itself (an animation), not waiting for a key.
-    bool animating = false;
-};
 
 // caption: what the program shows ("" for the menu, "3° criterio" for a
 // lesson), as Host::set_caption received it (already in the language).

@@ -130,6 +130,26 @@ TEST_F(HostLoopTest, AStepBackThrowsAtTheNextPollWithTheWaitingKeysDroppedAndAFo
     EXPECT_EQ(loop.take_key(), "k");
 }
 
+// Steps forward pressed before the program reads any of them give the keys
+// back in the order they were first read, ahead of a key typed meanwhile,
+// and the session keeps the rest for the next step forward.
+TEST_F(HostLoopTest, StepsForwardTogetherGiveTheKeysInTheirOrder) {
+    SessionKeys session({"esc", "down", "enter"});
+    loop.set_session(&session);
+    for (int i = 0; i < 3; ++i) session.step_back();
+    loop.step_forward();
+    loop.push_key("x");
+    loop.step_forward();
+    loop.step_forward();
+    std::vector<std::string> taken;
+    for (int i = 0; i < 4; ++i) {
+        taken.push_back(loop.take_key());
+        if (taken.back() != "x") session.read(taken.back(), 0);
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"esc", "down", "enter", "x"}));
+    EXPECT_EQ(session.keys(), (std::vector<std::string>{"esc", "down", "enter"}));
+}
+
 TEST_F(HostLoopTest, StepsBackThatComeTogetherAreTakenTogetherAsFarAsTheKeysGo) {
     SessionKeys session({"a", "b"});
     loop.set_session(&session);

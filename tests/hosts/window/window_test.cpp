@@ -1254,7 +1254,8 @@ TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
     const PixelRect picture = c.fullscreen ? picture_rect(area, Scaling::area) : PixelRect{0, 0, 640, 480};
 
     // The second item's line, row 10.
-    const std::vector<BarButton> menu_bar{BarButton::up, BarButton::down, BarButton::start, BarButton::quit,
+    const std::vector<BarButton> menu_bar{BarButton::up,      BarButton::down,    BarButton::start,
+                                          BarButton::quit,    BarButton::back,    BarButton::forward,
                                           BarButton::palette, BarButton::fullscreen};
     ASSERT_NO_FATAL_FAILURE(click_screen(picture, 320, 9 * 16 + 8, menu_bar));
     expect_title("Veludra: 1° criterio, Esc menu, Pause pausa, F11 schermo intero", "the lesson chosen by a click");
@@ -1275,7 +1276,8 @@ TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
         }
     }
     // The bar is up since the clicks; its "Menu" leaves the construction.
-    const std::vector<BarButton> bar{BarButton::go_on, BarButton::menu, BarButton::pause, BarButton::palette,
+    const std::vector<BarButton> bar{BarButton::go_on,   BarButton::menu,    BarButton::pause,
+                                     BarButton::back,    BarButton::forward, BarButton::palette,
                                      BarButton::fullscreen};
     const BarLayout layout = lay_out_bar(area, picture, bar);
     ASSERT_EQ(layout.buttons.size(), bar.size());
@@ -1323,8 +1325,8 @@ TEST_F(WindowTest, TheHintAndTheBarAreInTheWindowAndNotInTheSavedPicture) {
     })) << "no hint over the menu";
     EXPECT_NE(pixels_differing(*shown, menu), 0);
     // A click below the last item does nothing but bring the bar.
-    const std::vector<BarButton> bar{BarButton::up, BarButton::down, BarButton::start, BarButton::quit,
-                                     BarButton::palette, BarButton::fullscreen};
+    const std::vector<BarButton> bar{BarButton::up,   BarButton::down,    BarButton::start,   BarButton::quit,
+                                     BarButton::back, BarButton::forward, BarButton::palette, BarButton::fullscreen};
     ASSERT_NO_FATAL_FAILURE(click(320, 400, bar));
     const BarLayout layout = lay_out_bar({640, 480}, {0, 0, 640, 480}, bar);
     ASSERT_EQ(layout.buttons.size(), bar.size());
