@@ -7,8 +7,9 @@
 #include <span>
 #include <utility>
 
+#include "session/key_replay.h"
 #include "session/keyboard.h"
-#include "session/tick_clock.h"
+#include "session/virtual_clock.h"
 
 namespace veludra {
 
@@ -70,10 +71,6 @@ void SessionKeys::mark() {
 
 namespace {
 
-// The headless host's virtual clock, so that a replay takes the course a
-// headless run of the same keys takes.
-constexpr std::int64_t replay_start_tick = virtual_start_tick;
-
 // Thrown where the counting pass stops: its replayed keys are used up.
 struct ReplayDone {};
 
@@ -106,14 +103,14 @@ public:
     }
 
     std::string take_key() override {
-        at_key_poll(is_live_ ? session_.keys().size() : next_);
+        at_key_poll(is_live_ ? session_.keys().size() : replay_.taken());
         if (!is_live_) {
-            ticks_since_poll_ = 0;
-            if (next_ == replay_.size()) {
+            clock_.key_polled();
+            if (replay_.used_up()) {
                 hand_over();
             } else {
-                leave_lesson_if_asked();
-                return replay_[next_++];
+                replay_.leave_lesson_if_asked(clock_);
+                return replay_.take();
             }
         }
         // The lesson waits from the start of the first poll that finds no key.
@@ -143,11 +140,9 @@ public:
                 throw;
             }
         }
-        count_reading_without_poll(ticks_since_poll_);
-        leave_lesson_if_asked();
-        const std::int32_t now = hundredths_of_tick(tick_);
-        tick_ = (tick_ + 1) % ticks_per_day;
-        return now;
+        clock_.count_reading();
+        replay_.leave_lesson_if_asked(clock_);
+        return clock_.read();
     }
 
     void beep() override {
@@ -241,15 +236,6 @@ private:
         }
     }
 
-    // As the headless host: a lesson left at once is left at the next key
-    // poll or clock reading after the key before it.
-    void leave_lesson_if_asked() {
-        if (next_ == replay_.size() || replay_[next_] != back_to_menu_entry) return;
-        ++next_;
-        ticks_since_poll_ = 0;
-        throw BackToMenu{};
-    }
-
     void hand_over() {
         if (pass_ == Pass::count) throw ReplayDone{};
         is_live_ = true;
@@ -286,18 +272,16 @@ private:
 
     Host& live_;
     SessionKeys& session_;
-    const std::vector<std::string>& replay_;
+    KeyReplay replay_;
     const Pass pass_;
     const RealClock& real_now_us_;
-    std::size_t next_ = 0;
     bool is_live_ = false;
     const Surface* surface_ = nullptr;
     std::string caption_;
     std::optional<PlaceOfProgram> place_;
     std::optional<PlaceOfProgram> own_told_live_;
     std::optional<PlaceOfProgram>* told_live_ = &own_told_live_;
-    std::int64_t tick_ = replay_start_tick;
-    std::int64_t ticks_since_poll_ = 0;
+    VirtualClock clock_;
     std::optional<std::int64_t> waiting_since_us_;
     Screen* screen_ = nullptr;
     const SessionKeys::Snapshot* restore_ = nullptr;
