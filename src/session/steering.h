@@ -22,6 +22,13 @@
 // one, a first pass counts the clears of the screen without drawing, and
 // a second draws only after the last of them (Screen::draw_from_clear).
 // The lessons never read pixels back, so the screen comes out the same.
+//
+// Each job is a unit of its own: the session's keys (session_keys.h), the
+// replayed keys and their clock, shared with the headless host
+// (key_replay.h, virtual_clock.h), the kept moments (kept_moments.h), the
+// hand-over to the live host with the screen's words (hand_over.h,
+// handed_over_words.h), and the live keys told to the session
+// (live_keys.h). steering.cpp joins them in the host of one run.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +41,7 @@
 
 #include "screen/host.h"
 #include "screen/screen.h"
+#include "session/session_keys.h"
 
 namespace veludra {
 
@@ -44,76 +52,7 @@ struct StepBack {
     std::size_t keys = 1;
 };
 
-// What a session's record is told as the session goes (see output/key_journal.h).
-class SessionJournal {
-public:
-    virtual ~SessionJournal() = default;
-    // The program read the key live (or left a lesson: back_to_menu_entry),
-    // after the lesson had waited for it this long (0 when it was waiting).
-    virtual void key_read(const std::string& key, double waited_s) = 0;
-    // A step back took the last key away.
-    virtual void stepped_back() = 0;
-    // The teacher marked this moment (F12).
-    virtual void marked() = 0;
-};
-
-class SessionKeys {
-public:
-    // start: keys played at once, on the virtual clock, before the session
-    // goes live (they count as read).
-    explicit SessionKeys(std::vector<std::string> start = {}) : keys_(std::move(start)) {}
-
-    // Every key the program read, oldest first, with back_to_menu_entry
-    // where a lesson was left at once.
-    const std::vector<std::string>& keys() const { return keys_; }
-
-    // The program read a key live; waited_s as SessionJournal says. A key
-    // that a step forward pressed keeps the keys after it for the next
-    // step forward; any other key forgets them.
-    void read(const std::string& key, double waited_s);
-
-    bool can_step_back() const { return !keys_.empty(); }
-    // Takes the last key away, for a step forward; false when there is none.
-    // A key pressed by a step forward and not read yet goes back first.
-    bool step_back();
-    // The key a step forward presses (back_to_menu_entry: leave the lesson),
-    // or nullopt when nothing was stepped back from.
-    std::optional<std::string> step_forward();
-    // How many keys a step forward can press again.
-    std::size_t forward_keys() const { return forward_.size() + pressed_forward_.size(); }
-
-    void mark();
-    // Told of every key read, step back and mark from now on (none: null).
-    void set_journal(SessionJournal* journal) { journal_ = journal; }
-
-    // The pictures of moments (see above): keys_read is how many entries
-    // had been read at the first key poll after them.
-    static constexpr std::size_t snapshot_every = 256;
-    static constexpr std::size_t kept_snapshots = 4;
-    bool wants_snapshot(std::size_t keys_read) const;
-    void keep_snapshot(std::size_t keys_read, const Surface& surface);
-    struct Snapshot {
-        std::size_t keys_read = 0;
-        std::unique_ptr<Surface> surface;
-    };
-    // The latest kept moment that a replay of these keys passes through at
-    // a key poll, or null. A moment just before a lesson was left at once
-    // is not one: the replay leaves at the first clock reading, maybe
-    // before any poll.
-    const Snapshot* snapshot_for(const std::vector<std::string>& replay) const;
-
-private:
-    std::vector<Snapshot> snapshots_;  // oldest first
-    std::vector<std::string> keys_;
-    std::vector<std::string> forward_;          // the next step forward's key last
-    std::vector<std::string> pressed_forward_;  // pressed by a step forward, not read yet; oldest first
-    SessionJournal* journal_ = nullptr;
-};
-
 using SteeredProgram = std::function<int(Screen&)>;
-
-// Real microseconds on a steady clock, for the waits a journal is told.
-using RealClock = std::function<std::int64_t()>;
 
 // Runs program on a Screen over live, the session's keys first played on a
 // virtual clock, and again after every step back, until it ends; returns its

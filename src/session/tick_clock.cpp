@@ -5,8 +5,6 @@
 #include <cmath>
 #include <ctime>
 
-#include "screen/host.h"
-
 namespace veludra {
 
 // The products stay below 2^63: a day's microseconds times the ticks of a
@@ -80,15 +78,6 @@ std::int64_t local_microseconds_since_midnight() {
     // A leap second reads 23:59:60; count it as the last second of the day.
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
     return ((std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + second) * 1'000'000 + fraction;
-}
-
-void count_reading_without_poll(std::int64_t& readings_since_poll) {
-    if (readings_since_poll >= runaway_ticks) {
-        throw HostError(
-            "the program kept reading the clock for an hour of virtual time without "
-            "reading a key; stopped");
-    }
-    ++readings_since_poll;
 }
 
 }  // namespace veludra

@@ -88,16 +88,4 @@ private:
 // wrapped: the result minus start_tick is the pause's length in ticks.
 std::int64_t pause_end_tick(std::int64_t start_tick, long hundredths);
 
-// The virtual clock of a run without a pupil (the headless host, a replay
-// of a session's keys): it starts at 08:00, rounded up to the next whole
-// tick, and moves on one tick at every reading. A program that reads it for
-// a virtual hour without polling the keyboard is spinning.
-inline constexpr std::int64_t virtual_start_tick =
-    (8 * 60 * 60 * 100 * ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
-inline constexpr std::int64_t runaway_ticks = ticks_per_day / 24;
-
-// Counts one more reading since the last key poll; throws HostError once
-// runaway_ticks of them have passed.
-void count_reading_without_poll(std::int64_t& readings_since_poll);
-
 }  // namespace veludra

@@ -2,14 +2,10 @@
 
 #include <utility>
 
-#include "session/keyboard.h"
-
 namespace veludra {
 
 HeadlessHost::HeadlessHost(std::vector<std::string> keys, std::int64_t start_tick)
-    : keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())),
-      tick_(((start_tick % ticks_per_day) + ticks_per_day) % ticks_per_day),
-      shown_start_tick_(tick_) {}
+    : keys_(std::move(keys)), script_(keys_), clock_(start_tick), shown_start_tick_(clock_.tick()) {}
 
 void HeadlessHost::show(const Surface& surface) {
     surface_ = &surface;
@@ -63,7 +59,7 @@ void HeadlessHost::set_caption(std::string_view caption) {
 }
 
 void HeadlessHost::keep_marked_screens() {
-    while (next_mark_ < marks_.size() && marks_[next_mark_] <= taken_) {
+    while (next_mark_ < marks_.size() && marks_[next_mark_] <= script_.taken()) {
         // A moment passed without a poll (a lesson left at a clock reading)
         // is pictured at the next one.
         if (surface_ != nullptr) marked_.push_back(*surface_);
@@ -71,40 +67,30 @@ void HeadlessHost::keep_marked_screens() {
     }
 }
 
-void HeadlessHost::leave_lesson_if_asked() {
-    if (keys_.empty() || keys_.front() != back_to_menu_entry) return;
-    keys_.pop_front();
-    ++taken_;
-    ticks_since_poll_ = 0;
-    throw BackToMenu{};
-}
-
 std::string HeadlessHost::take_key() {
-    ticks_since_poll_ = 0;
+    clock_.key_polled();
     in_pause_ = false;
     pause_starting_ = false;
     keep_marked_screens();
-    if (keys_.empty()) {
+    if (script_.used_up()) {
         take_frame();
         keys_ran_out_ = true;
         throw ProgramExit{0};
     }
-    leave_lesson_if_asked();
+    script_.leave_lesson_if_asked(clock_);
+    const std::size_t taken = script_.taken();
     const std::int64_t wait_ticks =
-        taken_ < key_waits_.size() && key_waits_[taken_] >= 0 ? key_waits_[taken_] : key_wait_ticks_;
+        taken < key_waits_.size() && key_waits_[taken] >= 0 ? key_waits_[taken] : key_wait_ticks_;
     if (wait_ticks > 0) {
         take_frame();
         shown_ticks_ += wait_ticks;
     }
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    ++taken_;
-    return key;
+    return script_.take();
 }
 
 std::int32_t HeadlessHost::clock_hundredths() {
-    count_reading_without_poll(ticks_since_poll_);
-    leave_lesson_if_asked();
+    clock_.count_reading();
+    script_.leave_lesson_if_asked(clock_);
     take_frame();
     if (pause_starting_) {
         const std::int64_t start = shown_start_tick_ + shown_ticks_;
@@ -114,9 +100,7 @@ std::int32_t HeadlessHost::clock_hundredths() {
         ++shown_ticks_;
     }
     pause_starting_ = false;
-    const std::int32_t now = hundredths_of_tick(tick_);
-    tick_ = (tick_ + 1) % ticks_per_day;
-    return now;
+    return clock_.read();
 }
 
 }  // namespace veludra

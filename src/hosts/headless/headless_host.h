@@ -2,6 +2,9 @@
 // from a virtual clock that moves on one tick at every reading, and nothing
 // is shown or sounded. The run stops at the first key poll that finds the
 // list empty, since the program is then waiting for a pupil who is not there.
+// The keys and the clock are played as a replay of a session plays them
+// (session/key_replay.h, session/virtual_clock.h), so that a step back lands
+// where a headless run of the same keys stops.
 //
 // Frames: with a FrameSink, the host hands it the screen each time the
 // program waits (a clock reading, or the key poll that finds no key and ends
@@ -39,14 +42,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/frame_sink.h"
-#include "session/tick_clock.h"
 #include "screen/host.h"
+#include "session/key_replay.h"
+#include "session/tick_clock.h"
+#include "session/virtual_clock.h"
 
 namespace veludra {
 
@@ -55,7 +59,7 @@ public:
     // The PC's clock, as every host counts it (session/tick_clock.h).
     static constexpr std::int64_t ticks_per_day = veludra::ticks_per_day;
     static constexpr std::int64_t hundredths_per_day = veludra::hundredths_per_day;
-    // 08:00, and the virtual hour after which a program spins (tick_clock.h).
+    // 08:00, and the virtual hour after which a program spins (virtual_clock.h).
     static constexpr std::int64_t default_start_tick = virtual_start_tick;
     static constexpr std::int64_t runaway_ticks = veludra::runaway_ticks;
 
@@ -63,6 +67,9 @@ public:
     // taken modulo ticks_per_day.
     explicit HeadlessHost(std::vector<std::string> keys,
                           std::int64_t start_tick = default_start_tick);
+    // The script reads the host's own keys.
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // Keeps what was drawn for the next frame.
     void show(const Surface& surface) override;
@@ -113,12 +120,11 @@ public:
     std::int64_t shown_ticks() const { return shown_ticks_; }
 
     int beeps() const { return beeps_; }
-    std::size_t keys_left() const { return keys_.size(); }
+    std::size_t keys_left() const { return script_.left(); }
     // True once a poll found the list empty (the run stopped for want of keys).
     bool keys_ran_out() const { return keys_ran_out_; }
 
 private:
-    void leave_lesson_if_asked();
     void keep_marked_screens();
     struct HeldFrame {
         Surface surface;
@@ -127,7 +133,6 @@ private:
     };
     void hand_over_held_frames();
 
-    std::size_t taken_ = 0;  // entries of the keys taken so far
     std::vector<std::int64_t> key_waits_;
     std::vector<std::size_t> marks_;
     std::size_t next_mark_ = 0;
@@ -138,9 +143,9 @@ private:
     std::vector<HeldFrame> held_;
     std::int64_t left_lesson_at_ = 0;
 
-    std::deque<std::string> keys_;
-    std::int64_t tick_;
-    std::int64_t ticks_since_poll_ = 0;
+    const std::vector<std::string> keys_;
+    KeyReplay script_;
+    VirtualClock clock_;
     int beeps_ = 0;
     bool keys_ran_out_ = false;
 
