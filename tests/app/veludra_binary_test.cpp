@@ -30,6 +30,7 @@
 #include "support/standard_palette.h"
 #include "support/png_test_support.h"
 #include "support/temp_folder.h"
+#include "support/test_names.h"
 #include "support/tiny_file_system.h"
 #include "support/scenario.h"
 #include "usage_error_cases.h"
@@ -450,23 +451,6 @@ TEST_F(VeludraBinary, TraceToStandardOutputComesAfterWhatWasThere) {
     EXPECT_EQ(outcome.out, text_of(testing::run_scenario("").trace));
 }
 
-// Outputs are placed only when every one is complete: a trace that fails on a
-// full device leaves no screenshot, and neither a new screenshot nor an
-// existing one may change.
-TEST_F(VeludraBinary, FullDeviceAsTheTraceLeavesNoScreenshot) {
-    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-    std::ofstream(work / "old.png") << "old\n";
-    for (const std::string shot : {"ok.png", "old.png"}) {
-        SCOPED_TRACE(shot);
-        const Outcome outcome =
-            run({"--headless", "--keys", "", "--screenshot", shot, "--trace", "/dev/full"});
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.err, "veludra: cannot write \"/dev/full\": No space left on device\n");
-        EXPECT_EQ(work.entries(), std::vector<std::string>{"old.png"});
-        EXPECT_EQ(read_file(work / "old.png"), "old\n");
-    }
-}
-
 // A FIFO nobody reads must fail within a bounded wait (a few seconds), not
 // block for ever, and before any screenshot is put in place.
 TEST_F(VeludraBinary, FifoNobodyReadsFailsInTimeAndLeavesNoScreenshot) {
@@ -516,23 +500,6 @@ TEST_F(VeludraBinary, NamesOf250BytesAreWritten) {
     EXPECT_TRUE(is_png(read_file(work / shot)));
     EXPECT_EQ(read_file(work / trace), text_of(testing::run_scenario("").trace));
     EXPECT_EQ(work.entries().size(), 2u);
-}
-
-// The trace streams to its file as the run goes: a file system too small
-// for it fails while the program runs, and leaves no file behind, not even
-// the screenshot in another folder.
-TEST_F(VeludraBinary, FullFileSystemUnderTheTraceLeavesNothing) {
-    const testing::TinyFileSystem tiny(32);
-    if (!tiny.mounted()) GTEST_SKIP() << tiny.why();
-    std::ofstream(tiny.folder() / "old.trace") << "old\n";
-    const fs::path trace = tiny.folder() / "old.trace";
-    const Outcome outcome =
-        run({"--headless", "--keys", "enter x", "--screenshot", "ok.png", "--trace", trace.string()});
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "veludra: cannot write \"" + trace.string() + "\": No space left on device\n");
-    EXPECT_EQ(read_file(trace), "old\n");
-    EXPECT_EQ(tiny.folder().entries(), std::vector<std::string>{"old.trace"});
-    EXPECT_TRUE(work.entries().empty());
 }
 
 TEST_F(VeludraBinary, ControlCharactersInAFileNameAreSpeltOut) {
@@ -764,39 +731,105 @@ TEST_F(VeludraBinary, GifThatCannotBeWrittenLeavesNothing) {
     const Outcome refused = run({"--headless", "--keys", "down nope", "--gif", "old.gif"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(read_file(work / "old.gif"), "old\n");
-
-    if (fs::is_character_file("/dev/full")) {
-        // A GIF's name must end in .gif: a link gives the full device one.
-        fs::create_symlink("/dev/full", work / "full.gif");
-        const Outcome full = run({"--headless", "--keys", "down enter x", "--gif", "full.gif", "--screenshot", "a.png"});
-        EXPECT_EQ(full.status, 1);
-        EXPECT_EQ(full.err, "veludra: cannot write \"full.gif\": No space left on device\n");
-        EXPECT_TRUE(fs::is_symlink(work / "full.gif"));
-        fs::remove(work / "full.gif");
-        const Outcome to_full_device =
-            run({"--headless", "--keys", "down enter x", "--screenshot", "a.png", "--trace", "/dev/full", "--gif",
-                 "b.gif"});
-        EXPECT_EQ(to_full_device.status, 1);
-    }
     EXPECT_EQ(work.entries(), std::vector<std::string>{"old.gif"});
 }
 
-// The GIF streams to its temporary as the program runs: a file system too
-// small for it fails the run and leaves neither it nor the screenshot, and
-// an old GIF there stays as it was.
-TEST_F(VeludraBinary, FullFileSystemUnderTheGifLeavesNothing) {
+// ---- each output on a full disk --------------------------------------------
+
+// An output that finds no room fails the run with one line that names it and
+// status 1, whether the disk fills as the output streams to it or was full
+// before; an old file of its name keeps its contents, and the run's other
+// output is not placed either (outputs are committed whole or not at all).
+struct FullDiskCase {
+    const char* name;
+    std::string option;
+    std::string file;  // the option's file; a file of that name is there before
+    std::vector<std::string> rest;  // the rest of the command line
+    std::string other;  // the file of the run's other output in `rest`, if any
+    // Of the tiny file system's 32 KiB, what is free when the run starts.
+    // tmpfs counts whole pages of 4 KiB: the old file takes one.
+    int room_kib;
+};
+
+// The trace (79 KB) and the GIF (169 KB) of "enter x" stream past an empty
+// tiny file system; the screenshot (3 KB) finds it full; a key file's header
+// takes the last page, and the journal cannot reserve the room the session
+// will need, which the program finds out before the window opens.
+const FullDiskCase full_disk_cases[] = {
+    {"screenshot", "--screenshot", "old.png", {"--headless", "--keys", "enter x", "--trace", "other.trace"},
+     "other.trace", 0},
+    {"trace", "--trace", "old.trace", {"--headless", "--keys", "enter x", "--gif", "other.gif"}, "other.gif", 28},
+    {"gif", "--gif", "old.gif", {"--headless", "--keys", "enter x", "--screenshot", "other.png"}, "other.png", 28},
+    {"record", "--record", "old.keys", {}, "", 4},
+};
+
+class FullDisk : public VeludraBinary, public ::testing::WithParamInterface<FullDiskCase> {
+protected:
+    Outcome run_onto(const fs::path& file) {
+        const FullDiskCase& c = GetParam();
+        std::vector<std::string> arguments{c.option, file.string()};
+        arguments.insert(arguments.end(), c.rest.begin(), c.rest.end());
+        return run(arguments);
+    }
+
+    // A window that opened though the key file was refused would find no
+    // video driver, and fail with another message.
+    const SetVariable no_video_driver{"SDL_VIDEODRIVER", "veludra-test-none"};
+};
+
+class FullFileSystemUnderAnOutput : public FullDisk {};
+
+TEST_P(FullFileSystemUnderAnOutput, FailsAndLeavesNothing) {
+    const FullDiskCase& c = GetParam();
+    if (c.option == "--record" && !VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window to record";
     const testing::TinyFileSystem tiny(32);
     if (!tiny.mounted()) GTEST_SKIP() << tiny.why();
-    std::ofstream(tiny.folder() / "old.gif") << "old\n";
-    const fs::path gif = tiny.folder() / "old.gif";
-    const Outcome outcome =
-        run({"--headless", "--keys", "enter x", "--screenshot", "ok.png", "--gif", gif.string()});
+    const fs::path file = tiny.folder() / c.file;
+    std::ofstream(file) << "old\n";
+    std::ofstream(tiny.folder() / "filler") << std::string(std::size_t(32 - 4 - c.room_kib) * 1024, 'f');
+
+    const Outcome outcome = run_onto(file);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "veludra: cannot write \"" + gif.string() + "\": No space left on device\n");
-    EXPECT_EQ(read_file(gif), "old\n");
-    EXPECT_EQ(tiny.folder().entries(), std::vector<std::string>{"old.gif"});
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"" + file.string() + "\": No space left on device\n");
+    // Not EXPECT_EQ: a PNG or a GIF put in its place would fill the log.
+    EXPECT_TRUE(read_file(file) == "old\n") << "the old " << c.file << " was replaced";
+    EXPECT_EQ(tiny.folder().entries(), (std::vector<std::string>{"filler", c.file}));
     EXPECT_TRUE(work.entries().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachOutput, FullFileSystemUnderAnOutput, ::testing::ValuesIn(full_disk_cases),
+                         testing::CaseName());
+
+// The full device, reached through a link that ends as each option wants
+// (the link stays a link). The run's other output is an old file, which
+// keeps its contents. A journal is made beside its target, which for the
+// device would be in /dev: the key file is tried on a file system alone.
+class FullDeviceAsAnOutput : public FullDisk {};
+
+TEST_P(FullDeviceAsAnOutput, FailsAndLeavesNothing) {
+    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    const FullDiskCase& c = GetParam();
+    fs::create_symlink("/dev/full", work / c.file);
+    std::ofstream(work / c.other) << "old\n";
+
+    const Outcome outcome = run_onto(c.file);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "veludra: cannot write \"" + c.file + "\": No space left on device\n");
+    EXPECT_TRUE(fs::is_symlink(work / c.file));
+    EXPECT_TRUE(read_file(work / c.other) == "old\n") << "the old " << c.other << " was replaced";
+    EXPECT_EQ(work.entries(), (std::vector<std::string>{c.file, c.other}));
+}
+
+std::vector<FullDiskCase> headless_outputs() {
+    std::vector<FullDiskCase> cases;
+    for (const FullDiskCase& c : full_disk_cases) {
+        if (c.option != "--record") cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOutput, FullDeviceAsAnOutput, ::testing::ValuesIn(headless_outputs()),
+                         testing::CaseName());
 
 // A record's marks are the replay's screenshots: the first under the name
 // given, the next ones numbered beside it; without marks, a program that

@@ -1,5 +1,6 @@
 // The second criterion lesson's construction, read from the trace and the
-// final screen of a whole-program run.
+// final screen of a whole-program run: the rules of each stage, and the
+// lesson's figures to its own decimals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 
 #include "lessons/lesson_trace.h"
 #include "screen/screen.h"
-#include "support/expected_moves.h"
 #include "support/scenario.h"
 #include "support/test_host.h"
 
@@ -23,25 +23,19 @@ using testing::compare_lit_pixels;
 using testing::direction_deg;
 using testing::DrawnLine;
 using testing::expect_near_point;
-using testing::first_mismatch;
 using testing::PixelCount;
 using testing::ScenarioResult;
 
 constexpr Point A{0, -200};
 constexpr Point B{400, -200};
 constexpr double Degree = 3.14159265358979 / 180;
-// The lesson's angles in radians, degrees * 3.1416 / 180 as singles: they
-// set the traced sides' slopes.
-const float FirstAngleRad = testing::single_radians(36);
-const float SecondAngleRad = testing::single_radians(64);
 
-// The end of a traced piece at u along x from A: h = u tan(angle) rounded,
-// and the point (A.x + u, A.y + h) rounded. `rise` is the distance along x
-// from the side's own vertex.
-Point traced_end(float u, float rise, float angle_rad) {
-    const float h = float(double(rise) * std::tan(double(angle_rad)));
-    return {float(double(A.x) + u), float(double(A.y) + h)};
-}
+// The height of a traced side at `run` along x from its vertex, rising at
+// `angle_deg`. The program takes pi as 3.1416, which moves the far end of
+// the side from B by a thousandth or two: the exact figures are the
+// lesson's checked-in trace's (lesson_table_test.cpp).
+double rise(double run, double angle_deg) { return run * std::tan(angle_deg * Degree); }
+constexpr double TracedTolerance = 5e-3;
 
 // Menu item 2, then a key at the first prompt: the run stops at the prompt
 // after the construction.
@@ -72,57 +66,55 @@ TEST(SecondCriterionConstruction, DrawsItsStagesInOrder) {
     // The first angle travels from (-50, 190) to A without turning.
     for (int i = 1; i <= 20; ++i) {
         const std::size_t first = 34 + std::size_t(i - 1) * 4;
-        EXPECT_EQ(lines[first].to, (Point{-50 + 2.5f * i, 190 - 19.5f * i})) << "step " << i;
+        const Point vertex{-50 + 2.5f * i, 190 - 19.5f * i};
+        EXPECT_EQ(lines[first].to, vertex) << "step " << i;
+        EXPECT_EQ(lines[first + 1].from, vertex) << "step " << i;
+        EXPECT_NEAR(direction_deg(vertex, lines[first].from), 36, 1e-3) << "step " << i;
+        EXPECT_NEAR(direction_deg(vertex, lines[first + 1].to), 0, 1e-3) << "step " << i;
         EXPECT_EQ(lines[first].colour, 11) << "step " << i;
         EXPECT_EQ(lines[first + 3].colour, 0) << "step " << i;
     }
     EXPECT_EQ(lines[115], (DrawnLine{A, {100, -200}, 11}));
     EXPECT_NEAR(direction_deg(A, lines[114].from), 36, 1e-3);
-    EXPECT_EQ(first_mismatch(lines, 34,
-                             testing::angle_move_lines(A, 0, {-50, 190}, 0, 36, 100, 11)),
-              "");
     // AB again, over the first ray and the gap its last erasure left.
     EXPECT_EQ(lines[116], (DrawnLine{A, B, 14}));
 
-    // The second angle travels from (350, 190) to B, turning 5.8° a step (a
-    // sanity check of the directions; the exact lines are compared below).
+    // The second angle travels from (350, 190) to B, turning 5.8° a step.
     for (int i = 1; i <= 20; ++i) {
         const std::size_t first = 117 + std::size_t(i - 1) * 4;
         const Point vertex{350 + 2.5f * i, 190 - 19.5f * i};
         EXPECT_EQ(lines[first].to, vertex) << "step " << i;
         EXPECT_NEAR(direction_deg(vertex, lines[first + 1].to), 5.8 * i, 1e-3) << "step " << i;
+        EXPECT_NEAR(direction_deg(vertex, lines[first].from), 5.8 * i + 64, 1e-3) << "step " << i;
         EXPECT_EQ(lines[first].colour, 15) << "step " << i;
         EXPECT_EQ(lines[first + 2].colour, 0) << "step " << i;
     }
     EXPECT_EQ(lines[197].to, B);
     EXPECT_NEAR(direction_deg(B, lines[198].to), 116, 1e-3);
     EXPECT_NEAR(direction_deg(B, lines[197].from), 180, 1e-3);
-    EXPECT_EQ(first_mismatch(lines, 117,
-                             testing::angle_move_lines(B, 116, {350, 190}, 0, 64, 100, 15)),
-              "");
     EXPECT_EQ(lines[199], (DrawnLine{A, B, 14}));
 
     // The side from A: 16 pieces of 20 units of x, each from the last one's
     // end, rising at 36°, running past C to (320, 32.49).
     for (std::size_t k = 0; k < 16; ++k) {
         const DrawnLine& piece = lines[200 + k];
-        const float u = 20.0f * float(k + 1);
-        EXPECT_EQ(piece.from, k == 0 ? A : lines[199 + k].to) << "piece " << k;
-        EXPECT_EQ(piece.to, traced_end(u, u, FirstAngleRad)) << "piece from A " << k;
+        const float x = 20.0f * float(k + 1);
+        EXPECT_EQ(piece.from, k == 0 ? A : lines[199 + k].to) << "piece from A " << k;
+        EXPECT_EQ(piece.to.x, x) << "piece from A " << k;
+        EXPECT_NEAR(piece.to.y, A.y + rise(x - A.x, 36), TracedTolerance) << "piece from A " << k;
         EXPECT_EQ(piece.colour, 11);
     }
-    // The lesson's figures to two decimals: sanity checks of the formula, not
-    // of the rounding.
+    // The lesson's figures, to two decimals.
     expect_near_point(lines[200].to, {20, -185.47f}, 5e-3, "first piece from A");
     expect_near_point(lines[215].to, {320, 32.49f}, 5e-3, "last piece from A");
 
     // The side from B: 6 pieces back along x, rising at 64°, to (280, 46.04).
     for (std::size_t k = 0; k < 6; ++k) {
         const DrawnLine& piece = lines[216 + k];
-        const float u = 400 - 20.0f * float(k + 1);
-        EXPECT_EQ(piece.from, k == 0 ? B : lines[215 + k].to) << "piece " << k;
-        EXPECT_EQ(piece.to, traced_end(u, float(400 - double(u)), SecondAngleRad))
-            << "piece from B " << k;
+        const float x = 400 - 20.0f * float(k + 1);
+        EXPECT_EQ(piece.from, k == 0 ? B : lines[215 + k].to) << "piece from B " << k;
+        EXPECT_EQ(piece.to.x, x) << "piece from B " << k;
+        EXPECT_NEAR(piece.to.y, B.y + rise(B.x - x, 64), TracedTolerance) << "piece from B " << k;
         EXPECT_EQ(piece.colour, 15);
     }
     expect_near_point(lines[216].to, {380, -158.99f}, 5e-3, "first piece from B");
@@ -165,14 +157,11 @@ Surface angle_alone(Point vertex, double opening_deg, int colour) {
     return screen.surface();
 }
 
-TEST(SecondCriterionConstruction, LeavesTheTriangleAndTheGivenDataOnTheScreen) {
+// Beyond the lesson-wide checks (the base line and AB, in
+// lesson_table_test.cpp): the traced sides and what the moving copies did to
+// the given data.
+TEST(SecondCriterionConstruction, LeavesTheTracedSidesAndTheGivenDataOnTheScreen) {
     const Surface& screen = constructed().surface;
-    EXPECT_EQ(colour_at(screen, {-150, -200}), 1) << "base line, left of A";
-    EXPECT_EQ(colour_at(screen, {550, -200}), 1) << "base line, right of B";
-    // AB yellow between its ends (A and B lie under the traced sides).
-    for (float x = 3; x <= 397; x += 1) {
-        ASSERT_EQ(colour_at(screen, {x, -200}), 14) << "AB at x " << x;
-    }
     // The sides over the angles' rays, and both colours where they cross,
     // near (295.34, 14.58).
     EXPECT_EQ(colour_at(screen, {50, float(-200 + 50 * std::tan(36 * Degree))}), 11);
@@ -196,29 +185,6 @@ TEST(SecondCriterionConstruction, LeavesTheTriangleAndTheGivenDataOnTheScreen) {
         EXPECT_GT(count.changed, 0) << "angle at x " << vertex.x;
         EXPECT_LE(count.changed, 15) << "angle at x " << vertex.x << " of " << count.lit;
     }
-}
-
-TEST(SecondCriterionFirstPrompt, ShowsOnlyTheGivenData) {
-    const ScenarioResult run = testing::run_scenario("down down enter");
-    EXPECT_EQ(compare_lit_pixels(drawn_alone({-80, 270}, {320, 270}, 14), run.surface).changed, 0);
-    EXPECT_EQ(compare_lit_pixels(angle_alone({-50, 190}, 36, 11), run.surface).changed, 0);
-    EXPECT_EQ(compare_lit_pixels(angle_alone({350, 190}, 64, 15), run.surface).changed, 0);
-    for (float x = -200; x <= 600; x += 1) {
-        ASSERT_EQ(colour_at(run.surface, {x, -200}), 0) << "base row at x " << x;
-    }
-    EXPECT_TRUE(testing::prints_text(run.trace, " lato :"));
-    EXPECT_TRUE(testing::prints_text(run.trace, " 1° angolo :"));
-    EXPECT_TRUE(testing::prints_text(run.trace, " 2° angolo :"));
-    EXPECT_TRUE(testing::prints_text(run.trace, "batti un tasto     (ESC per terminare)"));
-}
-
-TEST(SecondCriterionTexts, EveryTextStandsAtItsRowAndColumnInEveryPass) {
-    testing::expect_lesson_texts("down down enter x y",
-                                 {{29, 1, "2° CRITERIO DI UGUAGLIANZA dei triangoli"},
-                                  {2, 1, " lato :"},
-                                  {6, 1, " 1° angolo :"},
-                                  {6, 41, " 2° angolo :"},
-                                  {30, 40, "batti un tasto     (ESC per terminare)"}});
 }
 
 }  // namespace

@@ -102,54 +102,13 @@ Point circle_point(Point centre, float radius, double t) {
 
 // The lesson's figures for the sweep angles are the decimal sums of 0.01
 // steps; its single-precision angle lies a few millionths off them, which
-// moves a free end by about a thousandth of a unit. Checks against them are
-// sanity checks of the formula; the exact ends come from the sweeps below.
+// moves a free end by about a thousandth of a unit. The exact ends are the
+// lesson's checked-in trace's (lesson_table_test.cpp); here every end is
+// checked to lie on its circle, and the first, the last and the resting one
+// at the lesson's angles.
 constexpr double EndTolerance = 0.005;
 
-constexpr float Pi = 3.1416f;
-constexpr float SweepChange = 0.01f;
-
-// A base angle by the law of cosines: the cosine stored as a single, the
-// arctangent of sqrt(1 - cos²) / cos rounded to a single (both angles of
-// the lesson's triangle are acute).
-float base_angle(float adjacent, float base, float opposite) {
-    const float cosine = float((double(adjacent) * adjacent +
-                                (double(base) * base - double(opposite) * opposite)) /
-                               (double(adjacent) * 2 * base));
-    return float(std::atan(std::sqrt(1 - double(cosine) * cosine) / cosine));
-}
-const float Alpha = base_angle(Side1, 400, Side2);
-const float Beta = base_angle(Side2, 400, Side1);
-
-// The free end at angle t: vertex + length (cos t, sin t), each coordinate
-// rounded once.
-Point free_end(Point vertex, float length, float t) {
-    return {float(vertex.x + double(length) * std::cos(double(t))),
-            float(vertex.y + double(length) * std::sin(double(t)))};
-}
-
-// What a sweep should draw: the free ends of its drawn steps in order, how
-// many steps it took in all, and the end at the first angle that failed the
-// loop's test, where the side rests. t starts at `start` and after each step
-// becomes t + step rounded to a single.
-struct ExpectedSweep {
-    std::vector<Point> drawn_ends;
-    int steps = 0;
-    Point resting_end;
-};
-
-ExpectedSweep expected_sweep(Point vertex, float length, float start, float step, float limit,
-                             bool about_b) {
-    ExpectedSweep sweep;
-    float t = start;
-    for (; step > 0 ? t <= limit : t >= limit; t = float(double(t) + step)) {
-        ++sweep.steps;
-        const Point end = free_end(vertex, length, t);
-        if (about_b ? end.x < 600 : end.x > -200) sweep.drawn_ends.push_back(end);
-    }
-    sweep.resting_end = free_end(vertex, length, t);
-    return sweep;
-}
+double distance(Point p, Point q) { return std::hypot(double(p.x) - q.x, double(p.y) - q.y); }
 
 struct SweepCase {
     const char* what;
@@ -157,37 +116,21 @@ struct SweepCase {
     Point vertex;
     float length;
     int colour;
-    int steps;
     int drawn_steps;
     double first_drawn_t;
     double last_drawn_t;
     double resting_t;
     bool dotted;
-    ExpectedSweep exact;
 };
 
 const SweepCase sweep_cases[] = {
     {"sweep 1: side 2 about B, drawn from 0.65 while its end is left of 600", PB, B, Side2, 11,
-     305, 240, 0.65, 3.04, 3.05, true,
-     expected_sweep(B, Side2, 0, SweepChange, 3.0416f, true)},
+     240, 0.65, 3.04, 3.05, true},
     {"sweep 2: side 1 about A, drawn from 2.2916 while its end is right of -200", PA, A, Side1,
-     14, 247, 162, 2.2916, 0.6816, 0.6716, true,
-     expected_sweep(A, Side1, Pi, -SweepChange, Alpha, false)},
-    {"sweep 3: side 2 about B again, down to one step past pi - beta", PB, B, Side2, 11, 80, 80,
-     3.0916, 2.3016, 2.2916, false,
-     expected_sweep(B, Side2, 3.0916f, -SweepChange, float(double(Pi) - Beta), true)},
+     14, 162, 2.2916, 0.6816, 0.6716, true},
+    {"sweep 3: side 2 about B again, down to one step past pi - beta", PB, B, Side2, 11, 80,
+     3.0916, 2.3016, 2.2916, false},
 };
-
-// The expected sweeps themselves take the step counts that the lesson gives.
-TEST(ThirdCriterionSweeps, TheExpectedSweepsTakeTheLessonsStepCounts) {
-    // The lesson gives the angles as its readout prints them, to seven digits.
-    EXPECT_NEAR(Alpha, 0.6741305, 1e-7);
-    EXPECT_NEAR(Beta, 0.8466449, 1e-7);
-    for (const SweepCase& expected : sweep_cases) {
-        EXPECT_EQ(expected.exact.steps, expected.steps) << expected.what;
-        EXPECT_EQ(int(expected.exact.drawn_ends.size()), expected.drawn_steps) << expected.what;
-    }
-}
 
 TEST(ThirdCriterionSweeps, EveryPassSweepsThreeTimesWithTheirCountsEndsAndRestingLines) {
     const LessonRun& r = run("enter x x");
@@ -201,13 +144,9 @@ TEST(ThirdCriterionSweeps, EveryPassSweepsThreeTimesWithTheirCountsEndsAndRestin
             const Sweep& sweep = sweeps[k];
             SCOPED_TRACE(std::string(expected.what) + ", pass " + std::to_string(pass));
             EXPECT_EQ(int(sweep.steps.size()), expected.drawn_steps);
-            for (std::size_t n = 0; n < sweep.steps.size() && n < expected.exact.drawn_ends.size();
-                 ++n) {
-                EXPECT_EQ(sweep.steps[n].free_end, expected.exact.drawn_ends[n])
-                    << "drawn step " << n;
-            }
             for (const SweepStep& step : sweep.steps) {
                 EXPECT_EQ(step.pivot, expected.pivot);
+                EXPECT_NEAR(distance(step.free_end, expected.vertex), expected.length, EndTolerance);
                 EXPECT_EQ(step.colour, expected.colour);
                 EXPECT_EQ(step.dotted, expected.dotted);
                 if (step.dotted) {
@@ -228,7 +167,6 @@ TEST(ThirdCriterionSweeps, EveryPassSweepsThreeTimesWithTheirCountsEndsAndRestin
             ASSERT_TRUE(is_line(resting));
             EXPECT_EQ(line_from(resting), expected.pivot);
             EXPECT_EQ(colour_of(resting), expected.colour);
-            EXPECT_EQ(line_to(resting), expected.exact.resting_end);
             EXPECT_TRUE(near(line_to(resting),
                              circle_point(expected.vertex, expected.length, expected.resting_t),
                              EndTolerance));
@@ -285,10 +223,11 @@ TEST(ThirdCriterionConstruction, BetweenTheSweepsTheCopiesAreErasedAndAfterThemC
     ASSERT_TRUE(is_line(to_c_from_a));
     ASSERT_TRUE(is_line(to_c_from_b));
     const Point c = line_to(to_c_from_a);
-    EXPECT_EQ(c, free_end(A, Side1, Alpha));
     EXPECT_EQ(c.x, 234.375f);
-    // The lesson gives C.y to two decimals: a sanity check, not of the rounding.
+    // The lesson gives C.y to two decimals.
     EXPECT_NEAR(c.y, -12.73, 0.005);
+    EXPECT_NEAR(distance(c, A), Side1, EndTolerance);
+    EXPECT_NEAR(distance(c, B), Side2, EndTolerance);
     EXPECT_TRUE(same_line(to_c_from_a, A, c, 14));
     EXPECT_TRUE(same_line(to_c_from_b, B, c, 11));
 }
@@ -436,6 +375,9 @@ INSTANTIATE_TEST_SUITE_P(AtEachWait, ThirdCriterionEsc,
                                            EscCase{"enter x x esc", 2}),
                          KeysName());
 
+// Its labels, the screen and the absence of pauses are checked with the
+// other criterion lessons' (lesson_table_test.cpp); here, that the three
+// given sides are all that was drawn.
 TEST(ThirdCriterionEsc, AtTheFirstWaitOnlyTheDataScreenWasDrawn) {
     const LessonRun& r = run("enter esc");
     const std::size_t begin = r.passes.at(0);
@@ -443,15 +385,10 @@ TEST(ThirdCriterionEsc, AtTheFirstWaitOnlyTheDataScreenWasDrawn) {
     std::vector<std::string> lines;
     for (std::size_t i = begin; i < esc; ++i) {
         if (is_line(r.ops[i])) lines.push_back(r.result.trace[i]);
-        EXPECT_NE(r.ops[i].name, "pause_seconds");
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"draw_line -80 270 220 270 14",
                                                "draw_line -80 230 170 230 11",
                                                "draw_line -80 190 320 190 15"}));
-    for (const auto& [row, label] : {std::pair{2, " 1° lato :"}, std::pair{4, " 2° lato :"},
-                                     std::pair{6, " 3° lato :"}}) {
-        EXPECT_LT(find_from(r.ops, begin, printed(row, 1, label)), esc) << label;
-    }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "lessons/lesson_trace.h"
-#include "support/expected_moves.h"
 #include "support/scenario.h"
 #include "support/test_names.h"
 
@@ -70,20 +69,10 @@ const Corners corner_table[] = {
     {360, {360, -200}, {265.81f, -6.88f}},  {400, {400, -200}, {295.34f, 14.58f}},
     {440, {440, -200}, {324.88f, 36.04f}},  {480, {480, -200}, {354.41f, 57.50f}},
 };
-// The table's values are rounded to 0.01: checks against them are sanity
-// checks of the formula, not of the rounding.
+// The table's values are rounded to 0.01. The exact figures of the run are
+// the lesson's checked-in trace's (lesson_table_test.cpp); the checks here
+// hold the run to the lesson's table and rules.
 constexpr double TableTolerance = 0.006;
-
-// C by the law of sines, S sin b cos a / sin c and S sin b sin a / sin c from
-// A, with the angles in radians as singles (a at A, b at B, c at C), each
-// coordinate evaluated in double and rounded once.
-Point exact_c(float size) {
-    const double a = single_radians(36);
-    const double b = single_radians(64);
-    const double c = single_radians(80);
-    return {float(A.x + size * std::sin(b) * std::cos(a) / std::sin(c)),
-            float(A.y + size * std::sin(b) * std::sin(a) / std::sin(c))};
-}
 
 const Corners& corners_of(float size) {
     for (const Corners& corners : corner_table) {
@@ -149,33 +138,29 @@ TEST(ThreeAnglesTriangles, SizesSwingBetween200And480AndTheFillColoursAlternate)
         SCOPED_TRACE("triangle " + std::to_string(k));
         EXPECT_EQ(fills[k].size, swing_sizes[k]);
         EXPECT_EQ(fills[k].colour, k % 2 == 0 ? 11 : 9);
-        EXPECT_EQ(fills[k].c, exact_c(fills[k].size));
         EXPECT_TRUE(near(fills[k].c, corners_of(fills[k].size).c, TableTolerance));
         EXPECT_EQ(fills[k].pauses, 20);
     }
 }
 
 // Band i is filled from the centroid of A + (i - 1) dB, A + i dB and A + i dC,
-// where dB = (B - A) / 20 and dC = (C - A) / 20 are stored as singles and so
-// is each point A + i dB.
+// where dB = (B - A) / 20 and dC = (C - A) / 20: from inside the band
+// between the i-th and the (i + 1)-th twentieth of the way from A.
 TEST(ThreeAnglesTriangles, EachFillPaintsItsTwentyBandsFromTheirCentroids) {
     const std::vector<Fill> fills = fills_in(run(SwingKeys).ops);
     ASSERT_FALSE(fills.empty());
     for (const Fill& fill : fills) {
         ASSERT_EQ(fill.paint_points.size(), 20u);
-        const Point c = exact_c(fill.size);
-        const auto twentieth = [](Point to) {
-            return Point{float((double(to.x) - A.x) / 20), float((double(to.y) - A.y) / 20)};
-        };
-        const Point step_b = twentieth({fill.size, A.y});
-        const Point step_c = twentieth(c);
-        const auto along = [](Point step, int times) {
-            return Point{float(A.x + double(times) * step.x), float(A.y + double(times) * step.y)};
+        const Corners& corners = corners_of(fill.size);
+        const auto along = [](Point to, int times) {
+            return Point{float(A.x + (double(to.x) - A.x) * times / 20),
+                         float(A.y + (double(to.y) - A.y) * times / 20)};
         };
         for (int i = 1; i <= 20; ++i) {
             const Point expected =
-                centroid(along(step_b, i - 1), along(step_b, i), along(step_c, i));
-            EXPECT_EQ(fill.paint_points[i - 1], expected) << "size " << fill.size << ", band " << i;
+                centroid(along(corners.b, i - 1), along(corners.b, i), along(corners.c, i));
+            EXPECT_TRUE(near(fill.paint_points[i - 1], expected, TableTolerance))
+                << "size " << fill.size << ", band " << i;
         }
     }
 }
@@ -216,16 +201,17 @@ TEST(ThreeAnglesTriangles, EveryStepDownClearsTheBandAndNoStepUpDoes) {
         EXPECT_TRUE(moved_to_b);
         EXPECT_TRUE(moved_to_c);
         // The angle at B moves along the base, the one at C from the old C to
-        // the new, neither turning, in the colour of the triangle before.
-        std::vector<DrawnLine> expected_moves =
-            angle_move_lines(new_corners.b, 116, old_corners.b, 116, 64, 50, before.colour);
-        for (const DrawnLine& line : angle_move_lines(exact_c(after.size), 216,
-                                                      exact_c(before.size), 216, 80, 50,
-                                                      before.colour)) {
-            expected_moves.push_back(line);
+        // the new, neither turning: each 20 steps of its second ray into the
+        // vertex and its first ray out, drawn and erased, and left drawn.
+        ASSERT_EQ(moves.size(), 2u * 82);
+        for (std::size_t at = 0; at < moves.size(); at += 2) {
+            const bool at_b = at < 82;
+            const Point vertex = moves[at].to;
+            EXPECT_EQ(moves[at + 1].from, vertex) << "line " << at;
+            EXPECT_NEAR(direction_deg(vertex, moves[at + 1].to), at_b ? 116 : 216, 1e-3) << "line " << at;
+            EXPECT_NEAR(direction_deg(vertex, moves[at].from), at_b ? 180 : 296, 1e-3) << "line " << at;
+            EXPECT_EQ(vertex.y == A.y, at_b) << "line " << at;
         }
-        EXPECT_EQ(moves.size(), expected_moves.size());
-        EXPECT_EQ(first_mismatch(moves, 0, expected_moves), "");
 
         const bool step_down = after.size < before.size;
         if (!step_down) {
@@ -237,7 +223,7 @@ TEST(ThreeAnglesTriangles, EveryStepDownClearsTheBandAndNoStepUpDoes) {
         }
         ++bands_cleared;
         ASSERT_EQ(band + 10, after.begin) << "the band's eight lines and two fills";
-        const Point inside = centroid(exact_c(before.size), new_corners.b, exact_c(after.size));
+        const Point inside = centroid(old_corners.c, new_corners.b, new_corners.c);
         for (const int colour : {after.colour, 0}) {
             const std::size_t at = colour == 0 ? band + 5 : band;
             const Operation& first = r.ops[at];
@@ -245,15 +231,13 @@ TEST(ThreeAnglesTriangles, EveryStepDownClearsTheBandAndNoStepUpDoes) {
             const Point old_c = line_to(r.ops[at + 1]);
             const Point new_c = line_to(r.ops[at + 2]);
             EXPECT_TRUE(same_line(r.ops[at + 1], old_corners.b, old_c, colour));
-            EXPECT_EQ(old_c, exact_c(before.size));
-            EXPECT_TRUE(near(old_c, old_corners.c, TableTolerance));
+            EXPECT_EQ(old_c, before.c);
             EXPECT_TRUE(same_line(r.ops[at + 2], old_c, new_c, colour));
-            EXPECT_EQ(new_c, exact_c(after.size));
-            EXPECT_TRUE(near(new_c, new_corners.c, TableTolerance));
+            EXPECT_EQ(new_c, after.c);
             EXPECT_TRUE(same_line(r.ops[at + 3], new_c, new_corners.b, colour));
             const Operation& paint = r.ops[at + 4];
             ASSERT_EQ(paint.name, "paint_region");
-            EXPECT_EQ((Point{paint.numbers.at(0), paint.numbers.at(1)}), inside);
+            EXPECT_TRUE(near(Point{paint.numbers.at(0), paint.numbers.at(1)}, inside, TableTolerance));
             EXPECT_EQ(paint.numbers.at(2), colour);
             EXPECT_EQ(paint.numbers.at(3), colour);
         }
@@ -309,19 +293,12 @@ TEST(ThreeAnglesMeeting, TheAnglesFillTheStraightAngleAtTheMeetingPoint) {
             return Point{float(meeting.x + 100 * std::cos(radians)),
                          float(meeting.y + 100 * std::sin(radians))};
         };
-        // Against the true angles: a sanity check of the directions, not of
-        // the rounding, which the whole moves below check exactly.
+        // Against the true angles, within the difference that pi as 3.1416
+        // makes.
         EXPECT_TRUE(near(line_from(r.ops[last]), ray_end(angle.second_ray_deg), 0.01));
         ASSERT_TRUE(is_line(r.ops[last + 1]));
         EXPECT_TRUE(same_line(r.ops[last + 1], meeting, line_to(r.ops[last + 1]), angle.colour));
         EXPECT_TRUE(near(line_to(r.ops[last + 1]), ray_end(angle.first_ray_deg), 0.01));
-        const float opening = float(angle.second_ray_deg - angle.first_ray_deg);
-        EXPECT_EQ(*as_drawn_line(r.ops[last]),
-                  angle_ray_lines(meeting, opening, float(angle.first_ray_deg), 100,
-                                  angle.colour)[0]);
-        EXPECT_EQ(*as_drawn_line(r.ops[last + 1]),
-                  angle_ray_lines(meeting, opening, float(angle.first_ray_deg), 100,
-                                  angle.colour)[1]);
     }
 }
 
@@ -337,19 +314,63 @@ std::vector<DrawnLine> lines_after_data_screen(const LessonRun& r, std::size_t k
     return {base + 1, lines.end()};
 }
 
+// One angle's move as the lesson describes it: from its start to its
+// target in 20 steps, each a twentieth of the way and of the turn further,
+// the second ray drawn into the vertex and the first out of it, both erased,
+// and at the end the angle left drawn at step 20. The vertices are held to
+// within `tolerance` of the straight way, the rays to a thousandth of a
+// degree and of a unit.
+struct AngleMove {
+    Point start;
+    double start_direction_deg;
+    Point target;
+    double target_direction_deg;
+    double opening_deg;
+    double length;
+    Colour colour;
+    double tolerance;
+};
+
+void expect_angle_move(const std::vector<DrawnLine>& lines, std::size_t from, const AngleMove& move) {
+    ASSERT_GE(lines.size(), from + 82);
+    const auto expect_rays = [&](std::size_t at, int step, Colour colour) {
+        SCOPED_TRACE("step " + std::to_string(step) + ", line " + std::to_string(at));
+        const DrawnLine& second_ray = lines[at];
+        const DrawnLine& first_ray = lines[at + 1];
+        const double t = step / 20.0;
+        const Point way{float(move.start.x + (double(move.target.x) - move.start.x) * t),
+                        float(move.start.y + (double(move.target.y) - move.start.y) * t)};
+        const double direction =
+            move.start_direction_deg + (move.target_direction_deg - move.start_direction_deg) * t;
+        EXPECT_TRUE(near(second_ray.to, way, move.tolerance)) << "vertex " << ::testing::PrintToString(second_ray.to);
+        EXPECT_EQ(first_ray.from, second_ray.to);
+        EXPECT_NEAR(direction_deg(first_ray.from, first_ray.to), std::fmod(direction, 360), 1e-3);
+        EXPECT_NEAR(direction_deg(second_ray.to, second_ray.from),
+                    std::fmod(direction + move.opening_deg, 360), 1e-3);
+        EXPECT_NEAR(std::hypot(double(first_ray.to.x) - first_ray.from.x, double(first_ray.to.y) - first_ray.from.y),
+                    move.length, 1e-3);
+        EXPECT_EQ(second_ray.colour, colour);
+        EXPECT_EQ(first_ray.colour, colour);
+    };
+    for (int step = 1; step <= 20; ++step) {
+        const std::size_t at = from + 4 * std::size_t(step - 1);
+        expect_rays(at, step, move.colour);
+        EXPECT_EQ(lines[at + 2], (DrawnLine{lines[at].from, lines[at].to, 0}));
+        EXPECT_EQ(lines[at + 3], (DrawnLine{lines[at + 1].from, lines[at + 1].to, 0}));
+    }
+    expect_rays(from + 80, 20, move.colour);
+}
+
 // Each angle travels from its display vertex to the meeting point with ray
 // length 100, already at its final direction.
 TEST(ThreeAnglesMeeting, EachAngleTravelsAtItsFinalDirection) {
     const std::vector<DrawnLine> lines = lines_after_data_screen(run("x"), 1);
     ASSERT_EQ(lines.size(), 3u * 82);
     const Point meeting{200, -200};
-    EXPECT_EQ(first_mismatch(lines, 0, angle_move_lines(meeting, 0, {-180, 210}, 0, 36, 100, 11)),
-              "");
-    EXPECT_EQ(first_mismatch(lines, 82, angle_move_lines(meeting, 36, {100, 210}, 36, 80, 100, 14)),
-              "");
-    EXPECT_EQ(
-        first_mismatch(lines, 164, angle_move_lines(meeting, 116, {400, 210}, 116, 64, 100, 15)),
-        "");
+    expect_angle_move(lines, 0, {{-180, 210}, 0, meeting, 0, 36, 100, 11, 1e-3});
+    expect_angle_move(lines, 82, {{100, 210}, 36, meeting, 36, 80, 100, 14, 1e-3});
+    expect_angle_move(lines, 164, {{400, 210}, 116, meeting, 116, 64, 100, 15, 1e-3});
+    for (const std::size_t last : {80u, 162u, 244u}) EXPECT_EQ(lines[last].to, meeting);
 }
 
 // The data screen: the heading, each label at row 6 followed by its angle at
@@ -374,16 +395,24 @@ TEST(ThreeAnglesData, TheLabelsAndAnglesStandAtTheirPlaces) {
                                               {6, 61, " 3° angolo :"},
                                               {30, 16, std::string(FirstPrompt)},
                                               {30, 56, "■"}}));
-    std::vector<DrawnLine> expected;
+    // Each angle: its second ray from the end at its opening into the
+    // vertex, within what pi as 3.1416 moves it, then its first ray.
+    ASSERT_EQ(lines.size(), 3u * 2 + 1);
+    std::size_t at = 0;
     for (const auto& [vertex, opening, colour] :
-         {std::tuple{Point{-180, 210}, 36.0f, 11}, std::tuple{Point{100, 210}, 80.0f, 14},
-          std::tuple{Point{400, 210}, 64.0f, 15}}) {
-        for (const DrawnLine& line : angle_ray_lines(vertex, opening, 0, 100, colour)) {
-            expected.push_back(line);
-        }
+         {std::tuple{Point{-180, 210}, 36.0, 11}, std::tuple{Point{100, 210}, 80.0, 14},
+          std::tuple{Point{400, 210}, 64.0, 15}}) {
+        SCOPED_TRACE("angle at x " + std::to_string(vertex.x));
+        const double radians = opening * std::acos(-1.0) / 180;
+        EXPECT_TRUE(near(lines[at].from,
+                         {float(vertex.x + 100 * std::cos(radians)), float(vertex.y + 100 * std::sin(radians))},
+                         1e-3));
+        EXPECT_EQ(lines[at].to, vertex);
+        EXPECT_EQ(lines[at].colour, colour);
+        EXPECT_EQ(lines[at + 1], (DrawnLine{vertex, {vertex.x + 100, vertex.y}, colour}));
+        at += 2;
     }
-    expected.push_back({{-200, -200}, {600, -200}, 1});
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines.back(), (DrawnLine{{-200, -200}, {600, -200}, 1}));
     // Each label comes before its angle.
     for (const auto& [column, vertex] :
          {std::pair{1, Point{-180, 210}}, std::pair{36, Point{100, 210}},
@@ -406,37 +435,14 @@ TEST(ThreeAnglesFirstTriangle, TheAnglesTurnOntoTheirVerticesWithShortRays) {
     const std::vector<DrawnLine> lines = lines_after_data_screen(run("x x"), 2);
     ASSERT_GE(lines.size(), 3u * 82);
     const Point b{200, -200};
-    const Point c = exact_c(200);
-    EXPECT_EQ(first_mismatch(lines, 0, angle_move_lines(A, 0, {-180, 210}, 0, 36, 50, 11)), "");
-    EXPECT_EQ(first_mismatch(lines, 82, angle_move_lines(b, 116, {400, 210}, 0, 64, 50, 15)), "");
-    EXPECT_EQ(first_mismatch(lines, 164, angle_move_lines(c, 216, {100, 210}, 0, 80, 50, 14)), "");
-
-    // Step by step for the angle at C: the vertex and the first ray's
-    // direction both a twentieth of the way further at each step.
-    const auto positions = angle_move_positions(c, 216, {100, 210}, 0);
-    for (std::size_t i = 0; i < 20; ++i) {
-        SCOPED_TRACE("step " + std::to_string(i + 1));
-        const DrawnLine& second_ray = lines[164 + 4 * i];
-        const DrawnLine& first_ray = lines[164 + 4 * i + 1];
-        EXPECT_EQ(second_ray.to, positions[i].vertex);
-        EXPECT_EQ(first_ray.from, positions[i].vertex);
-        // A sanity check of the turning: 10.8° a step.
-        EXPECT_NEAR(direction_deg(positions[i].vertex, first_ray.to), std::fmod(10.8 * (i + 1), 360),
-                    1e-3);
-    }
-    // Left drawn at the vertices, at the position of step 20. That is A and B
-    // themselves; for C, 20 times the rounded twentieth of the way need not
-    // land on C's own single, so the figure there is taken from the step.
-    const AnglePosition at_c = positions.back();
-    EXPECT_TRUE(near(at_c.vertex, c, 1e-4));
-    EXPECT_EQ(at_c.direction_deg, 216);
-    for (const auto& [at, expected] :
-         {std::pair{std::size_t(80), angle_ray_lines(A, 36, 0, 50, 11)},
-          std::pair{std::size_t(162), angle_ray_lines(b, 64, 116, 50, 15)},
-          std::pair{std::size_t(244), angle_ray_lines(at_c.vertex, 80, 216, 50, 14)}}) {
-        EXPECT_EQ(lines[at], expected[0]) << "line " << at;
-        EXPECT_EQ(lines[at + 1], expected[1]) << "line " << at;
-    }
+    const Point c = corners_of(200).c;
+    expect_angle_move(lines, 0, {{-180, 210}, 0, A, 0, 36, 50, 11, 1e-3});
+    expect_angle_move(lines, 82, {{400, 210}, 0, b, 116, 64, 50, 15, 1e-3});
+    // C from the lesson's table, to two decimals.
+    expect_angle_move(lines, 164, {{100, 210}, 0, c, 216, 80, 50, 14, TableTolerance});
+    // Left drawn at A and B themselves.
+    EXPECT_EQ(lines[80].to, A);
+    EXPECT_EQ(lines[162].to, b);
 }
 
 TEST(ThreeAnglesMeeting, TheSumIsWrittenInWhiteBelowTheData) {

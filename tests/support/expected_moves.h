@@ -1,6 +1,7 @@
-// The lines that the angle moves and the segment swing should draw, worked
-// out here from their descriptions so that tests can compare a trace with
-// them exactly: each expression is evaluated in double and rounded to a
+// The lines that the angle moves should draw, worked out here from their
+// descriptions so that the geometry's unit tests can compare a trace with
+// them exactly (the lessons' runs are compared with their checked-in traces
+// instead): each expression is evaluated in double and rounded to a
 // single where a value is stored or handed to the screen, pi is the single
 // 3.1416, and sin, cos and tan are taken of doubles. A fault of precision in
 // the program (a step evaluated in float, a value rounded twice) moves some
@@ -82,23 +83,6 @@ inline std::vector<DrawnLine> angle_move_lines(Point target, float target_direct
     }
     add(positions.back(), colour);
     return lines;
-}
-
-// point_along_segment from a to b at t: the free coordinate interpolated and
-// rounded, the other one taken from the line's equation at that rounded value.
-inline Point single_point_along(Point a, Point b, float t) {
-    if (a.x != b.x) {
-        const float x = float(double(a.x) + (double(b.x) - double(a.x)) * double(t));
-        return {x, float(double(a.y) + ((double(x) - double(a.x)) * (double(b.y) - double(a.y))) /
-                                           (double(b.x) - double(a.x)))};
-    }
-    if (a.y != b.y) {
-        const float y = float(double(a.y) + (double(b.y) - double(a.y)) * double(t));
-        return {float(double(a.x) + ((double(y) - double(a.y)) * (double(b.x) - double(a.x))) /
-                                        (double(b.y) - double(a.y))),
-                y};
-    }
-    return a;
 }
 
 // The first of the lines from `from` on that differs from `expected`, as a
