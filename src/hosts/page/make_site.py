@@ -227,6 +227,9 @@ def main():
     parser.add_argument("--app-id", required=True)
     parser.add_argument("--page-texts", type=Path, required=True,
                         help="page_texts.js, the page's words made from the catalogues")
+    parser.add_argument("--protocol", type=Path, required=True,
+                        help="page_protocol.js, what the page and the program say to each other, put "
+                             "in front of page.js")
     parser.add_argument("--first-screens", type=Path, required=True,
                         help="the program's first screen in each language, LANGUAGE.png")
     options = parser.parse_args()
@@ -235,6 +238,8 @@ def main():
 
     for name in COPIED:
         shutil.copyfile(options.source / name, site / name)
+    glue = options.protocol.read_text() + (options.source / "page.js").read_text()
+    (site / "page.js").write_text(glue)
     for size, name in ICONS.items():
         extension = ".svg" if size == "scalable" else ".png"
         shutil.copyfile(options.icons / size / "apps" / (options.app_id + extension), site / name)
@@ -255,7 +260,7 @@ def main():
     single = inline_single_file(source_html,
                                 (options.source / "page.css").read_text(),
                                 options.page_texts.read_text(),
-                                (options.source / "page.js").read_text(),
+                                glue,
                                 options.single_script.read_text())
     options.single_page.write_text(single)
 

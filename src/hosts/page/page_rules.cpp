@@ -85,6 +85,12 @@ std::vector<std::string> code_points(std::string_view utf8) {
 
 }  // namespace
 
+std::vector<std::string_view> dom_key_names() {
+    std::vector<std::string_view> names;
+    for (const DomName& entry : dom_names) names.push_back(entry.name);
+    return names;
+}
+
 std::optional<NamedKey> named_key_of_dom(std::string_view dom_key) {
     for (const DomName& entry : dom_names) {
         if (entry.name == dom_key) return entry.key;

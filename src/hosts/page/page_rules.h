@@ -37,6 +37,8 @@ struct KeyOutcome {
 // KeyboardEvent.key of a key that types no character, also the old names
 // ("Up", "Esc", "Del") some browsers still give; nullopt for the rest.
 std::optional<NamedKey> named_key_of_dom(std::string_view dom_key);
+// Every KeyboardEvent.key that named_key_of_dom knows.
+std::vector<std::string_view> dom_key_names();
 
 KeyOutcome translate_key(const KeyEvent& event);
 

@@ -1,4 +1,5 @@
-// The pupil's program in a browser tab: the screen on the page's canvas.
+// The pupil's program in a browser tab: the screen on the page's canvas, the
+// live host (hosts/interactive/live_host.h) over the page's platform.
 #pragma once
 
 #include <functional>

@@ -7,15 +7,23 @@
 //   the stage's size (before the program runs, index.html may have painted
 //   the program's first screen on it, which this script clears if the
 //   program cannot start);
-// - keys: every keydown handed to the program, preventDefault when it says;
+// - the queue of events: every handler only queues what happened (a key
+//   with its flags, a tap at a pixel of the screen, a bar's button, the
+//   stage's size, the link and "start again" buttons) and wakes the
+//   program, which takes them at its own waits; no handler calls into the
+//   program. The numbers and names of these records, and the table of the
+//   keys the program takes (so that the handler knows whether to prevent
+//   the browser's own handling of a key), are veludraProtocol's, made from
+//   the program's src/hosts/page/page_protocol.h and put in front of this
+//   script at build time;
 // - taps, clicks and pen touches (pointer events only, so that a touch never
 //   arrives twice as the mouse event a browser makes of it): on the canvas
-//   as a pixel of the screen, on the key bar as its button's name; the
-//   program turns them into keys. The bar's buttons and the notices over the
-//   picture are made from what the program hands over, words included;
-//   the bar shows on touch screens and once a pointer is used, and hides;
-// - waiting: the promise the program sleeps on, kept until a key comes or
-//   its time is up;
+//   as a pixel of the screen, on the key bar as its button's name. The bar's
+//   buttons and the notices over the picture are made from what the program
+//   hands over, words included; the bar shows on touch screens and once a
+//   pointer is used, and hides;
+// - waiting: the promise the program sleeps on, kept until an event comes
+//   or its time is up;
 // - sound: the AudioContext (made on the first key, as browsers allow) and
 //   the beep's samples played through it;
 // - the words beside the canvas: the live region for screen readers, the
@@ -48,6 +56,9 @@
   const notices = document.getElementById('notices');
   const turn = document.getElementById('turn');
   const context = canvas.getContext('2d', { alpha: false });
+  const protocol = veludraProtocol;
+  const screenWidth = protocol.screen.width;
+  const screenHeight = protocol.screen.height;
 
   const language = window.veludraPage.language;
   const pageTexts = window.veludraPageTexts || {};
@@ -88,12 +99,14 @@
     words('Il programma è terminato: premi un tasto o fai clic per ricominciare.'),
   ];
 
-  let running = false;   // the program's main has started
   let started = false;   // it has, at least once
   let ended = false;     // the program has ended and waits to start again
   let image = null;      // an ImageData over the program's canvas pixels
   let imageAt = 0;       // where they are in the program's memory
   let wakeUp = null;     // resolves the promise the program sleeps on
+  let aborted = false;   // the program stopped with an error
+  let screenAt = null;   // the program's screen, palette indices, and its colours
+  let screenPalette = null;
   let timer = 0;
   let audio = null;
   let beepBuffer = null;
@@ -115,6 +128,16 @@
     status.textContent = text;
   }
 
+  // What happened, for the program to take at its next wait. A program that
+  // does not wait for this long is not running: the oldest are dropped.
+  const events = [];
+  const maxEvents = 256;
+  function queue(kind, first = 0, second = 0, text = '') {
+    if (events.length === maxEvents) events.shift();
+    events.push({ kind, first, second, text });
+    wake();
+  }
+
   function wake() {
     if (wakeUp === null) return;
     const resolve = wakeUp;
@@ -123,15 +146,17 @@
     resolve();
   }
 
-  // Where the screen goes in the stage, and so the canvas's size.
-  function placeCanvas() {
+  // The stage's size for the program, which places the screen in it and so
+  // sizes the canvas.
+  let stageSent = '';
+  function layout() {
     const ratio = window.devicePixelRatio || 1;
     const below = bar.hidden ? 0 : bar.offsetHeight;
-    Module._veludra_layout(Math.floor(stage.clientWidth * ratio),
-                           Math.floor(Math.max(stage.clientHeight - below, 0) * ratio));
-  }
-  function layout() {
-    if (running) placeCanvas();
+    const width = Math.floor(stage.clientWidth * ratio);
+    const height = Math.floor(Math.max(stage.clientHeight - below, 0) * ratio);
+    if (`${width}x${height}` === stageSent) return;
+    stageSent = `${width}x${height}`;
+    queue(protocol.events.layout, width, height);
   }
 
   function showBar() {
@@ -176,17 +201,38 @@
       }
       context.putImageData(image, 0, 0, x, y, width, height);
     },
-    // The screen at its own 640 x 480 pixels, RGBA, as the program shows it:
-    // made by the program when asked for, black before it has started.
+    // Where the program keeps its screen (palette indices, a byte a pixel)
+    // and the colours it shows them in (0xRRGGBB each).
+    setScreen(heap8, indices, heap32, palette) {
+      screenAt = { heap: heap8, at: indices };
+      screenPalette = Array.from(heap32.subarray(palette >> 2, (palette >> 2) + 16));
+    },
+    // The screen at its own 640 x 480 pixels, RGBA, as the program shows it,
+    // black before it has started.
     screenPixels() {
-      const at = running ? Module._veludra_screen_rgba() : 0;
-      return at ? new Uint8ClampedArray(Module.HEAPU8.buffer, at, 640 * 480 * 4)
-                : new Uint8ClampedArray(640 * 480 * 4);
+      const pixels = new Uint8ClampedArray(screenWidth * screenHeight * 4);
+      if (screenAt === null) return pixels;
+      const indices = new Uint8Array(Module.HEAPU8.buffer, screenAt.at, screenWidth * screenHeight);
+      for (let i = 0; i < indices.length; ++i) {
+        const rgb = screenPalette[indices[i] & 15];
+        pixels[4 * i] = rgb >> 16 & 255;
+        pixels[4 * i + 1] = rgb >> 8 & 255;
+        pixels[4 * i + 2] = rgb & 255;
+        pixels[4 * i + 3] = 255;
+      }
+      return pixels;
+    },
+    nextEvent() {
+      return events.length > 0 ? events.shift() : null;
     },
     wait(timeoutMs) {
       return new Promise((resolve) => {
         wakeUp = resolve;
-        if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
+        if (events.length > 0) {
+          wake();
+        } else if (timeoutMs >= 0) {
+          timer = setTimeout(wake, timeoutMs);
+        }
       });
     },
     placeScreen(x, y, width, height) {
@@ -207,15 +253,15 @@
       bar.replaceChildren();
       for (const line of lines.split('\n').filter(Boolean)) {
         const [id, label, name, state] = line.split('\t');
-        if (id === '-hide') { barWords.hide = label; continue; }
-        if (id === '-show') { barWords.show = label; continue; }
-        if (id === '-turn') { turn.textContent = label; continue; }
+        if (id === protocol.bar.hide) { barWords.hide = label; continue; }
+        if (id === protocol.bar.show) { barWords.show = label; continue; }
+        if (id === protocol.bar.turn) { turn.textContent = label; continue; }
         const button = document.createElement('button');
         button.type = 'button';
         button.id = 'bar-' + id;
         button.textContent = label;
         if (name !== label) button.setAttribute('aria-label', name);
-        button.disabled = state === 'off';
+        button.disabled = state === protocol.bar.off;
         bar.appendChild(button);
       }
       if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
@@ -243,7 +289,7 @@
     },
     showState(state) {
       status.textContent = states[state];
-      ended = state === 2;
+      ended = state === protocol.states.ended;
       restart.hidden = !ended;
       if (ended) spoken.replaceChildren();
     },
@@ -288,10 +334,9 @@
     saveScreen() {
       // The screen's own pixels, whatever size the canvas shows them at.
       const picture = document.createElement('canvas');
-      picture.width = 640;
-      picture.height = 480;
-      picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(page.screenPixels()), 640, 480),
-                                            0, 0);
+      picture.width = screenWidth;
+      picture.height = screenHeight;
+      picture.getContext('2d').putImageData(new ImageData(page.screenPixels(), screenWidth, screenHeight), 0, 0);
       picture.toBlob((blob) => {
         if (blob === null) return;
         const link = document.createElement('a');
@@ -303,56 +348,57 @@
     },
   };
 
-  // Keys typed while the program loads wait for it, as a window's would.
-  const early = [];
-  // A name for the program goes through its text buffer, so that the call
-  // gives its result at once even while the program waits.
-  function passText(text) {
-    Module.stringToUTF8(text, Module._veludra_text_buffer(), 64);
-  }
-  function keyDown(key, flags) {
-    passText(key);
-    return Module._veludra_key_down(flags) !== 0;
+  // Whether the program takes a key (so that the browser's own handling of
+  // it is prevented): the table made from the program's own rules.
+  function taken(key, flags) {
+    const f = protocol.flags;
+    if (flags & f.meta) return false;
+    let modifiers = flags & (f.shift | f.ctrl | f.alt);
+    if (flags & f.altGraph) modifiers &= f.shift;  // AltGr types characters
+    let mask = protocol.namedKeys[key];
+    if (mask === undefined) {
+      if ([...key].length !== 1) return false;  // Shift, Dead, CapsLock...
+      mask = protocol.characters[key];
+      if (mask === undefined) mask = protocol.characterDefault;
+    }
+    return (mask >> modifiers & 1) === 1;
   }
 
+  // Keys typed while the program loads wait in the queue for it, as a
+  // window's would.
   window.addEventListener('keydown', (event) => {
     if (event.target === languageChooser) return;  // the list's own keys
     startAudio();
     // Enter and Space on a focused button of the page press that button.
     if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
-    const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-                  (event.metaKey ? 8 : 0) |
-                  (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0) |
-                  (event.repeat ? 32 : 0);
-    if (!running) {
-      if (early.length < 32) early.push([event.key, flags]);
-      return;
-    }
-    if (keyDown(event.key, flags)) event.preventDefault();
-    wake();
+    const f = protocol.flags;
+    const flags = (event.shiftKey ? f.shift : 0) | (event.ctrlKey ? f.ctrl : 0) | (event.altKey ? f.alt : 0) |
+                  (event.metaKey ? f.meta : 0) |
+                  (event.getModifierState && event.getModifierState('AltGraph') ? f.altGraph : 0) |
+                  (event.repeat ? f.repeat : 0);
+    if (!taken(event.key, flags)) return;
+    event.preventDefault();
+    queue(protocol.events.key, flags, 0, event.key);
   });
 
-  // A tap, a click or a pen on the canvas: the screen's pixel under it.
+  // A tap, a click or a pen on the canvas: the screen's pixel under it,
+  // read before the bar that the first use of a pointer brings moves it.
   canvas.addEventListener('pointerdown', (event) => {
     startAudio();
-    pointerUsed();
     event.preventDefault();
-    if (!running || !event.isPrimary || event.button !== 0) return;
     const box = canvas.getBoundingClientRect();
-    if (box.width <= 0 || box.height <= 0) return;
-    const x = Math.floor((event.clientX - box.left) * 640 / box.width);
-    const y = Math.floor((event.clientY - box.top) * 480 / box.height);
-    Module._veludra_tap(x, y);
-    wake();
+    const primary = event.isPrimary && event.button === 0 && box.width > 0 && box.height > 0;
+    const x = Math.floor((event.clientX - box.left) * screenWidth / box.width);
+    const y = Math.floor((event.clientY - box.top) * screenHeight / box.height);
+    pointerUsed();
+    if (primary) queue(protocol.events.tap, x, y);
   });
 
   bar.addEventListener('click', (event) => {
     const button = event.target.closest('button');
-    if (!button || !running) return;
+    if (!button) return;
     startAudio();
-    passText(button.id.replace(/^bar-/, ''));
-    Module._veludra_bar_press();
-    wake();
+    queue(protocol.events.bar, 0, 0, button.id.replace(/^bar-/, ''));
   });
   barToggle.addEventListener('click', () => {
     barHidden = !barHidden;
@@ -370,9 +416,12 @@
 
   restart.addEventListener('click', () => {
     startAudio();
-    if (!running) return;
-    Module._veludra_restart_request();
-    wake();
+    // A program stopped by an error starts again with the page.
+    if (aborted) {
+      location.reload();
+      return;
+    }
+    queue(protocol.events.restart);
   });
 
   fullscreenButton.addEventListener('click', () => {
@@ -381,7 +430,7 @@
   });
 
   linkButton.addEventListener('click', () => {
-    if (running) Module._veludra_copy_link();
+    queue(protocol.events.link);
     linkButton.blur();  // Enter and Space belong to the program
   });
 
@@ -396,19 +445,18 @@
     // Before main, so that the program's first picture is drawn at the
     // canvas's size and put on it as soon as it is drawn, before the page's
     // own elements change.
-    onRuntimeInitialized: placeCanvas,
+    onRuntimeInitialized: layout,
     // After main has started and first waits for the browser.
     postRun() {
-      running = true;
       started = true;
-      status.textContent = hint;
       layout();
-      for (const [key, flags] of early.splice(0)) keyDown(key, flags);
-      wake();
     },
     onAbort() {
-      running = false;
+      aborted = true;
+      events.length = 0;
       showProblem(words('Il programma si è fermato per un errore: ricarica la pagina.'));
+      // One line says so, and the button beside it starts it again.
+      restart.hidden = false;
     },
   };
 
