@@ -45,7 +45,7 @@ void apply_keys(CommandLine& command, const OptionValue& value) {
 // and the parser below that walks it fits on a page.
 //
 // The order of the rows is the order of --help. An output also needs its
-// writer in main.cpp, which takes it by name from decide_outputs.
+// value of Output, and its writer in main.cpp.
 constexpr Option options[] = {
     // The window.
     {.name = "--scale", .mode = RunMode::window, .value = Value::whole, .placeholder = "N", .low = 1,
@@ -78,7 +78,7 @@ constexpr Option options[] = {
          c.speed = v.number;
      }},
     {.name = "--record", .mode = RunMode::window, .value = Value::output_file, .placeholder = "FILE",
-     .output_order = 4, .journal = true,
+     .output = Output::record, .journal = true,
      .help = "write every key the lessons read to a key file, for\n"
              "--headless --keys-file FILE"},
     {.name = "--keys", .mode = RunMode::window, .value = Value::text, .placeholder = "\"KEYS\"",
@@ -89,7 +89,7 @@ constexpr Option options[] = {
     {.name = "--keys-file", .mode = RunMode::window, .value = Value::input_file, .placeholder = "FILE",
      .needs = "a file name (- for the standard input)", .at_most_one = true,
      .help = "the same from a key file (- for the standard input)"},
-    {.name = "--lang", .mode = RunMode::window, .value = Value::choice, .placeholder = "it|en|fr|es|de",
+    {.name = "--lang", .mode = RunMode::window, .value = Value::choice, .placeholder = language_code_choice,
      .choices = language_codes,
      .help = "the lessons' language (the default is the locale's,\n"
              "else Italian)",
@@ -110,10 +110,10 @@ constexpr Option options[] = {
      .help = "the same names from a file (- for the standard input),\n"
              "on any number of lines; # starts a comment"},
     {.name = "--screenshot", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.png",
-     .extension = ".png", .format = "a PNG", .output_order = 1,
+     .output = Output::screenshot, .extension = ".png", .format = "a PNG",
      .help = "write the final screen as an indexed PNG"},
     {.name = "--gif", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.gif",
-     .extension = ".gif", .format = "a GIF", .output_order = 3,
+     .output = Output::gif, .extension = ".gif", .format = "a GIF",
      .help = "write the run as an animated GIF that loops"},
     {.name = "--gif-hold", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "SECONDS", .low = 0,
      .high = max_gif_hold_s, .unit = "seconds", .only_with = gif_only,
@@ -130,21 +130,18 @@ constexpr Option options[] = {
      .apply = [](CommandLine& c, const OptionValue& v) { c.image.scale = static_cast<int>(v.number); }},
     {.name = "--paper", .mode = RunMode::headless, .only_with = pictures,
      .help = "colours for paper: white page, black lines",
-     .apply = [](CommandLine& c, const OptionValue&) { c.image.ink = Ink::paper; }},
+     .apply = [](CommandLine& c, const OptionValue&) { c.image.palette = RoomPalette::paper; }},
     {.name = "--palette", .mode = RunMode::headless, .value = Value::choice,
      .placeholder = "NAME", .choices = room_palette_names, .only_with = pictures,
      .help = "the pictures' colours: standard, projector or paper\n"
              "(paper is --paper)",
-     .apply = [](CommandLine& c, const OptionValue& v) {
-         constexpr Ink inks[] = {Ink::screen, Ink::projector, Ink::paper};
-         c.image.ink = inks[v.choice];
-     }},
+     .apply = [](CommandLine& c, const OptionValue& v) { c.image.palette = RoomPalette(v.choice); }},
     {.name = "--speed", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "F", .low = min_speed,
      .high = max_speed, .help = "the GIF's pace, {range}",
      .apply = [](CommandLine& c, const OptionValue& v) { c.speed = v.number; }},
     {.name = "--trace", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE",
-     .output_order = 2, .help = "write every screen operation, one line each"},
-    {.name = "--lang", .mode = RunMode::headless, .value = Value::choice, .placeholder = "it|en|fr|es|de",
+     .output = Output::trace, .help = "write every screen operation, one line each"},
+    {.name = "--lang", .mode = RunMode::headless, .value = Value::choice, .placeholder = language_code_choice,
      .choices = language_codes,
      .help = "the lessons' language (the default is the locale's,\n"
              "else Italian)",
@@ -154,6 +151,11 @@ constexpr Option options[] = {
     {.name = "--help", .alias = "-h", .mode = RunMode::help, .picks_mode = true, .help = "show this text"},
     {.name = "--version", .mode = RunMode::version, .picks_mode = true, .help = "show the version"},
 };
+
+// An output file is one of Output, and only an output file is.
+static_assert(std::ranges::all_of(options, [](const Option& option) {
+    return (option.value == Value::output_file) == option.output.has_value();
+}));
 
 bool stands_alone(const Option& option) {
     return option.mode == RunMode::help || option.mode == RunMode::version;
@@ -441,34 +443,18 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, std:
     return command;
 }
 
-OutputFile* DecidedOutputs::take(std::string_view option) {
-    for (Decided& decided : files_) {
-        if (decided.option != option) continue;
-        if (decided.taken) throw std::logic_error("the output of " + std::string(option) + " taken twice");
-        decided.taken = true;
-        return decided.file;
-    }
-    return nullptr;
-}
-
-void DecidedOutputs::check_all_taken() const {
-    for (const Decided& decided : files_) {
-        if (!decided.taken) throw std::logic_error("no writer takes the output of " + std::string(decided.option));
-    }
-}
-
-DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs) {
+std::vector<DecidedOutput> decide_outputs(const CommandLine& command, OutputFiles& outputs) {
     std::vector<const FileOption*> written;
     for (const FileOption& file : command.files) {
-        if (file.option->value == Value::output_file) written.push_back(&file);
+        if (file.option->output) written.push_back(&file);
     }
-    std::ranges::stable_sort(written, {}, [](const FileOption* file) { return file->option->output_order; });
-    DecidedOutputs decided;
+    std::ranges::stable_sort(written, {}, [](const FileOption* file) { return *file->option->output; });
+    std::vector<DecidedOutput> decided;
     for (const FileOption* file : written) {
-        const std::string_view option = file->option->name;
-        OutputFile& output = file->option->journal ? outputs.add_journal(file->name, std::string(option))
-                                                   : outputs.add(file->name, std::string(option));
-        decided.files_.push_back({option, &output});
+        const Option& option = *file->option;
+        OutputFile& output = option.journal ? outputs.add_journal(file->name, std::string(option.name))
+                                            : outputs.add(file->name, std::string(option.name));
+        decided.push_back({*option.output, option.name, &file->name, &output});
     }
     // Reading the keys and then writing an output over them would lose the
     // file the teacher recorded; "-" is whatever the standard input reads.
