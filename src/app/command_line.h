@@ -1,9 +1,9 @@
 // The command line: what veludra was asked to do, parsed before anything runs.
 //
-// Every option of the program is one row of a table (program_options() in
-// command_line.cpp): its name, the value it takes and that value's range,
-// the run that accepts it, the file it names (an input, or an output with
-// the extension its name must have) and its lines of --help. The parser, its
+// Every option of the program is one row of a table (program_options.cpp):
+// its name, the value it takes and that value's range, the run that accepts
+// it, the file it names (an input, or an output with the extension its name
+// must have) and its lines of --help. The parser, its
 // refusals, the deciding of the files, the run and usage_text() all walk the
 // table; nothing else lists the options.
 #pragma once
@@ -140,6 +140,8 @@ inline constexpr double max_gif_key_s = 60;
 
 // veludra's options, in the order --help lists them.
 std::span<const Option> program_options();
+// Whether the option stands alone on the command line (--help, --version).
+bool stands_alone(const Option& option);
 
 // The arguments after the program's name, read by the table's options.
 // --help (or -h) and --version stand alone. Throws UsageError.
