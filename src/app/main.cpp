@@ -151,7 +151,7 @@ int run_scripted(CommandLine& command) {
     if (trace) trace_sink.emplace(*trace);
     // On the heap, and only for a GIF: the writer holds a screen, and an
     // empty std::optional of it is still written through (GCC 12 zeroes
-    // its storage), a cost of 300 KB of fresh stack to every run.
+    // its storage), a whole screen's worth of fresh stack to every run.
     std::unique_ptr<GifWriter> gif_writer;
     if (gif) {
         // The GIF's palette puts first the colours most frames draw, which
