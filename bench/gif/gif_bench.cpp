@@ -55,7 +55,7 @@ void lesson_gif(benchmark::State& state, const GifCase& gif_case, int scale) {
         std::vector<std::byte> file;
         file.reserve(1 << 20);
         GifWriter writer([&](std::span<const std::byte> data) { file.insert(file.end(), data.begin(), data.end()); },
-                         {scale, Ink::screen}, 1, 3);
+                         {scale, RoomPalette::standard}, 1, 3);
         const HeadlessRun run = run_headless(keys, run_program, nullptr, &writer, gif_case.key_ticks);
         benchmark::DoNotOptimize(file.data());
         bytes = file.size();

@@ -1,14 +1,13 @@
+// The parser that walks the table of options (program_options.cpp), and the
+// deciding of the files a parsed command names.
 #include "app/command_line.h"
 
 #include <algorithm>
 #include <charconv>
 #include <utility>
 
-#include "session/key_script.h"
-#include "output/key_files.h"
+#include "app/option_words.h"
 #include "output/quoting.h"
-#include "session/keyboard.h"
-#include "session/room_palette.h"
 
 namespace veludra {
 namespace {
@@ -16,168 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using Value = Option::Value;
 
-constexpr std::string_view scalings[] = {"whole", "sharp", "area"};
-constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
-constexpr std::string_view gif_only[] = {"--gif"};
-
-void apply_language(CommandLine& command, const OptionValue& value) {
-    command.language = static_cast<Language>(value.choice);
-}
-
-void take_record(CommandLine& command, KeyRecord record) {
-    command.keys = std::move(record.keys);
-    command.key_waits_s = std::move(record.waits_s);
-    command.marks = std::move(record.marks);
-}
-
-void apply_keys(CommandLine& command, const OptionValue& value) {
-    try {
-        take_record(command, parse_key_script_record(value.text));
-    } catch (const UnknownKeyToken& unknown) {
-        throw UsageError("--keys: unknown key " + in_quotes(unknown.token) + " (see veludra --help)");
-    }
-}
-
-// A table of our own rather than a command-line library (CLI11 and its
-// kind): the one-line messages, which of two mistakes is named, and every
-// byte of --help are what the program promises and its tests check, and a
-// general library words and lays them out its own way. The table is small,
-// and the parser below that walks it fits on a page.
-//
-// The order of the rows is the order of --help. An output also needs its
-// writer in main.cpp, which takes it by name from decide_outputs.
-constexpr Option options[] = {
-    // The window.
-    {.name = "--scale", .mode = RunMode::window, .value = Value::whole, .placeholder = "N", .low = 1,
-     .high = max_scale,
-     .help = "draw each screen pixel as N x N pixels ({range};\n"
-             "the default is the largest that fits the display)",
-     .apply = [](CommandLine& c, const OptionValue& v) { c.window.scale = static_cast<int>(v.number); }},
-    {.name = "--fullscreen", .mode = RunMode::window, .help = "start in full screen",
-     .apply = [](CommandLine& c, const OptionValue&) { c.window.fullscreen = true; }},
-    {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "MODE",
-     .choices = scalings,
-     .help = "whole: whole factors only (the default in a window);\n"
-             "sharp: the largest whole factor, then a smooth step\n"
-             "to fill the screen; area: each pixel the average of\n"
-             "the screen pixels it covers, whole factors where\n"
-             "they fill the screen (the default in full screen)",
-     .apply = [](CommandLine& c, const OptionValue& v) {
-         constexpr Scaling choices[] = {Scaling::whole, Scaling::sharp, Scaling::area};
-         c.window.scaling = choices[v.choice];
-     }},
-    {.name = "--palette", .mode = RunMode::window, .value = Value::choice,
-     .placeholder = "NAME", .choices = room_palette_names,
-     .help = "the colours: standard, projector (the dark colours\n"
-             "lifted) or paper (a white background)",
-     .apply = [](CommandLine& c, const OptionValue& v) { c.window.palette = RoomPalette(v.choice); }},
-    {.name = "--speed", .mode = RunMode::window, .value = Value::decimal, .placeholder = "F", .low = min_speed,
-     .high = max_speed, .help = "the lessons' pace, {range} (2 halves every pause)",
-     .apply = [](CommandLine& c, const OptionValue& v) {
-         c.window.speed = static_cast<float>(v.number);
-         c.speed = v.number;
-     }},
-    {.name = "--record", .mode = RunMode::window, .value = Value::output_file, .placeholder = "FILE",
-     .output_order = 4, .journal = true,
-     .help = "write every key the lessons read to a key file, for\n"
-             "--headless --keys-file FILE"},
-    {.name = "--keys", .mode = RunMode::window, .value = Value::text, .placeholder = "\"KEYS\"",
-     .needs = "a value (the key names, \"\" for none)", .at_most_one = true,
-     .help = "open at the moment these keys lead to (played at\n"
-             "once, as --headless plays them), then go on live",
-     .apply = apply_keys},
-    {.name = "--keys-file", .mode = RunMode::window, .value = Value::input_file, .placeholder = "FILE",
-     .needs = "a file name (- for the standard input)", .at_most_one = true,
-     .help = "the same from a key file (- for the standard input)"},
-    {.name = "--lang", .mode = RunMode::window, .value = Value::choice, .placeholder = "it|en|fr|es|de",
-     .choices = language_codes,
-     .help = "the lessons' language (the default is the locale's,\n"
-             "else Italian)",
-     .apply = apply_language},
-
-    // The headless run.
-    {.name = "--headless", .mode = RunMode::headless, .picks_mode = true, .help = "run without a window"},
-    {.name = "--keys", .mode = RunMode::headless, .value = Value::text, .placeholder = "\"KEYS\"",
-     .needs = "a value (the key names, \"\" for none)", .one_of = true, .empty_means = "none",
-     .help = "key names separated by blanks, in any case: up down\n"
-             "left right enter esc space tab backspace minus home\n"
-             "end pgup pgdn ins del f1 ... f12, or one character as\n"
-             "typed (\"\" for none); menu leaves the lesson at once,\n"
-             "as Shift+Esc does in the window",
-     .apply = apply_keys},
-    {.name = "--keys-file", .mode = RunMode::headless, .value = Value::input_file, .placeholder = "FILE",
-     .needs = "a file name (- for the standard input)", .one_of = true,
-     .help = "the same names from a file (- for the standard input),\n"
-             "on any number of lines; # starts a comment"},
-    {.name = "--screenshot", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.png",
-     .extension = ".png", .format = "a PNG", .output_order = 1,
-     .help = "write the final screen as an indexed PNG"},
-    {.name = "--gif", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.gif",
-     .extension = ".gif", .format = "a GIF", .output_order = 3,
-     .help = "write the run as an animated GIF that loops"},
-    {.name = "--gif-hold", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "SECONDS", .low = 0,
-     .high = max_gif_hold_s, .unit = "seconds", .only_with = gif_only,
-     .help = "show the GIF's last frame this long (default 3)",
-     .apply = [](CommandLine& c, const OptionValue& v) { c.gif_hold_s = v.number; }},
-    {.name = "--gif-key-time", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "SECONDS",
-     .low = 0, .high = max_gif_key_s, .unit = "seconds", .only_with = gif_only,
-     .help = "show the screen this long at each key the program\n"
-             "reads, as a pupil would look before pressing it\n"
-             "(default 0: keys take no time)",
-     .apply = [](CommandLine& c, const OptionValue& v) { c.gif_key_s = v.number; }},
-    {.name = "--scale", .mode = RunMode::headless, .value = Value::whole, .placeholder = "N", .low = 1,
-     .high = max_export_scale, .only_with = pictures, .help = "the screenshot's and the GIF's pixel size, {range}",
-     .apply = [](CommandLine& c, const OptionValue& v) { c.image.scale = static_cast<int>(v.number); }},
-    {.name = "--paper", .mode = RunMode::headless, .only_with = pictures,
-     .help = "colours for paper: white page, black lines",
-     .apply = [](CommandLine& c, const OptionValue&) { c.image.ink = Ink::paper; }},
-    {.name = "--palette", .mode = RunMode::headless, .value = Value::choice,
-     .placeholder = "NAME", .choices = room_palette_names, .only_with = pictures,
-     .help = "the pictures' colours: standard, projector or paper\n"
-             "(paper is --paper)",
-     .apply = [](CommandLine& c, const OptionValue& v) {
-         constexpr Ink inks[] = {Ink::screen, Ink::projector, Ink::paper};
-         c.image.ink = inks[v.choice];
-     }},
-    {.name = "--speed", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "F", .low = min_speed,
-     .high = max_speed, .help = "the GIF's pace, {range}",
-     .apply = [](CommandLine& c, const OptionValue& v) { c.speed = v.number; }},
-    {.name = "--trace", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE",
-     .output_order = 2, .help = "write every screen operation, one line each"},
-    {.name = "--lang", .mode = RunMode::headless, .value = Value::choice, .placeholder = "it|en|fr|es|de",
-     .choices = language_codes,
-     .help = "the lessons' language (the default is the locale's,\n"
-             "else Italian)",
-     .apply = apply_language},
-
-    // Either run: alone on the command line.
-    {.name = "--help", .alias = "-h", .mode = RunMode::help, .picks_mode = true, .help = "show this text"},
-    {.name = "--version", .mode = RunMode::version, .picks_mode = true, .help = "show the version"},
-};
-
-bool stands_alone(const Option& option) {
-    return option.mode == RunMode::help || option.mode == RunMode::version;
-}
-
 bool is_file(const Option& option) {
     return option.value == Value::input_file || option.value == Value::output_file;
 }
-
-std::string joined(std::span<const std::string_view> words, std::string_view between) {
-    std::string text;
-    for (const std::string_view word : words) {
-        if (!text.empty()) text += between;
-        text += word;
-    }
-    return text;
-}
-
-std::string number_text(double value) {
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
-}
-
 std::string range_text(const Option& option) { return number_text(option.low) + " to " + number_text(option.high); }
 
 std::string lower_ascii(std::string_view text) {
@@ -347,7 +187,24 @@ struct Given {
 
 }  // namespace
 
-std::span<const Option> program_options() { return options; }
+bool stands_alone(const Option& option) {
+    return option.mode == RunMode::help || option.mode == RunMode::version;
+}
+
+std::string joined(std::span<const std::string_view> words, std::string_view between) {
+    std::string text;
+    for (const std::string_view word : words) {
+        if (!text.empty()) text += between;
+        text += word;
+    }
+    return text;
+}
+
+std::string number_text(double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+}
 
 std::optional<fs::path> CommandLine::file(std::string_view option) const {
     for (const FileOption& file : files) {
@@ -441,34 +298,18 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, std:
     return command;
 }
 
-OutputFile* DecidedOutputs::take(std::string_view option) {
-    for (Decided& decided : files_) {
-        if (decided.option != option) continue;
-        if (decided.taken) throw std::logic_error("the output of " + std::string(option) + " taken twice");
-        decided.taken = true;
-        return decided.file;
-    }
-    return nullptr;
-}
-
-void DecidedOutputs::check_all_taken() const {
-    for (const Decided& decided : files_) {
-        if (!decided.taken) throw std::logic_error("no writer takes the output of " + std::string(decided.option));
-    }
-}
-
-DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs) {
+std::vector<DecidedOutput> decide_outputs(const CommandLine& command, OutputFiles& outputs) {
     std::vector<const FileOption*> written;
     for (const FileOption& file : command.files) {
-        if (file.option->value == Value::output_file) written.push_back(&file);
+        if (file.option->output) written.push_back(&file);
     }
-    std::ranges::stable_sort(written, {}, [](const FileOption* file) { return file->option->output_order; });
-    DecidedOutputs decided;
+    std::ranges::stable_sort(written, {}, [](const FileOption* file) { return *file->option->output; });
+    std::vector<DecidedOutput> decided;
     for (const FileOption* file : written) {
-        const std::string_view option = file->option->name;
-        OutputFile& output = file->option->journal ? outputs.add_journal(file->name, std::string(option))
-                                                   : outputs.add(file->name, std::string(option));
-        decided.files_.push_back({option, &output});
+        const Option& option = *file->option;
+        OutputFile& output = option.journal ? outputs.add_journal(file->name, std::string(option.name))
+                                            : outputs.add(file->name, std::string(option.name));
+        decided.push_back({*option.output, option.name, &file->name, &output});
     }
     // Reading the keys and then writing an output over them would lose the
     // file the teacher recorded; "-" is whatever the standard input reads.
@@ -482,149 +323,5 @@ DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs) 
     }
     return decided;
 }
-
-void load_key_file(CommandLine& command) {
-    const std::optional<fs::path> name = command.file("--keys-file");
-    if (!name) return;
-    try {
-        take_record(command, read_key_file_record(*name));
-    } catch (const UnknownKeyToken& unknown) {
-        const std::string where = *name == "-" ? std::string("the standard input") : in_quotes(name->string());
-        throw UsageError("--keys-file " + where + ", line " + std::to_string(unknown.line) + ": unknown key " +
-                         in_quotes(unknown.token) + " (see veludra --help)");
-    }
-}
-
-std::string option_help(const Option& option, Language language) {
-    std::string help(translated(language, option.help, text_place::help));
-    constexpr std::string_view range = "{range}";
-    if (const std::size_t at = help.find(range); at != std::string::npos) {
-        const std::string to(translated(language, "to", text_place::help));
-        help.replace(at, range.size(), number_text(option.low) + " " + to + " " + number_text(option.high));
-    }
-    return help;
-}
-
-namespace {
-
-constexpr std::size_t usage_width = 80;
-constexpr std::size_t help_column = 25;
-
-// One usage line of a run, wrapped under its first option.
-void add_usage(std::string& text, std::string_view start, const std::vector<std::string>& items) {
-    std::string line(start);
-    for (const std::string& item : items) {
-        if (line.size() + 1 + item.size() > usage_width) {
-            text += line + '\n';
-            line = std::string(std::string_view("usage: veludra").size(), ' ');
-        }
-        line += ' ' + item;
-    }
-    text += line + '\n';
-}
-
-std::string usage_lines(std::span<const Option> options) {
-    std::string text;
-    const auto spelled = [](const Option& option) {
-        return option.placeholder.empty() ? std::string(option.name)
-                                          : std::string(option.name) + " " + std::string(option.placeholder);
-    };
-    std::string_view start = "usage: veludra";
-    for (const RunMode mode : {RunMode::window, RunMode::headless}) {
-        std::vector<std::string> items;
-        std::string alternatives;
-        for (const Option& option : options) {
-            if (option.mode != mode) continue;
-            if (option.picks_mode) {
-                items.push_back(std::string(option.name));
-            } else if (option.one_of) {
-                if (alternatives.empty()) items.emplace_back();
-                alternatives += (alternatives.empty() ? "(" : " | ") + spelled(option);
-            } else {
-                items.push_back("[" + spelled(option) + "]");
-            }
-        }
-        for (std::string& item : items) {
-            if (item.empty()) item = alternatives + ")";
-        }
-        add_usage(text, start, items);
-        start = "       veludra";
-    }
-    std::string alone;
-    for (const Option& option : options) {
-        if (stands_alone(option)) alone += (alone.empty() ? "" : " | ") + std::string(option.name);
-    }
-    add_usage(text, start, {alone});
-    return text;
-}
-
-// An option and its help, the help starting in its column (or two blanks
-// after a longer option) and going on there.
-std::string option_lines(const Option& option, Language language) {
-    std::string left = "  ";
-    if (!option.alias.empty()) left += std::string(option.alias) + ", ";
-    left += option.name;
-    if (!option.placeholder.empty()) left += " " + std::string(option.placeholder);
-    left.resize(std::max(help_column, left.size() + 2), ' ');
-    std::string text;
-    const std::string help = option_help(option, language);
-    std::string_view rest = help;
-    while (true) {
-        const std::size_t end = rest.find('\n');
-        text += left + std::string(rest.substr(0, end)) + '\n';
-        if (end == std::string_view::npos) break;
-        rest = rest.substr(end + 1);
-        left.assign(help_column, ' ');
-    }
-    return text;
-}
-
-std::string options_of(std::span<const Option> options, Language language, bool (*wanted)(const Option&)) {
-    std::string text;
-    for (const Option& option : options) {
-        if (wanted(option)) text += option_lines(option, language);
-    }
-    return text;
-}
-
-}  // namespace
-
-std::string usage_text(std::span<const Option> options, Language language) {
-    // Each piece is translated whole, as the catalogues hold it.
-    const auto words = [language](std::string_view english) {
-        return std::string(translated(language, english, text_place::help));
-    };
-    // An option added to the table goes in the manual page too, data/veludra.6
-    // (tests/install compares them).
-    std::string reserved;
-    const std::string reserved_keys = words(reserved_keys_text);
-    for (std::string_view rest = reserved_keys; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        reserved += "  " + std::string(rest.substr(0, end)) + '\n';
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    }
-    return usage_lines(options) + "\n" +
-           words("Without --headless, veludra opens its window: six lessons on triangles,\n"
-                 "driven by the keyboard.\n") +
-           "\n" + words("The window:\n") +
-           options_of(options, language, [](const Option& o) { return o.mode == RunMode::window; }) + "\n" +
-           words("The headless run (no window, a virtual clock; it stops when the program ends\n"
-                 "or waits for a key after the last one):\n") +
-           options_of(options, language, [](const Option& o) { return o.mode == RunMode::headless; }) + "\n" +
-           options_of(options, language, stands_alone) + "\n" +
-           words("Keys:\n"
-                 "  menu: cursor up and down move the highlight, Enter starts the lesson (the\n"
-                 "  last item ends the program), Esc ends the program.\n"
-                 "  construction lessons: any key but Esc goes on (builds, builds again, next\n"
-                 "  phase); Esc goes back to the menu (the three-angles lesson goes back to its\n"
-                 "  start first).\n"
-                 "  centre lessons: any key moves the apex a step along the parabola, - turns\n"
-                 "  it round first; Esc goes back to the menu.\n") +
-           words("The window keeps these for itself (they never reach the lessons):\n") + reserved + "\n" +
-           words("Exit status: 0 when the program ends or its keys run out, 1 when it cannot\n"
-                 "run or write its files, 2 for a wrong command line.\n");
-}
-
-std::string version_text() { return "veludra " VELUDRA_VERSION "\n"; }
 
 }  // namespace veludra

@@ -1,9 +1,9 @@
 // The command line: what veludra was asked to do, parsed before anything runs.
 //
-// Every option of the program is one row of a table (program_options() in
-// command_line.cpp): its name, the value it takes and that value's range,
-// the run that accepts it, the file it names (an input, or an output with
-// the extension its name must have) and its lines of --help. The parser, its
+// Every option of the program is one row of a table (program_options.cpp):
+// its name, the value it takes and that value's range, the run that accepts
+// it, the file it names (an input, or an output with the extension its name
+// must have) and its lines of --help. The parser, its
 // refusals, the deciding of the files, the run and usage_text() all walk the
 // table; nothing else lists the options.
 #pragma once
@@ -24,6 +24,14 @@
 namespace veludra {
 
 enum class RunMode { window, headless, help, version };
+
+// The files a run can write, each the output of one option of the table.
+// Each run in main.cpp hands every output to its writer in a switch on
+// this enum without a default, which the build turns into an error for an
+// output without a case. They are decided in this order, which is also
+// the order in which two outputs of one file are named ("--screenshot and
+// --trace").
+enum class Output { screenshot, trace, gif, record };
 
 struct CommandLine;
 
@@ -57,13 +65,12 @@ struct Option {
     std::string_view unit = {};                      // decimal: "seconds", said after the range
     std::span<const std::string_view> choices = {};  // choice: the words it takes
 
-    // output_file: the extension the name must end in ("" for any) and what
-    // the file holds, for the message about a wrong one ("a PNG").
+    // output_file: the output it is, the extension the name must end in (""
+    // for any) and what the file holds, for the message about a wrong one
+    // ("a PNG").
+    std::optional<Output> output = {};
     std::string_view extension = {};
     std::string_view format = {};
-    // Outputs are decided in this order, which is also the order in which two
-    // outputs of one file are named ("--screenshot and --trace").
-    int output_order = 0;
     // The output is written as a journal, as it goes (OutputFiles::add_journal).
     bool journal = false;
 
@@ -133,37 +140,29 @@ inline constexpr double max_gif_key_s = 60;
 
 // veludra's options, in the order --help lists them.
 std::span<const Option> program_options();
+// Whether the option stands alone on the command line (--help, --version).
+bool stands_alone(const Option& option);
 
 // The arguments after the program's name, read by the table's options.
 // --help (or -h) and --version stand alone. Throws UsageError.
 CommandLine parse_command_line(std::span<const std::string_view> arguments,
                                std::span<const Option> options = program_options());
 
+// One output of a parsed command, decided as a file.
+struct DecidedOutput {
+    Output output;
+    std::string_view option;            // "--trace", for messages
+    const std::filesystem::path* name;  // as given, in the command
+    OutputFile* file;
+};
+
 // The outputs of a parsed command, decided: each output file it names is
 // added to `outputs` (which decides it as a file, see output_files.h) in the
-// options' output order, and then every input file it names is compared
-// with them, so that a run never writes over what it reads. Throws
-// OutputClash ("--screenshot and --trace name the same file", "--keys-file
-// and --trace ...") or HostError.
-class DecidedOutputs {
-public:
-    // The output of the option ("--trace"), or null when it was not given.
-    // Each is taken once, by the writer that fills it.
-    OutputFile* take(std::string_view option);
-    // Throws std::logic_error when an output was decided that no writer took:
-    // an option added to the table without its writer.
-    void check_all_taken() const;
-
-private:
-    friend DecidedOutputs decide_outputs(const CommandLine&, OutputFiles&);
-    struct Decided {
-        std::string_view option;
-        OutputFile* file;
-        bool taken = false;
-    };
-    std::vector<Decided> files_;
-};
-DecidedOutputs decide_outputs(const CommandLine& command, OutputFiles& outputs);
+// order of Output, and then every input file it names is compared with
+// them, so that a run never writes over what it reads. Returns them in that
+// order. Throws OutputClash ("--screenshot and --trace name the same file",
+// "--keys-file and --trace ...") or HostError.
+std::vector<DecidedOutput> decide_outputs(const CommandLine& command, OutputFiles& outputs);
 
 // Reads the keys of --keys-file into command.keys (nothing without it).
 // Throws UsageError for an unknown key (naming its line), HostError when it

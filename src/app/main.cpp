@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,15 +77,16 @@ Language run_language(const CommandLine& command) {
 // The screenshots of a replay: the --screenshot file for the first marked
 // moment (or for the last screen), and NAME-2.png, NAME-3.png ... beside it
 // for the marks after the first, added once the key file has told how many.
-std::vector<OutputFile*> marked_pictures(const CommandLine& command, OutputFiles& outputs, OutputFile* screenshot) {
+std::vector<OutputFile*> marked_pictures(const CommandLine& command, OutputFiles& outputs,
+                                         const DecidedOutput* screenshot) {
     std::vector<OutputFile*> pictures;
     if (screenshot == nullptr) return pictures;
-    pictures.push_back(screenshot);
-    const std::filesystem::path name = *command.file("--screenshot");
+    pictures.push_back(screenshot->file);
+    const std::filesystem::path& name = *screenshot->name;
     for (std::size_t n = 2; n <= command.marks.size(); ++n) {
         std::filesystem::path numbered = name;
         numbered.replace_filename(name.stem().string() + "-" + std::to_string(n) + name.extension().string());
-        pictures.push_back(&outputs.add(numbered, "--screenshot"));
+        pictures.push_back(&outputs.add(numbered, std::string(screenshot->option)));
     }
     if (const std::optional<std::filesystem::path> keys = command.file("--keys-file"); keys && *keys != "-") {
         outputs.refuse_input(*keys, "--keys-file");
@@ -91,22 +94,46 @@ std::vector<OutputFile*> marked_pictures(const CommandLine& command, OutputFiles
     return pictures;
 }
 
+// An output that a run has no writer for: the table gave it to the wrong run.
+[[noreturn]] void no_writer(const DecidedOutput& output) {
+    throw std::logic_error("no writer takes the output of " + std::string(output.option) + " in this run");
+}
+
+// The headless run's outputs, each in the place its writer fills.
+struct ScriptedOutputs {
+    const DecidedOutput* screenshot = nullptr;
+    OutputFile* trace = nullptr;
+    OutputFile* gif = nullptr;
+};
+
+ScriptedOutputs scripted_outputs(const std::vector<DecidedOutput>& decided) {
+    ScriptedOutputs outputs;
+    for (const DecidedOutput& output : decided) {
+        switch (output.output) {
+            case Output::screenshot: outputs.screenshot = &output; break;
+            case Output::trace: outputs.trace = output.file; break;
+            case Output::gif: outputs.gif = output.file; break;
+            case Output::record: no_writer(output);
+        }
+    }
+    return outputs;
+}
+
 // Every output that the command line names is decided and opened before
 // the script runs (a name that cannot be written, two names for one file,
 // or an output that is the key file, is refused with nothing run; the key
-// file is read after that), and each is handed to its writer: the trace streams to its file as the program
-// draws, the GIF is encoded frame by frame, the screenshot is written at the
-// end; then all of them are committed together, whole or not at all (see
-// output_files.h).
+// file is read after that), and each is handed to its writer: the trace
+// streams to its file as the program draws, the GIF is encoded frame by
+// frame, the screenshot is written at the end; then all of them are
+// committed together, whole or not at all (see output_files.h).
 int run_scripted(CommandLine& command) {
     OutputFiles outputs;
-    DecidedOutputs decided = decide_outputs(command, outputs);
+    const std::vector<DecidedOutput> decided = decide_outputs(command, outputs);
     load_key_file(command);
-    OutputFile* screenshot = decided.take("--screenshot");
-    OutputFile* trace = decided.take("--trace");
-    OutputFile* gif = decided.take("--gif");
-    decided.check_all_taken();
-    const std::vector<OutputFile*> pictures = marked_pictures(command, outputs, screenshot);
+    const ScriptedOutputs taken = scripted_outputs(decided);
+    OutputFile* const trace = taken.trace;
+    OutputFile* const gif = taken.gif;
+    const std::vector<OutputFile*> pictures = marked_pictures(command, outputs, taken.screenshot);
 
     ReplayTimes times;
     for (const double wait_s : command.key_waits_s) {
@@ -124,7 +151,7 @@ int run_scripted(CommandLine& command) {
     if (trace) trace_sink.emplace(*trace);
     // On the heap, and only for a GIF: the writer holds a screen, and an
     // empty std::optional of it is still written through (GCC 12 zeroes
-    // its storage), a cost of 300 KB of fresh stack to every run.
+    // its storage), a whole screen's worth of fresh stack to every run.
     std::unique_ptr<GifWriter> gif_writer;
     if (gif) {
         // The GIF's palette puts first the colours most frames draw, which
@@ -160,7 +187,15 @@ int run_scripted(CommandLine& command) {
 int run_windowed(CommandLine& command) {
 #if VELUDRA_WINDOW
     OutputFiles outputs;
-    OutputFile* record = decide_outputs(command, outputs).take("--record");
+    OutputFile* record = nullptr;
+    for (const DecidedOutput& output : decide_outputs(command, outputs)) {
+        switch (output.output) {
+            case Output::record: record = output.file; break;
+            case Output::screenshot:
+            case Output::trace:
+            case Output::gif: no_writer(output);
+        }
+    }
     load_key_file(command);
     SessionKeys session(command.keys);
     std::optional<KeyJournal> journal;

@@ -251,7 +251,7 @@ GifWriter::GifWriter(ByteSink sink, const ImageStyle& style, double speed, doubl
     // A global table of 16 colours (size field 3), 4 bits of colour
     // resolution, background 0, square pixels.
     bytes_.insert(bytes_.end(), {0xB3, 0, 0});
-    const Palette& palette = palette_of(style_.ink);
+    const PaletteRgb& palette = palette_rgb_of(style_.palette);
     std::array<std::uint32_t, 16> table{};
     for (std::size_t colour = 0; colour < table.size(); ++colour) table[order_[colour]] = palette[colour];
     for (const std::uint32_t rgb : table) {

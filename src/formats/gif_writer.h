@@ -4,7 +4,7 @@
 // that memory stays at one frame whatever the run's length.
 //
 // The file: a logical screen of 640 x 480 times the scale, the 16 colours
-// of the style's ink as its global palette in the order a GifColourOrder
+// of the style's room palette as its global palette in the order a GifColourOrder
 // gives, a NETSCAPE2.0 block that loops it for ever, then one image per
 // frame drawn over the frame before (disposal "do not dispose"), and the
 // trailer. A frame holds only the pixels that differ from the picture the

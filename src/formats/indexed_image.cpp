@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "session/room_palette.h"
-
 namespace veludra {
 namespace {
 
@@ -27,15 +25,6 @@ PixelBox clipped(const PixelBox& box) {
 
 }  // namespace
 
-const Palette& palette_of(Ink ink) {
-    switch (ink) {
-        case Ink::screen: return palette_rgb;
-        case Ink::paper: return palette_rgb_of(RoomPalette::paper);
-        case Ink::projector: return palette_rgb_of(RoomPalette::projector);
-    }
-    return palette_rgb;
-}
-
 void render_image(const Surface& surface, const PixelBox& box_, const ImageStyle& style, IndexedImage& image) {
     const PixelBox box = clipped(box_);
     const int scale = style.scale;
@@ -43,7 +32,7 @@ void render_image(const Surface& surface, const PixelBox& box_, const ImageStyle
     image.height = box.empty() ? 0 : box.height() * scale;
     image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
     if (box.empty()) return;
-    const bool thicken = style.ink == Ink::paper && scale >= 2;
+    const bool thicken = style.palette == RoomPalette::paper && scale >= 2;
 
     for (int y = box.top; y < box.bottom; ++y) {
         std::uint8_t* out_row = &image.pixels[std::size_t((y - box.top) * scale) * std::size_t(image.width)];
@@ -88,7 +77,7 @@ IndexedImage render_image(const Surface& surface, const ImageStyle& style) {
 }
 
 PixelBox affected_box(const PixelBox& changed, const ImageStyle& style) {
-    if (changed.empty() || style.ink != Ink::paper || style.scale < 2) return clipped(changed);
+    if (changed.empty() || style.palette != RoomPalette::paper || style.scale < 2) return clipped(changed);
     return clipped({changed.left, changed.top, changed.right + 2, changed.bottom + 2});
 }
 

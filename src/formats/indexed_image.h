@@ -1,6 +1,7 @@
 // Pictures of the screen for export: the surface, or a box of it, scaled by
-// a whole factor (nearest neighbour) and drawn in one of two palettes. The
-// screenshot renders the whole surface, a GIF frame the box that changed.
+// a whole factor (nearest neighbour), to be drawn in one of the room
+// palettes (session/room_palette.h). The screenshot renders the whole
+// surface, a GIF frame the box that changed.
 #pragma once
 
 #include <array>
@@ -8,28 +9,17 @@
 #include <vector>
 
 #include "screen/surface.h"
+#include "session/room_palette.h"
 
 namespace veludra {
-
-using Palette = std::array<std::uint32_t, 16>;  // 0xRRGGBB by palette index
-
-// The screen's colours, paper's (a white page that costs no toner, on which
-// every colour of the screen still shows), or the projector's (the dark
-// colours lifted; session/room_palette.h).
-enum class Ink { screen, paper, projector };
 
 inline constexpr int max_export_scale = 8;
 
 struct ImageStyle {
     int scale = 1;  // 1 to max_export_scale
-    Ink ink = Ink::screen;
+    RoomPalette palette = RoomPalette::standard;
     friend bool operator==(const ImageStyle&, const ImageStyle&) = default;
 };
-
-// The screen's own palette (palette_rgb), or paper's: index 0, the screen's
-// black background, is white; 15, white on the screen, is black; the other
-// colours are darkened so that each stands out on white (see the .cpp).
-const Palette& palette_of(Ink ink);
 
 // Palette indices, row after row.
 struct IndexedImage {
@@ -42,7 +32,7 @@ struct IndexedImage {
 
 // The output pixels of the source box (clipped to the surface): box.width()
 // * scale by box.height() * scale, the box's top left at output (0, 0).
-// With paper ink and a scale of 2 or more, thin lines are thickened: a pixel
+// In the paper palette and at a scale of 2 or more, thin lines are thickened: a pixel
 // that is not background and has background on both sides horizontally
 // (a line one pixel wide across) also inks the first output column of its
 // right neighbour's block where that neighbour is background, and likewise

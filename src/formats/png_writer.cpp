@@ -45,7 +45,7 @@ struct Layout {
     int width = 0;
     int height = 0;
     int colour_type = 0;
-    const Palette* palette = nullptr;  // for PNG_COLOR_TYPE_PALETTE
+    const PaletteRgb* palette = nullptr;  // for PNG_COLOR_TYPE_PALETTE
     const unsigned char* pixels = nullptr;
     std::size_t row_bytes = 0;
 };
@@ -57,7 +57,7 @@ bool encode_into(png_structp png, png_infop info, const Layout& layout, SinkStat
     png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), 8, layout.colour_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.palette) {
-        std::array<png_color, std::tuple_size_v<Palette>> palette{};
+        std::array<png_color, std::tuple_size_v<PaletteRgb>> palette{};
         for (std::size_t i = 0; i < palette.size(); ++i) {
             const std::uint32_t rgb = (*layout.palette)[i];
             palette[i].red = static_cast<png_byte>(rgb >> 16);
@@ -86,14 +86,14 @@ void encode(const Layout& layout, const ByteSink& sink, const char* failure) {
 
 }  // namespace
 
-void encode_png(const IndexedImage& image, const Palette& palette, const ByteSink& sink) {
+void encode_png(const IndexedImage& image, const PaletteRgb& palette, const ByteSink& sink) {
     encode({image.width, image.height, PNG_COLOR_TYPE_PALETTE, &palette, image.pixels.data(),
             std::size_t(image.width)},
            sink, "cannot encode the screenshot as PNG");
 }
 
 void encode_png(const Surface& surface, const ImageStyle& style, const ByteSink& sink) {
-    encode_png(render_image(surface, style), palette_of(style.ink), sink);
+    encode_png(render_image(surface, style), palette_rgb_of(style.palette), sink);
 }
 
 std::vector<unsigned char> encode_png(const Surface& surface, const ImageStyle& style) {

@@ -17,7 +17,7 @@ namespace veludra {
 
 // Writes the whole PNG file to the sink. Throws what the sink throws, or
 // HostError if libpng fails (which only running out of memory can cause).
-void encode_png(const IndexedImage& image, const Palette& palette, const ByteSink& sink);
+void encode_png(const IndexedImage& image, const PaletteRgb& palette, const ByteSink& sink);
 // The surface rendered in the style (see indexed_image.h), with its palette.
 void encode_png(const Surface& surface, const ImageStyle& style, const ByteSink& sink);
 

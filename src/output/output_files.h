@@ -52,8 +52,6 @@
 // 3, or on a second direct output, leaves the first one written.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -63,6 +61,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "output/reached_name.h"
+#include "output/temporary_file.h"
 
 namespace veludra {
 
@@ -95,71 +96,33 @@ public:
     void reserve(std::size_t bytes);
     // A journal's: from now on a failure or a crash keeps it, under its
     // journal name, instead of removing it with the set.
-    void keep_journal() { keep_journal_ = true; }
+    void keep_journal() {
+        if (!journal_name_.empty()) temporary_.keep();
+    }
     // Where a journal is written until the commit (empty for other outputs).
     const std::filesystem::path& journal_name() const { return journal_name_; }
 
 private:
     friend class OutputFiles;
-    enum class Kind { regular, direct };
-
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        std::string new_name;  // the name in that folder, for a file yet to be made
-        friend bool operator==(const Identity&, const Identity&) = default;
-    };
-
     friend int write_new_file(const std::filesystem::path& path, std::span<const std::byte> contents);
     struct NewFile {};
 
-    // What the name reaches, as resolve() finds it.
-    struct Reached {
-        Kind kind = Kind::regular;
-        std::filesystem::path target;
-        Identity identity;
-        bool exists = false;
-        bool is_fifo = false;
-        int own_descriptor = -1;  // N of /proc/self/fd/N
-        friend bool operator==(const Reached&, const Reached&) = default;
-    };
-    // How an unnamed temporary gets its name at commit.
-    enum class Unnamed { no, by_descriptor, through_proc };
-
     OutputFile(std::filesystem::path name, std::string option);
     OutputFile(std::filesystem::path name, NewFile);
-    Reached resolve() const;
-    void open_temporary(mode_t mode = 0666);
-    void open_staging();
-    void keep_what_it_replaces();
-    void keep_attributes();
     void flush();
+    // Buffers written; a regular output's metadata set again and synced.
     void finish_contents();
-    void deliver(std::chrono::milliseconds reader_wait);
-    int link_unnamed(const std::filesystem::path& name) const;
-    bool take_free_name();
+    // Where the name still reaches what was decided, the temporary takes it.
     void place();
-    void place_new();
-    void take_back() noexcept;
-    void settle() noexcept;
     void discard() noexcept;
-    [[noreturn]] void fail(int error) const;
-    [[noreturn]] void fail(const std::string& reason) const;
-    [[noreturn]] void fail_changed() const;
 
-    std::filesystem::path name_;    // as given
-    std::string option_;            // "--trace", for messages
-    Reached reached_;               // as decided when added; target: regular: the
-                                    // final file, direct: the name to open
-
-    int fd_ = -1;                       // the temporary (regular) or the staging file (direct)
-    int descriptor_ = -1;               // direct: a copy of our own descriptor it names
-    Unnamed unnamed_ = Unnamed::no;     // an O_TMPFILE that gets its name at commit
-    std::filesystem::path temporary_;   // the temporary's name, once it has one
+    std::filesystem::path name_;  // as given
+    std::string option_;          // "--trace", for messages
+    ReachedName reached_;         // as decided when added
+    Temporary temporary_;         // what the contents go to until the commit
+    int descriptor_ = -1;         // direct: a copy of our own descriptor it names
     std::vector<std::byte> buffer_;
-    enum class Placed { no, swapped, created, replaced } placed_ = Placed::no;
     std::filesystem::path journal_name_;  // a journal's temporary, named and written through
-    bool keep_journal_ = false;
 };
 
 class OutputFiles {
@@ -206,7 +169,7 @@ public:
 private:
     // Throws OutputClash when the file is one of the set already.
     void refuse_clash(const OutputFile& file) const;
-    void refuse_identity(const OutputFile::Identity& input, const std::filesystem::path& name,
+    void refuse_identity(const FileIdentity& input, const std::filesystem::path& name,
                          std::string_view option) const;
     std::chrono::milliseconds reader_wait_;
     std::vector<std::unique_ptr<OutputFile>> files_;

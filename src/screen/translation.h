@@ -16,10 +16,29 @@
 
 namespace veludra {
 
-enum class Language { it, en, fr, es, de };
+// The languages, each once by its code, Italian first. The enum, the codes
+// of --lang and ?lang=, the catalogues the build reads (po/CODE.po: CMake
+// takes the codes from this line, src/screen/CMakeLists.txt) and the
+// columns of the table of texts all come from this list.
+#define VELUDRA_LANGUAGES(X) X(it) X(en) X(fr) X(es) X(de)
 
-// The codes of --lang and ?lang=, in the order of Language.
-inline constexpr std::array<std::string_view, 5> language_codes{"it", "en", "fr", "es", "de"};
+enum class Language {
+#define VELUDRA_ENUMERATOR(code) code,
+    VELUDRA_LANGUAGES(VELUDRA_ENUMERATOR)
+#undef VELUDRA_ENUMERATOR
+};
+
+// The codes, in the order of Language.
+inline constexpr std::array language_codes{
+#define VELUDRA_CODE(code) std::string_view(#code),
+    VELUDRA_LANGUAGES(VELUDRA_CODE)
+#undef VELUDRA_CODE
+};
+// The codes one after the other, '|' between them ("it|en|..."), as --help
+// writes the choice.
+#define VELUDRA_PIPED(code) "|" #code
+inline constexpr std::string_view language_code_choice = std::string_view(VELUDRA_LANGUAGES(VELUDRA_PIPED)).substr(1);
+#undef VELUDRA_PIPED
 
 std::string_view language_code(Language language);
 

@@ -14,7 +14,7 @@ namespace {
 // the lifted ones came near (9, 12, 13) lifted too, so that no two colours
 // are closer than the standard red and brown are (77 against 85 apart, as
 // RGB distances).
-constexpr PaletteRgb projector_palette{
+constexpr PaletteRgb projector_rgb{
     0x000000,  //  0 black
     0x3C5AFF,  //  1 blue             4.1
     0x00B400,  //  2 green            7.5
@@ -41,7 +41,7 @@ constexpr PaletteRgb projector_palette{
 // each becomes a dark shade of its own hue; the greys swap as black and
 // white do (light grey, the brighter on the screen, is the darker on paper).
 // The figures are the contrast ratios against white.
-constexpr PaletteRgb paper_palette{
+constexpr PaletteRgb paper_rgb{
     0xFFFFFF,  //  0 black background -> white page
     0x0000AA,  //  1 blue            13.3
     0x007700,  //  2 green            5.8
@@ -72,12 +72,12 @@ double luminance(std::uint32_t rgb) {
 }  // namespace
 
 const PaletteRgb& palette_rgb_of(RoomPalette palette) {
-    switch (palette) {
-        case RoomPalette::standard: return palette_rgb;
-        case RoomPalette::projector: return projector_palette;
-        case RoomPalette::paper: return paper_palette;
-    }
-    return palette_rgb;
+    static constexpr const PaletteRgb* colours[] = {
+#define VELUDRA_COLOURS(name, colours) &colours,
+        VELUDRA_ROOM_PALETTES(VELUDRA_COLOURS)
+#undef VELUDRA_COLOURS
+    };
+    return *colours[std::size_t(palette)];
 }
 
 std::optional<RoomPalette> room_palette_named(std::string_view name) {
@@ -88,7 +88,7 @@ std::optional<RoomPalette> room_palette_named(std::string_view name) {
 }
 
 RoomPalette next_room_palette(RoomPalette palette) {
-    return RoomPalette((int(palette) + 1) % int(std::size(room_palette_names)));
+    return RoomPalette((std::size_t(palette) + 1) % std::size(room_palette_names));
 }
 
 double contrast_ratio(std::uint32_t a_rgb, std::uint32_t b_rgb) {

@@ -2,7 +2,8 @@
 // is in: the standard ones; the projector's, whose dark colours are lifted
 // so that a washed-out projection still shows them on black; and paper's,
 // the print palette of the exported pictures. The lessons see colour
-// numbers only; a host converts them with one of these.
+// numbers only; a host converts them with one of these, and the exported
+// pictures are drawn in one of them.
 #pragma once
 
 #include <array>
@@ -12,15 +13,33 @@
 
 namespace veludra {
 
-enum class RoomPalette { standard, projector, paper };
+// The palettes, each once: X(enumerator and name, its colours in
+// room_palette.cpp). The enum, the names of the command line and of the
+// page's address, the order F9 steps through and the colours all come
+// from this list.
+#define VELUDRA_ROOM_PALETTES(X) \
+    X(standard, palette_rgb)     \
+    X(projector, projector_rgb)  \
+    X(paper, paper_rgb)
+
+enum class RoomPalette {
+#define VELUDRA_ENUMERATOR(name, colours) name,
+    VELUDRA_ROOM_PALETTES(VELUDRA_ENUMERATOR)
+#undef VELUDRA_ENUMERATOR
+};
 
 using PaletteRgb = std::array<std::uint32_t, 16>;  // 0xRRGGBB by palette index
 
 const PaletteRgb& palette_rgb_of(RoomPalette palette);
 
-// The names of the command line and the page's address, in enum order.
-inline constexpr std::string_view room_palette_names[] = {"standard", "projector", "paper"};
+// The names, in enum order.
+inline constexpr std::string_view room_palette_names[] = {
+#define VELUDRA_NAME(name, colours) #name,
+    VELUDRA_ROOM_PALETTES(VELUDRA_NAME)
+#undef VELUDRA_NAME
+};
 std::optional<RoomPalette> room_palette_named(std::string_view name);
+// The palette after this one, the last followed by the first.
 RoomPalette next_room_palette(RoomPalette palette);
 
 // WCAG's contrast ratio of two 0xRRGGBB colours, 1 to 21.

@@ -98,7 +98,7 @@ TEST(WindowOptionsFromTheCommandLine, TakeScalingSpeedAndRecord) {
 TEST(HeadlessOptionsFromTheCommandLine, TakeTheExportsStyleAndPace) {
     const CommandLine plain = parse({"--headless", "--keys", "", "--gif", "a.gif"});
     EXPECT_EQ(plain.file("--gif").value_or("").string(), "a.gif");
-    EXPECT_EQ(plain.image, (ImageStyle{1, Ink::screen}));
+    EXPECT_EQ(plain.image, (ImageStyle{1, RoomPalette::standard}));
     EXPECT_EQ(plain.speed, 1.0);
     EXPECT_EQ(plain.gif_hold_s, 3.0);
     EXPECT_EQ(plain.gif_key_s, 0.0);
@@ -107,10 +107,11 @@ TEST(HeadlessOptionsFromTheCommandLine, TakeTheExportsStyleAndPace) {
 
     const CommandLine styled = parse({"--headless", "--keys-file", "-", "--gif", "b.GIF", "--screenshot",
                                       "b.png", "--scale", "8", "--paper", "--speed", "2.5", "--gif-hold", "0"});
-    EXPECT_EQ(styled.image, (ImageStyle{8, Ink::paper}));
-    for (const auto& [name, ink] :
-         {std::pair{"standard", Ink::screen}, {"projector", Ink::projector}, {"paper", Ink::paper}}) {
-        EXPECT_EQ(parse({"--headless", "--keys", "", "--screenshot", "a.png", "--palette", name}).image.ink, ink)
+    EXPECT_EQ(styled.image, (ImageStyle{8, RoomPalette::paper}));
+    for (const auto& [name, palette] : {std::pair{"standard", RoomPalette::standard},
+                                        {"projector", RoomPalette::projector}, {"paper", RoomPalette::paper}}) {
+        EXPECT_EQ(parse({"--headless", "--keys", "", "--screenshot", "a.png", "--palette", name}).image.palette,
+                  palette)
             << name;
     }
     EXPECT_EQ(styled.speed, 2.5);
@@ -262,7 +263,9 @@ TEST(CommandLineInARemovedFolder, IsParsedAndItsOutputsCannotBeWritten) {
 // --- the table ---------------------------------------------------------------
 
 // The real table's rows for these names, and a fake output of its own: a
-// headless option that writes FILE.xyz, declared here and nowhere else.
+// headless option that writes FILE.xyz, declared here and nowhere else (it
+// stands in the screenshot's place, which this table leaves free, so that
+// it is decided before --trace).
 std::vector<Option> fixture_options() {
     std::vector<Option> rows;
     for (const Option& option : program_options()) {
@@ -274,9 +277,9 @@ std::vector<Option> fixture_options() {
                     .mode = RunMode::headless,
                     .value = Option::Value::output_file,
                     .placeholder = "FILE.xyz",
+                    .output = Output::screenshot,
                     .extension = ".xyz",
                     .format = "an XYZ",
-                    .output_order = 1,
                     .help = "write the run as an XYZ,\nover two lines"});
     return rows;
 }
@@ -327,21 +330,23 @@ TEST(AnOptionDeclaredOnlyInTheTable, IsInTheHelp) {
     EXPECT_EQ(usage_text().find("--fake"), std::string::npos);
 }
 
-// main.cpp hands every decided output to its writer; one that nobody takes
-// would be committed empty.
-TEST(AnOptionDeclaredOnlyInTheTable, WithoutItsWriterIsAnInternalError) {
+// The outputs come out of decide_outputs in the order of Output, whatever
+// the order on the command line, each with its option and name.
+TEST(DecidedOutputs, ComeInTheOrderOfOutputWithTheirNames) {
     InTempFolder here;
-    const std::vector<Option> options = fixture_options();  // the command points into it
-    const CommandLine command = parse_command_line(
-        std::vector<std::string_view>{"--headless", "--keys", "", "--fake", "a.xyz", "--trace", "t"}, options);
+    const CommandLine command =
+        parse({"--headless", "--keys", "", "--gif", "g.gif", "--trace", "t", "--screenshot", "s.png"});
     OutputFiles outputs;
-    DecidedOutputs decided = decide_outputs(command, outputs);
-    EXPECT_NE(decided.take("--trace"), nullptr);
-    EXPECT_EQ(decided.take("--screenshot"), nullptr);
-    EXPECT_THROW(decided.check_all_taken(), std::logic_error);
-    ASSERT_NE(decided.take("--fake"), nullptr);
-    EXPECT_NO_THROW(decided.check_all_taken());
-    EXPECT_THROW(decided.take("--fake"), std::logic_error);
+    const std::vector<DecidedOutput> decided = decide_outputs(command, outputs);
+    ASSERT_EQ(decided.size(), 3u);
+    const std::pair<Output, std::string_view> expected[] = {
+        {Output::screenshot, "s.png"}, {Output::trace, "t"}, {Output::gif, "g.gif"}};
+    for (std::size_t i = 0; i < decided.size(); ++i) {
+        EXPECT_EQ(decided[i].output, expected[i].first) << i;
+        EXPECT_EQ(decided[i].name->string(), expected[i].second) << i;
+        EXPECT_EQ(decided[i].file->name().string(), expected[i].second) << i;
+    }
+    EXPECT_EQ(decided[1].option, "--trace");
 }
 
 // Rows of one name (the window's --scale and the pictures') are one option

@@ -284,7 +284,7 @@ TEST(GifScale, ThreeTriplesTheSidesOfTheScreenAndOfEveryFrame) {
     // Without paper's thickening a screen pixel is a 3 x 3 square, so every
     // frame's box of changed pixels is three times as large.
     const GifRun plain = make_gif("down enter x");
-    const GifRun big = make_gif("down enter x", {3, Ink::screen});
+    const GifRun big = make_gif("down enter x", {3, RoomPalette::standard});
     ASSERT_TRUE(plain.gif.has_value());
     ASSERT_TRUE(big.gif.has_value());
     EXPECT_EQ(big.gif->width, 1920);
@@ -307,11 +307,11 @@ TEST(GifScale, ThreeTriplesTheSidesOfTheScreenAndOfEveryFrame) {
     }
     testing::GifCompositor picture(*big.gif);
     for (const auto& frame : big.gif->frames) ASSERT_TRUE(picture.draw(frame));
-    EXPECT_EQ(picture.pixels(), render_image(big.run.surface, {3, Ink::screen}).pixels);
+    EXPECT_EQ(picture.pixels(), render_image(big.run.surface, {3, RoomPalette::standard}).pixels);
 }
 
 TEST(GifPaper, MapsThePaletteAndEndsOnThePaperPicture) {
-    const GifRun paper = make_gif("down enter x", {2, Ink::paper});
+    const GifRun paper = make_gif("down enter x", {2, RoomPalette::paper});
     ASSERT_TRUE(paper.gif.has_value());
     ASSERT_EQ(paper.gif->palette.size(), 16u);
     EXPECT_EQ(paper.gif->palette[0], 0xFFFFFFu);
@@ -319,7 +319,7 @@ TEST(GifPaper, MapsThePaletteAndEndsOnThePaperPicture) {
     testing::GifCompositor picture(*paper.gif);
     for (std::size_t i = 0; i < paper.gif->frames.size(); ++i) {
         ASSERT_TRUE(picture.draw(paper.gif->frames[i]));
-        ASSERT_EQ(picture.pixels(), render_image(*paper.screens[i], {2, Ink::paper}).pixels) << "frame " << i;
+        ASSERT_EQ(picture.pixels(), render_image(*paper.screens[i], {2, RoomPalette::paper}).pixels) << "frame " << i;
     }
 }
 

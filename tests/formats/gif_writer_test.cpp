@@ -190,7 +190,7 @@ TEST(GifWriter, ScaleAndPaperShowInTheScreenThePaletteAndTheBoxes) {
     Recorded out;
     Surface surface;
     {
-        GifWriter gif(out.sink(), {3, Ink::paper}, 1, 3);
+        GifWriter gif(out.sink(), {3, RoomPalette::paper}, 1, 3);
         gif.frame(surface, {0, 0, 640, 480}, 0);
         for (int y = 100; y < 110; ++y) surface.set(50, y, 2);
         gif.frame(surface, {50, 100, 51, 110}, 1);
@@ -200,7 +200,8 @@ TEST(GifWriter, ScaleAndPaperShowInTheScreenThePaletteAndTheBoxes) {
     ASSERT_TRUE(gif.has_value());
     EXPECT_EQ(gif->width, 1920);
     EXPECT_EQ(gif->height, 1440);
-    EXPECT_EQ(gif->palette, std::vector<std::uint32_t>(palette_of(Ink::paper).begin(), palette_of(Ink::paper).end()));
+    const PaletteRgb& paper_rgb = palette_rgb_of(RoomPalette::paper);
+    EXPECT_EQ(gif->palette, std::vector<std::uint32_t>(paper_rgb.begin(), paper_rgb.end()));
     ASSERT_EQ(gif->frames.size(), 2u);
     // The line, three output pixels wide and thirty high, and the column
     // its thickening inks on its right.
@@ -210,7 +211,7 @@ TEST(GifWriter, ScaleAndPaperShowInTheScreenThePaletteAndTheBoxes) {
     EXPECT_EQ(gif->frames[1].height, 30);
     testing::GifCompositor picture(*gif);
     for (const auto& frame : gif->frames) ASSERT_TRUE(picture.draw(frame));
-    EXPECT_EQ(picture.pixels(), render_image(surface, {3, Ink::paper}).pixels);
+    EXPECT_EQ(picture.pixels(), render_image(surface, {3, RoomPalette::paper}).pixels);
 }
 
 TEST(GifWriter, ASinkThatFailsStopsTheFileWithItsError) {

@@ -17,7 +17,7 @@ TEST(ScaledImage, EveryScreenPixelBecomesASquareOfScaleSide) {
     const Surface surface = asymmetric_surface();
     for (const int scale : {1, 2, 3, 8}) {
         SCOPED_TRACE(scale);
-        const IndexedImage image = render_image(surface, {scale, Ink::screen});
+        const IndexedImage image = render_image(surface, {scale, RoomPalette::standard});
         ASSERT_EQ(image.width, 640 * scale);
         ASSERT_EQ(image.height, 480 * scale);
         int mismatches = 0;
@@ -33,7 +33,7 @@ TEST(ScaledImage, EveryScreenPixelBecomesASquareOfScaleSide) {
 
 TEST(ScaledImage, ABoxStartsAtItsTopLeftAndIsClipped) {
     const Surface surface = asymmetric_surface();
-    const IndexedImage box = render_image(surface, {98, 199, 103, 202}, {3, Ink::screen});
+    const IndexedImage box = render_image(surface, {98, 199, 103, 202}, {3, RoomPalette::standard});
     ASSERT_EQ(box.width, 15);
     ASSERT_EQ(box.height, 9);
     EXPECT_EQ(box.at(5, 3), 0);   // (99, 200)
@@ -42,13 +42,13 @@ TEST(ScaledImage, ABoxStartsAtItsTopLeftAndIsClipped) {
     EXPECT_EQ(box.at(14, 5), 2);  // (102, 200)
     EXPECT_EQ(box.at(14, 6), 0);  // (102, 201)
 
-    const IndexedImage corner = render_image(surface, {636, 476, 700, 500}, {2, Ink::screen});
+    const IndexedImage corner = render_image(surface, {636, 476, 700, 500}, {2, RoomPalette::standard});
     ASSERT_EQ(corner.width, 8);
     ASSERT_EQ(corner.height, 8);
     EXPECT_EQ(corner.at(7, 7), 15);
     EXPECT_EQ(corner.at(5, 5), 14);  // (638, 478)
     EXPECT_EQ(corner.at(3, 3), 0);   // (637, 477)
-    EXPECT_TRUE(render_image(surface, {700, 0, 800, 10}, {2, Ink::screen}).pixels.empty());
+    EXPECT_TRUE(render_image(surface, {700, 0, 800, 10}, {2, RoomPalette::standard}).pixels.empty());
 }
 
 double luminance(std::uint32_t rgb) {
@@ -60,7 +60,7 @@ double luminance(std::uint32_t rgb) {
 }
 
 TEST(PaperPalette, WhitePageBlackForWhiteAndEveryColourReadableOnWhite) {
-    const Palette& paper = palette_of(Ink::paper);
+    const PaletteRgb& paper = palette_rgb_of(RoomPalette::paper);
     EXPECT_EQ(paper[0], 0xFFFFFFu);
     EXPECT_EQ(paper[15], 0x000000u);
     EXPECT_EQ(std::set<std::uint32_t>(paper.begin(), paper.end()).size(), 16u) << "two colours alike";
@@ -69,7 +69,7 @@ TEST(PaperPalette, WhitePageBlackForWhiteAndEveryColourReadableOnWhite) {
         const double contrast = 1.05 / (luminance(paper[std::size_t(i)]) + 0.05);
         EXPECT_GE(contrast, 4.5) << "colour " << i;
     }
-    EXPECT_EQ(&palette_of(Ink::screen), &palette_rgb);
+    EXPECT_EQ(&palette_rgb_of(RoomPalette::standard), &palette_rgb);
 }
 
 // A vertical line, a horizontal line and a dot of one pixel, a line two
@@ -92,7 +92,7 @@ Surface lines_surface() {
 
 TEST(PaperThinLines, GainAnOutputPixelOnTheirRightAndBelowFromScaleTwo) {
     const Surface surface = lines_surface();
-    const IndexedImage image = render_image(surface, {3, Ink::paper});
+    const IndexedImage image = render_image(surface, {3, RoomPalette::paper});
     // The vertical line covers output columns 30..32 and inks column 33, the
     // first of its right neighbour's block, not 34.
     EXPECT_EQ(image.at(32, 45), 4);
@@ -115,7 +115,7 @@ TEST(PaperThinLines, GainAnOutputPixelOnTheirRightAndBelowFromScaleTwo) {
     EXPECT_EQ(image.at(214, 100), 0);
     EXPECT_EQ(image.at(216, 100), 3);
     // Every ink pixel lies where the plain scaling has ink or next to it.
-    const IndexedImage plain = render_image(surface, {3, Ink::screen});
+    const IndexedImage plain = render_image(surface, {3, RoomPalette::standard});
     int added = 0;
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         if (image.pixels[i] != plain.pixels[i]) {
@@ -131,17 +131,17 @@ TEST(PaperThinLines, GainAnOutputPixelOnTheirRightAndBelowFromScaleTwo) {
 
 TEST(PaperThinLines, StayAsTheyAreAtScaleOneAndOnTheScreensColours) {
     const Surface surface = lines_surface();
-    const IndexedImage paper = render_image(surface, {1, Ink::paper});
-    const IndexedImage screen = render_image(surface, {1, Ink::screen});
+    const IndexedImage paper = render_image(surface, {1, RoomPalette::paper});
+    const IndexedImage screen = render_image(surface, {1, RoomPalette::standard});
     EXPECT_EQ(paper.pixels, screen.pixels);
-    const IndexedImage screen3 = render_image(surface, {3, Ink::screen});
+    const IndexedImage screen3 = render_image(surface, {3, RoomPalette::standard});
     EXPECT_EQ(screen3.at(33, 45), 0);
 }
 
 // A GIF frame renders only the affected box of what changed: it must equal
 // the same part of a full render of the new screen, whatever changed.
 TEST(PaperThinLines, AffectedBoxHoldsEveryOutputPixelThatAChangeCanMove) {
-    const ImageStyle style{2, Ink::paper};
+    const ImageStyle style{2, RoomPalette::paper};
     const PixelBox changes[] = {{10, 12, 11, 13}, {9, 10, 10, 11}, {30, 9, 35, 11}, {49, 49, 52, 52},
                                 {62, 15, 63, 16}, {71, 30, 72, 40}, {0, 0, 640, 480}, {638, 478, 640, 480}};
     for (const PixelBox& change : changes) {
@@ -167,11 +167,12 @@ TEST(PaperThinLines, AffectedBoxHoldsEveryOutputPixelThatAChangeCanMove) {
 
 TEST(ScaledPng, HasTheSizeAndPaletteOfItsStyle) {
     const Surface surface = asymmetric_surface();
-    const auto decoded = testing::decode_png(encode_png(surface, {3, Ink::paper}));
+    const auto decoded = testing::decode_png(encode_png(surface, {3, RoomPalette::paper}));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->width, 1920u);
     EXPECT_EQ(decoded->height, 1440u);
-    EXPECT_EQ(decoded->palette, std::vector<std::uint32_t>(palette_of(Ink::paper).begin(), palette_of(Ink::paper).end()));
+    const PaletteRgb& paper_rgb = palette_rgb_of(RoomPalette::paper);
+    EXPECT_EQ(decoded->palette, std::vector<std::uint32_t>(paper_rgb.begin(), paper_rgb.end()));
     ASSERT_EQ(decoded->pixels.size(), std::size_t(1920 * 1440));
     EXPECT_EQ(decoded->pixels[std::size_t(1439) * 1920 + 1919], 15);
     EXPECT_EQ(decoded->pixels[std::size_t(600) * 1920 + 303], 1);  // (101, 200)

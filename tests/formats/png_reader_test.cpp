@@ -67,7 +67,7 @@ TEST_F(PngReaderTest, OpaqueAndTransparentPixelsKeepEveryChannel) {
 TEST_F(PngReaderTest, PaletteImageIsConvertedToItsColours) {
     IndexedImage image{16, 16, {}};
     for (int i = 0; i < 256; ++i) image.pixels.push_back(std::uint8_t(i % 16 ^ i / 16));
-    const Palette& palette = palette_of(Ink::screen);
+    const PaletteRgb& palette = palette_rgb_of(RoomPalette::standard);
     make_file(folder / "shot.png", encoded([&](const ByteSink& sink) { encode_png(image, palette, sink); }));
     const auto read = read_argb_png(folder / "shot.png", 16);
     ASSERT_TRUE(read.has_value());

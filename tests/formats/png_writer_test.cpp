@@ -65,7 +65,7 @@ TEST(PngWriter, EncodingIsTheSameEveryTime) {
 
 TEST(PngWriter, SinkReceivesTheWholeFileInOrder) {
     const Surface surface = asymmetric_surface();
-    for (const ImageStyle style : {ImageStyle{}, ImageStyle{2, Ink::paper}}) {
+    for (const ImageStyle style : {ImageStyle{}, ImageStyle{2, RoomPalette::paper}}) {
         CollectingSink out;
         encode_png(surface, style, out.sink());
         EXPECT_EQ(out.bytes, encode_png(surface, style)) << style.scale;

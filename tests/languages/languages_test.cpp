@@ -24,7 +24,15 @@ namespace {
 
 constexpr int cell_width_px = 8;
 constexpr int cell_height_px = 16;
-constexpr std::array translations{Language::en, Language::fr, Language::es, Language::de};
+
+// Every language the screen's texts are translated into: all but Italian.
+std::vector<Language> translations() {
+    std::vector<Language> languages;
+    for (std::size_t i = 0; i < language_codes.size(); ++i) {
+        if (Language(i) != source_language(text_place::screen)) languages.push_back(Language(i));
+    }
+    return languages;
+}
 
 // Every screen the scenario tests stop at: the menu with each item
 // highlighted, and each lesson's passes, phases and steps.
@@ -189,7 +197,7 @@ TEST_P(EveryScreen, EveryTextHasAnEntry) {
 TEST_P(EveryScreen, TranslationsKeepTheFigureAndTheirPlaces) {
     const ItalianScreen italian = italian_screen(GetParam());
     const std::set<Cell> italian_cells = covered_cells(italian.texts);
-    for (const Language language : translations) {
+    for (const Language language : translations()) {
         SCOPED_TRACE(std::string(language_code(language)));
         const ScenarioResult run = run_scenario(GetParam(), language);
         const std::vector<PlacedText> texts = shown_texts(run.trace);
