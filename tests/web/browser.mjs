@@ -93,12 +93,14 @@ export async function startBrowser(viewport = { width: 1280, height: 1024 }, dev
 }
 
 // The headless runner's screen after the key script, as RGB, in Italian or
-// in the language of --lang.
-export function headlessScreen(veludra, keys, language = 'it') {
+// in the language of --lang, in the room's standard colours or those of
+// --palette.
+export function headlessScreen(veludra, keys, language = 'it', palette = 'standard') {
   const folder = mkdtempSync(join(tmpdir(), 'veludra-expected-'));
   try {
     const file = join(folder, 'screen.png');
-    execFileSync(veludra, ['--headless', '--lang', language, '--keys', keys, '--screenshot', file]);
+    execFileSync(veludra, ['--headless', '--lang', language, '--palette', palette, '--keys', keys,
+                           '--screenshot', file]);
     return readPng(readFileSync(file));
   } finally {
     rmSync(folder, { recursive: true, force: true });
@@ -112,10 +114,12 @@ const keyNames = {
   end: 'End', pgup: 'PageUp', pgdn: 'PageDown', ins: 'Insert', del: 'Delete',
 };
 
+export function keyName(token) {
+  return keyNames[token] || (/^f\d+$/.test(token) ? token.toUpperCase() : token);
+}
+
 export async function pressKeys(page, keys) {
-  for (const token of keys.split(' ').filter(Boolean)) {
-    await page.keyboard.press(keyNames[token] || (/^f\d+$/.test(token) ? token.toUpperCase() : token));
-  }
+  for (const token of keys.split(' ').filter(Boolean)) await page.keyboard.press(keyName(token));
 }
 
 // Pixels that differ from the screen (RGB, 640 x 480): of the canvas where it
