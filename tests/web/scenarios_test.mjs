@@ -4,8 +4,9 @@
 // program waits for a key, the keys the session holds (read through the
 // page's link) must be the row's, the canvas must show the headless
 // runner's screen of them pixel for pixel, the state line must say paused
-// or not as the row says, and the page must have had no error. Also
-// ?keys=esc, an address whose keys end the program.
+// or not as the row says, and the page must have had no error. Also the
+// bar's greyed step back and forward, and ?keys=esc, an address whose keys
+// end the program.
 //
 // usage: node scenarios_test.mjs VELUDRA SITE [SCENARIOS]
 //   VELUDRA    the native program (build/veludra), for the expected screens
@@ -53,10 +54,10 @@ try {
         await page.goto(`${server.url}?speed=8`);
         await waitForScreen(page, screenOf(''), 'the menu after loading');
         for (const [index, step] of scenario.steps.entries()) {
-          await giveStep(page, step, screenOf)
+          await giveStep(page, step, screenOf, watch)
             .catch((error) => { throw new Error(`step ${index + 1} "${step}": ${error.message}`); });
         }
-        const { keys } = await waitIdle(page, screenOf);
+        const { keys } = await waitIdle(page, screenOf, { watch });
         assert.equal(sameSpelling(keys), sameSpelling(scenario.keys), 'the keys the session holds');
         assert.equal(await pausedState(page), scenario.paused ?? false, 'the state line says paused');
         assert.equal(await endedState(page), false, 'the program ended');
@@ -66,6 +67,45 @@ try {
       }
     });
   }
+
+  // The bar's own part: what the table cannot say, since a window's bar
+  // may show it otherwise.
+  await check('the bar greys the step back and forward when they have nothing to do', async () => {
+    const page = await browser.context.newPage();
+    const watch = watchErrors(page);
+    try {
+      await page.goto(`${server.url}?speed=8`);
+      await waitForScreen(page, screenOf(''), 'the menu after loading');
+      await page.mouse.move(5, 5);
+      await page.mouse.move(10, 10);
+      // After the steps, whether the step back and the step forward are greyed.
+      const moments = [
+        { steps: [], greyed: [true, true] },
+        { steps: ['down', 'enter', 'idle'], greyed: [false, true] },
+        { steps: ['pgup', 'idle'], greyed: [false, false] },
+        { steps: ['pgup', 'idle'], greyed: [true, false] },
+        { steps: ['ctrl+y', 'idle'], greyed: [false, false] },
+        { steps: ['up', 'idle'], greyed: [false, true] },
+      ];
+      const done = [];
+      for (const { steps, greyed } of moments) {
+        for (const step of steps) await giveStep(page, step, screenOf, watch);
+        done.push(...steps);
+        await page.waitForFunction((expected) => {
+          const back = document.getElementById('bar-back');
+          const forward = document.getElementById('bar-forward');
+          return back && forward && back.disabled === expected[0] && forward.disabled === expected[1];
+        }, greyed, { timeout: 5000, polling: 20 }).catch(async () => {
+          const shown = await page.evaluate(() => ['back', 'forward']
+            .map((name) => document.getElementById(`bar-${name}`)?.disabled));
+          throw new Error(`after "${done.join(' ')}" back and forward greyed: ${shown}, not ${greyed}`);
+        });
+      }
+      await watch.check('the page');
+    } finally {
+      await page.close();
+    }
+  });
 
   await check('?keys=esc: the program has ended, the state line says so, and a key starts it again', async () => {
     const page = await browser.context.newPage();
@@ -79,7 +119,7 @@ try {
       await waitForScreen(page, screenOf(''), 'the menu after starting again');
       assert.equal(await endedState(page), false, 'the "start again" button after starting again');
       await page.keyboard.press('ArrowDown');
-      assert.equal(sameSpelling((await waitIdle(page, screenOf)).keys), 'down');
+      assert.equal(sameSpelling((await waitIdle(page, screenOf, { watch })).keys), 'down');
       await watch.check('the page');
     } finally {
       await page.close();

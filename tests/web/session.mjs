@@ -70,8 +70,9 @@ export async function endedState(page) {
 // screen of the keys the session holds (in one of the palettes given), and
 // the session still holds the same keys a key poll's wait later, so that
 // no key handed over meanwhile was still to be read. Returns the keys and
-// the palette; throws after limitMs with the last difference.
-export async function waitIdle(page, screenOf, { limitMs = 60000, colours = ['standard'] } = {}) {
+// the palette; throws after limitMs with the last difference, and at once
+// when the page has an error (watch, from watchErrors).
+export async function waitIdle(page, screenOf, { limitMs = 60000, colours = ['standard'], watch = null } = {}) {
   const started = Date.now();
   let differing = [];
   let keys = '';
@@ -83,6 +84,7 @@ export async function waitIdle(page, screenOf, { limitMs = 60000, colours = ['st
     while (Date.now() - polledFrom < 12000 && Date.now() - started < limitMs) {
       differing = [];
       for (const screen of candidates) differing.push(await differingPixels(page, screen));
+      if (watch) await watch.check('while waiting for the program to wait for a key');
       const shown = differing.indexOf(0);
       if (shown >= 0) {
         // A key poll waits at most 250 ms: a key the program had been
@@ -157,8 +159,8 @@ export function chordOf(step) {
   return [...parts.map((part) => modifierNames[part]), key === 'pause' ? 'Pause' : keyName(key)].join('+');
 }
 
-// One step of a scenario (tests/scenarios/README.md).
-export async function giveStep(page, step, screenOf) {
+// One step of a scenario (tests/scenarios/README.md); watch as waitIdle's.
+export async function giveStep(page, step, screenOf, watch = null) {
   const [form, ...rest] = step.trim().split(/\s+/);
   if (form === 'tap') {
     const [x, y] = rest.map(Number);
@@ -169,7 +171,7 @@ export async function giveStep(page, step, screenOf) {
     if (rest.length !== 1) throw new Error(`no such step "${step}"`);
     await pressBar(page, rest[0]);
   } else if (form === 'idle' && rest.length === 0) {
-    await waitIdle(page, screenOf);
+    await waitIdle(page, screenOf, { watch });
   } else if (form === 'animating' && rest.length === 0) {
     await waitAnimating(page);
   } else if (rest.length === 0) {
