@@ -106,7 +106,11 @@ function storm(seed, count) {
   return events;
 }
 
-// Gives the events in the page, as its handlers get them from the browser.
+// Gives the events in the page: made in it and dispatched where the
+// browser dispatches its own (keys to the document, pointers to the
+// canvas, clicks to the buttons), so that the page's handlers take them as
+// they take the browser's, a batch far faster than input could come
+// through the DevTools protocol one event at a time.
 function giveInPage(events) {
   const canvas = document.getElementById('screen');
   return (async () => {
