@@ -1435,9 +1435,10 @@ protected:
     }
 
     // The button's place on the bar the window shows now, if it shows one
-    // with that button. Each place's bar (paused or not) is laid out as the
-    // window lays it out, and the one whose every button's corners are
-    // drawn there is the one shown; the title says whether it is the menu's.
+    // with that button. Each place's bar (paused or not, with the steps or,
+    // in a window that keeps no session, without) is laid out as the window
+    // lays it out, and the one whose every button's corners are drawn there
+    // is the one shown; the title says whether it is the menu's.
     std::optional<PixelRect> shown_button(BarButton wanted, bool any = false) {
         const auto layout = layout_now();
         const std::optional<Image> shown = client_->capture(window_);
@@ -1459,8 +1460,8 @@ protected:
             } else {
                 rules.lesson(place == Place::centres ? LessonKeys::step_and_turn : LessonKeys::go_on);
             }
-            for (const bool paused : {false, true}) {
-                const std::vector<BarButton> buttons = rules.bar(paused, true);
+            for (const auto& [paused, steps] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+                const std::vector<BarButton> buttons = rules.bar(paused, steps);
                 const BarLayout bar = lay_out_bar(layout->first, layout->second, buttons);
                 const bool drawn = std::ranges::all_of(bar.buttons, [&](const PixelRect& b) {
                     return edge(b.x, b.y) && edge(b.x + b.width - 1, b.y + b.height - 1) && !edge(b.x - 1, b.y);
