@@ -46,8 +46,9 @@ namespace {
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
-// Real microseconds on a steady clock, for the waits a record keeps.
-std::int64_t real_clock_us() {
+// Real microseconds on a steady clock, for the waits a record keeps (a
+// window's only: a build without the window has none).
+[[maybe_unused]] std::int64_t real_clock_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();

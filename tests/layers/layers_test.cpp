@@ -125,6 +125,15 @@ TEST(SourceTree, FilesAreWrittenOnlyThroughTheOutputLayer) {
     EXPECT_TRUE(found.empty()) << listed(found);
 }
 
+// Each layer is compiled once, into its own library: no target compiles a
+// source of another folder (the page once compiled the key scripts itself).
+TEST(SourceTree, NoLayerIsCompiledIntoAnotherTarget) {
+    const SourceTree build_files = read_tree(VELUDRA_SOURCE_DIR "/src", TreeFiles::build_files);
+    ASSERT_GT(build_files.size(), 10u) << "the build files were not found";
+    const std::vector<std::string> found = sources_from_other_folders(build_files);
+    EXPECT_TRUE(found.empty()) << listed(found);
+}
+
 // The checks themselves, on a small tree: each finds what it is for and
 // nothing else.
 TEST(SourceRules, FindAnUpwardIncludeAndAFileOutsideTheLayers) {
@@ -148,6 +157,17 @@ TEST(SourceRules, FindAPlatformHeaderOutsideItsFolder) {
     };
     EXPECT_EQ(misplaced_platform_headers(tree, {{"SDL", {"hosts/window"}}, {"png.h", {"formats"}}}),
               (std::vector<std::string>{"hosts/window/w.cpp includes <png.h>", "lessons/l.cpp includes <SDL_keyboard.h>"}));
+}
+
+TEST(SourceRules, FindASourceOfAnotherFolderInABuildFile) {
+    const SourceTree build_files = {
+        {"hosts/page/CMakeLists.txt",
+         "add_library(a STATIC page_rules.cpp\n  ${PROJECT_SOURCE_DIR}/src/session/key_script.cpp ../output/quoting.cpp)\n"},
+        {"session/CMakeLists.txt", "add_library(s STATIC key_script.cpp)\n"},
+    };
+    EXPECT_EQ(sources_from_other_folders(build_files),
+              (std::vector<std::string>{"hosts/page/CMakeLists.txt:2 compiles ${PROJECT_SOURCE_DIR}/src/session/key_script.cpp",
+                                        "hosts/page/CMakeLists.txt:2 compiles ../output/quoting.cpp"}));
 }
 
 TEST(SourceRules, FindANameUsedOutsideItsFolderButNotInAComment) {

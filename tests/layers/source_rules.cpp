@@ -167,12 +167,42 @@ std::vector<std::string> shared_runs(const SourceTree& tree, std::string_view fo
     return found;
 }
 
-SourceTree read_tree(const std::string& root) {
+std::vector<std::string> sources_from_other_folders(const SourceTree& build_files) {
+    std::vector<std::string> found;
+    for (const auto& [path, text] : build_files) {
+        std::size_t start = 0;
+        int line = 1;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            const std::string_view row = std::string_view(text).substr(start, end - start);
+            // A source named with a folder, or through a variable, is
+            // another folder's.
+            std::size_t at = 0;
+            while ((at = row.find(".cpp", at)) != std::string_view::npos) {
+                const std::size_t word = row.find_last_of(" \t(", at) + 1;
+                const std::string_view name = row.substr(word, at + 4 - word);
+                if (name.find('/') != std::string_view::npos || name.find('$') != std::string_view::npos) {
+                    found.push_back(path + ':' + std::to_string(line) + " compiles " + std::string(name));
+                }
+                at += 4;
+            }
+            start = end + 1;
+            ++line;
+        }
+    }
+    return found;
+}
+
+SourceTree read_tree(const std::string& root, TreeFiles files) {
     namespace fs = std::filesystem;
     SourceTree tree;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".inc")) continue;
+        if (!entry.is_regular_file()) continue;
+        const bool wanted = files == TreeFiles::build_files
+                                ? entry.path().filename() == "CMakeLists.txt"
+                                : extension == ".h" || extension == ".cpp" || extension == ".inc";
+        if (!wanted) continue;
         std::ifstream file(entry.path());
         std::ostringstream text;
         text << file.rdbuf();

@@ -51,6 +51,14 @@ std::vector<std::string> shared_runs(const SourceTree& tree, std::string_view fo
                                      std::string_view folder_b, int run_length = 6);
 
 // The tree below a folder on disk: its .h, .cpp and .inc files.
-SourceTree read_tree(const std::string& root);
+// The build files (path below src/ of each CMakeLists.txt to its text) that
+// compile a source of another folder: each layer's sources are compiled
+// once, into its own library, and every target that needs them links it.
+std::vector<std::string> sources_from_other_folders(const SourceTree& build_files);
+
+// The sources below root (.h, .cpp, .inc), or with build_files its
+// CMakeLists.txt files instead.
+enum class TreeFiles { sources, build_files };
+SourceTree read_tree(const std::string& root, TreeFiles files = TreeFiles::sources);
 
 }  // namespace veludra::source_rules

@@ -125,9 +125,10 @@ export async function pressKeys(page, keys) {
 // Pixels that differ from the screen (RGB, 640 x 480): of the canvas where it
 // shows the screen at a whole factor (each screen pixel a k x k block: its
 // top left pixel is compared), else of the program's own 640 x 480 screen
-// that it scales into the canvas.
-export async function differingPixels(page, screen) {
-  return page.evaluate((expected) => {
+// that it scales into the canvas. skip: a box of the screen's pixels left
+// out ({ x, y, width, height }), or none.
+export async function differingPixels(page, screen, skip = null) {
+  return page.evaluate(([expected, skip]) => {
     const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
     const canvas = document.getElementById('screen');
     const k = canvas.width / 640;
@@ -137,8 +138,11 @@ export async function differingPixels(page, screen) {
     const width = whole ? canvas.width : 640;
     const step = whole ? k : 1;
     let differing = 0;
+    const skipped = (x, y) => skip !== null && x >= skip.x && x < skip.x + skip.width &&
+                              y >= skip.y && y < skip.y + skip.height;
     for (let y = 0; y < 480; ++y) {
       for (let x = 0; x < 640; ++x) {
+        if (skipped(x, y)) continue;
         const at = (y * step * width + x * step) * 4;
         const p = y * 640 + x;
         if (shown[at] !== bytes[p * 3] || shown[at + 1] !== bytes[p * 3 + 1] || shown[at + 2] !== bytes[p * 3 + 2]) {
@@ -147,16 +151,17 @@ export async function differingPixels(page, screen) {
       }
     }
     return differing;
-  }, screen.rgb.toString('base64'));
+  }, [screen.rgb.toString('base64'), skip]);
 }
 
-// Polls the canvas until it shows the screen, pixel for pixel; throws with
-// the last count of differing pixels when it has not after limitMs.
-export async function waitForScreen(page, screen, what, limitMs = 60000) {
+// Polls the canvas until it shows the screen, pixel for pixel (but for the
+// box skip, as differingPixels's); throws with the last count of differing
+// pixels when it has not after limitMs.
+export async function waitForScreen(page, screen, what, limitMs = 60000, skip = null) {
   const started = Date.now();
   let differing = -1;
   for (;;) {
-    differing = await differingPixels(page, screen);
+    differing = await differingPixels(page, screen, skip);
     if (differing === 0) return Date.now() - started;
     if (Date.now() - started > limitMs) {
       throw new Error(`${what}: the canvas still differs from the headless screen in ` +

@@ -419,6 +419,11 @@ try {
     await waitForScreen(page, headlessScreen(veludra, keys), 'the centroid from the address');
     await pressKeys(page, 'x');
     await waitForScreen(page, headlessScreen(veludra, `${keys} x`), 'a step on from there');
+    // Keys that end the program: the page says so, not the keys' hint.
+    await page.goto(`${address}&keys=esc`);
+    await page.waitForSelector('#restart:not([hidden])');
+    await waitForScreen(page, headlessScreen(veludra, 'esc'), 'the end the address leads to');
+    assert.match(await page.textContent('#status'), /terminato/);
   });
 
   await check('Ctrl+L and Collegamento give the link of this moment, which opens the same screen', async () => {

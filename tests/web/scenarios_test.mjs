@@ -1,25 +1,26 @@
 // The table of interactive scenarios (tests/scenarios/interactive.json; its
 // format is in tests/scenarios/README.md) on the page, in Debian's headless
 // Chromium: each row's steps given on a freshly opened page, then, once the
-// program waits for a key, the keys the session holds (read through the
-// page's link) must be the row's, the canvas must show the headless
-// runner's screen of them pixel for pixel, the state line must say paused
-// or not as the row says, and the page must have had no error. Also the
-// bar's greyed step back and forward, and ?keys=esc, an address whose keys
-// end the program.
+// program waits for a key (the canvas at the headless screen of the keys
+// the session holds, read through the page's link), the state line must
+// say paused or not as the row says, the canvas must show the headless
+// runner's screen of the row's keys pixel for pixel (paused, but for the
+// key prompt's marker, held in either phase of its blink), and the page
+// must have had no error. Also the bar's greyed step back and forward, and
+// ?keys=esc, an address whose keys end the program.
 //
 // usage: node scenarios_test.mjs VELUDRA SITE [SCENARIOS]
 //   VELUDRA    the native program (build/veludra), for the expected screens
 //   SITE       the built site (build-web/site)
 //   SCENARIOS  the table (tests/scenarios/interactive.json unless given)
-// The page runs at ?speed=8: the constructions' animations last seconds,
-// long enough for the steps given during one.
+// The page runs at ?speed=8, as the window's test does: the constructions'
+// animations last seconds, long enough for the steps given during one.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, startBrowser, waitForScreen } from './browser.mjs';
-import { endedState, giveStep, pausedState, sameSpelling, screens, waitIdle,
+import { endedState, giveSteps, promptMarker, sameSpelling, screens, waitIdle,
          watchErrors } from './session.mjs';
 
 const [veludra, site, table = join(dirname(fileURLToPath(import.meta.url)), '..', 'scenarios', 'interactive.json')] =
@@ -53,14 +54,15 @@ try {
       try {
         await page.goto(`${server.url}?speed=8`);
         await waitForScreen(page, screenOf(''), 'the menu after loading');
-        for (const [index, step] of scenario.steps.entries()) {
-          await giveStep(page, step, screenOf, watch)
-            .catch((error) => { throw new Error(`step ${index + 1} "${step}": ${error.message}`); });
-        }
-        const { keys } = await waitIdle(page, screenOf, { watch });
-        assert.equal(sameSpelling(keys), sameSpelling(scenario.keys), 'the keys the session holds');
-        assert.equal(await pausedState(page), scenario.paused ?? false, 'the state line says paused');
+        await giveSteps(page, scenario.steps, screenOf, watch);
+        const paused = scenario.paused ?? false;
+        await page.waitForFunction((wanted) => document.getElementById('status').textContent.includes('pausa') === wanted,
+                                   paused, { timeout: 5000, polling: 20 })
+          .catch(() => { throw new Error(paused ? 'the state line does not say paused' : 'the state line says paused'); });
+        await waitIdle(page, screenOf, { watch });
         assert.equal(await endedState(page), false, 'the program ended');
+        await waitForScreen(page, screenOf(scenario.keys), `the screen of "${scenario.keys}"`, 5000,
+                            paused ? promptMarker : null);
         await watch.check('the page');
       } finally {
         await page.close();
@@ -89,7 +91,7 @@ try {
       ];
       const done = [];
       for (const { steps, greyed } of moments) {
-        for (const step of steps) await giveStep(page, step, screenOf, watch);
+        await giveSteps(page, steps, screenOf, watch);
         done.push(...steps);
         await page.waitForFunction((expected) => {
           const back = document.getElementById('bar-back');

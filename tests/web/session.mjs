@@ -66,12 +66,18 @@ export async function endedState(page) {
   return page.evaluate(() => !document.getElementById('restart').hidden);
 }
 
+// The key prompt's marker, at the 56th column of the last text row: it
+// changes colour at every key poll, and a pause holds it in whichever
+// phase of its blink it was, which need not be the headless screen's.
+export const promptMarker = { x: 55 * 8, y: 29 * 16, width: 8, height: 16 };
+
 // Waits until the program waits for a key: the canvas shows the headless
-// screen of the keys the session holds (in one of the palettes given), and
-// the session still holds the same keys a key poll's wait later, so that
-// no key handed over meanwhile was still to be read. Returns the keys and
-// the palette; throws after limitMs with the last difference, and at once
-// when the page has an error (watch, from watchErrors).
+// screen of the keys the session holds (in one of the palettes given;
+// paused, but for the prompt's marker), and the session still holds the
+// same keys a key poll's wait later, so that no key handed over meanwhile
+// was still to be read. Returns the keys and the palette; throws after
+// limitMs with the last difference, and at once when the page has an
+// error (watch, from watchErrors).
 export async function waitIdle(page, screenOf, { limitMs = 60000, colours = ['standard'], watch = null } = {}) {
   const started = Date.now();
   let differing = [];
@@ -79,11 +85,12 @@ export async function waitIdle(page, screenOf, { limitMs = 60000, colours = ['st
   while (Date.now() - started < limitMs) {
     keys = await sessionKeys(page);
     const candidates = colours.map((palette) => screenOf(keys, palette));
+    const skip = await pausedState(page) ? promptMarker : null;
     const polledFrom = Date.now();
     // Long enough for the longest construction at ?speed=8 to end.
     while (Date.now() - polledFrom < 12000 && Date.now() - started < limitMs) {
       differing = [];
-      for (const screen of candidates) differing.push(await differingPixels(page, screen));
+      for (const screen of candidates) differing.push(await differingPixels(page, screen, skip));
       if (watch) await watch.check('while waiting for the program to wait for a key');
       const shown = differing.indexOf(0);
       if (shown >= 0) {
@@ -151,32 +158,69 @@ async function pressBar(page, name) {
 
 const modifierNames = { ctrl: 'Control', shift: 'Shift', alt: 'Alt' };
 
-// The Playwright press of a key step: "ctrl+p", "shift+esc", "pause", "x".
-export function chordOf(step) {
+// A key step ("ctrl+p", "shift+esc", "pause", "minus", "x") as the
+// browser's KeyboardEvent names it: its key and modifiers.
+export function keyOf(step) {
   const parts = step.split('+');
-  const key = parts.pop();
-  if (!key || parts.some((part) => !modifierNames[part])) throw new Error(`no such key step "${step}"`);
-  return [...parts.map((part) => modifierNames[part]), key === 'pause' ? 'Pause' : keyName(key)].join('+');
+  const token = parts.pop();
+  if (!token || parts.some((part) => !modifierNames[part]) || new Set(parts).size !== parts.length) {
+    throw new Error(`no such key step "${step}"`);
+  }
+  return { key: token === 'pause' ? 'Pause' : keyName(token), modifiers: parts.map((part) => modifierNames[part]) };
 }
 
-// One step of a scenario (tests/scenarios/README.md); watch as waitIdle's.
-export async function giveStep(page, step, screenOf, watch = null) {
-  const [form, ...rest] = step.trim().split(/\s+/);
-  if (form === 'tap') {
-    const [x, y] = rest.map(Number);
-    if (rest.length !== 2 || !Number.isInteger(x) || !Number.isInteger(y)) throw new Error(`no such step "${step}"`);
-    const point = await pointOf(page, x, y);
-    await page.mouse.click(point.x, point.y);
-  } else if (form === 'bar') {
-    if (rest.length !== 1) throw new Error(`no such step "${step}"`);
-    await pressBar(page, rest[0]);
-  } else if (form === 'idle' && rest.length === 0) {
-    await waitIdle(page, screenOf, { watch });
-  } else if (form === 'animating' && rest.length === 0) {
-    await waitAnimating(page);
-  } else if (rest.length === 0) {
-    await page.keyboard.press(chordOf(form));
-  } else {
-    throw new Error(`no such step "${step}"`);
+// The Playwright press of a key step.
+export function chordOf(step) {
+  const { key, modifiers } = keyOf(step);
+  return [...modifiers, key].join('+');
+}
+
+// Keys given together: one keydown each, dispatched in one turn of the
+// page, so that all of them are queued before the program, woken by the
+// first, takes any: a quick hand's keys, before the program reads them.
+async function giveTogether(page, steps) {
+  await page.evaluate((keys) => {
+    for (const { key, modifiers } of keys) {
+      document.body.dispatchEvent(new KeyboardEvent('keydown', {
+        key, ctrlKey: modifiers.includes('Control'), shiftKey: modifiers.includes('Shift'),
+        altKey: modifiers.includes('Alt'), bubbles: true, cancelable: true,
+      }));
+    }
+  }, steps.map(keyOf));
+}
+
+// The steps of a scenario (tests/scenarios/README.md), in order: keys that
+// follow one another given together, a single key as the keyboard's own
+// press; watch as waitIdle's. Throws naming the step that failed.
+export async function giveSteps(page, steps, screenOf, watch = null) {
+  const forms = steps.map((step) => step.trim().split(/\s+/));
+  const isKey = (form) => form.length === 1 && !['idle', 'animating'].includes(form[0]);
+  for (let i = 0; i < steps.length; ++i) {
+    const [form, ...rest] = forms[i];
+    const named = (error) => { throw new Error(`step ${i + 1} "${steps[i]}": ${error.message}`); };
+    if (isKey(forms[i])) {
+      let last = i;
+      while (last + 1 < steps.length && isKey(forms[last + 1])) ++last;
+      const keys = steps.slice(i, last + 1);
+      if (keys.length === 1) {
+        await page.keyboard.press(chordOf(keys[0])).catch(named);
+      } else {
+        await giveTogether(page, keys).catch(named);
+      }
+      i = last;
+    } else if (form === 'tap') {
+      const [x, y] = rest.map(Number);
+      if (rest.length !== 2 || !Number.isInteger(x) || !Number.isInteger(y)) named(new Error('no such step'));
+      const point = await pointOf(page, x, y);
+      await page.mouse.click(point.x, point.y);
+    } else if (form === 'bar' && rest.length === 1) {
+      await pressBar(page, rest[0]).catch(named);
+    } else if (form === 'idle' && rest.length === 0) {
+      await waitIdle(page, screenOf, { watch }).catch(named);
+    } else if (form === 'animating' && rest.length === 0) {
+      await waitAnimating(page).catch(named);
+    } else {
+      named(new Error('no such step'));
+    }
   }
 }

@@ -13,7 +13,7 @@
 //   SITE     the built site (build-web/site)
 import assert from 'node:assert/strict';
 import { serve, startBrowser, waitForScreen } from './browser.mjs';
-import { chordOf, endedState, giveStep, palettes, pausedState, sameSpelling, screens, waitIdle,
+import { chordOf, endedState, giveSteps, palettes, pausedState, sameSpelling, screens, waitIdle,
          watchErrors } from './session.mjs';
 
 const [veludra, site] = process.argv.slice(2);
@@ -163,7 +163,7 @@ async function settleAndAnswer(page, watch) {
     assert.equal(await endedState(page), false, 'the "start again" button after starting again');
   }
   for (let i = palettes.indexOf(idle.palette); i % palettes.length !== 0; ++i) {
-    await giveStep(page, 'bar palette', screenOf, watch);
+    await giveSteps(page, ['bar palette'], screenOf, watch);
   }
   const { keys } = await waitIdle(page, screenOf, { watch });
   assert.equal(keys, idle.keys, 'keys read while the colours changed');

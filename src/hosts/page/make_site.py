@@ -238,7 +238,9 @@ def main():
 
     for name in COPIED:
         shutil.copyfile(options.source / name, site / name)
-    glue = options.protocol.read_text() + (options.source / "page.js").read_text()
+    # The page's one script: the protocol, the glue, and its start.
+    glue = (options.protocol.read_text() + (options.source / "page.js").read_text() +
+            (options.source / "page_start.js").read_text())
     (site / "page.js").write_text(glue)
     for size, name in ICONS.items():
         extension = ".svg" if size == "scalable" else ".png"

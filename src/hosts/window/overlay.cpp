@@ -89,17 +89,33 @@ BarLayout lay_out_bar(PixelSize area, const PixelRect& picture, std::span<const 
                       Language language) {
     BarLayout layout;
     if (buttons.empty()) return layout;
+    // At the smallest text, a bar too wide for the area narrows the margins
+    // beside the words and then the gaps between the buttons: eight
+    // buttons (the menu's, the centres') in 640 pixels would otherwise run
+    // off its edge, and the last of them with it.
+    struct Spacing {
+        int padding;
+        int between;
+    };
+    constexpr Spacing spacings[] = {{padding_px, gap_px}, {8, gap_px}, {4, gap_px}, {4, 4}};
     for (int scale = text_scale_for(area.width);; --scale) {
         layout.text_scale = std::max(scale, 1);
         const int height = std::max(min_target_px, 16 * layout.text_scale + 2 * padding_px);
         std::vector<int> widths;
         int total = 0;
-        for (const BarButton button : buttons) {
-            widths.push_back(std::max(min_target_px,
-                                      text_width_px(host_word(bar_label(button), language), layout.text_scale) + 2 * padding_px));
-            total += widths.back() + gap_px;
+        Spacing spacing{};
+        for (const Spacing& tried : spacings) {
+            spacing = tried;
+            widths.clear();
+            total = 0;
+            for (const BarButton button : buttons) {
+                widths.push_back(std::max(min_target_px, text_width_px(host_word(bar_label(button), language),
+                                                                       layout.text_scale) + 2 * spacing.padding));
+                total += widths.back() + spacing.between;
+            }
+            total -= spacing.between;
+            if (total <= area.width - 2 * gap_px || scale > 1) break;
         }
-        total -= gap_px;
         if (total > area.width - 2 * gap_px && scale > 1) continue;
         const int bar_height = height + 2 * gap_px;
         const int below_picture = area.height - (picture.y + picture.height);
@@ -109,7 +125,7 @@ BarLayout lay_out_bar(PixelSize area, const PixelRect& picture, std::span<const 
         int x = std::max((area.width - total) / 2, 0);
         for (const int width : widths) {
             layout.buttons.push_back({x, top + gap_px, width, height});
-            x += width + gap_px;
+            x += width + spacing.between;
         }
         return layout;
     }

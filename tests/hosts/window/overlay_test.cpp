@@ -68,6 +68,39 @@ TEST(Overlay, TheBarsButtonsAreFingerSizedAndSitBelowThePictureWhenThereIsRoom) 
     }
 }
 
+// Every bar the window shows, in every language, fits the smallest window
+// and the full screen of a small projector with each button whole.
+TEST(Overlay, EveryPlacesBarFitsTheSmallestWindowInEveryLanguage) {
+    for (const PixelSize area : {PixelSize{640, 480}, PixelSize{800, 600}, PixelSize{1024, 768}}) {
+        for (const Place place : {Place::menu, Place::construction, Place::centres}) {
+            PointerRules rules;
+            if (place == Place::menu) {
+                rules.menu({}, 0);
+            } else {
+                rules.lesson(place == Place::centres ? LessonKeys::step_and_turn : LessonKeys::go_on);
+            }
+            for (const bool paused : {false, true}) {
+#define VELUDRA_LANGUAGE(code) Language::code,
+                for (const Language language : {VELUDRA_LANGUAGES(VELUDRA_LANGUAGE)}) {
+#undef VELUDRA_LANGUAGE
+                    const std::vector<BarButton> buttons = rules.bar(paused, true);
+                    const BarLayout layout = lay_out_bar(area, {0, 0, area.width, area.height}, buttons, language);
+                    ASSERT_EQ(layout.buttons.size(), buttons.size());
+                    const PixelRect& first = layout.buttons.front();
+                    const PixelRect& last = layout.buttons.back();
+                    EXPECT_TRUE(first.x >= 0 && last.x + last.width <= area.width)
+                        << area.width << " x " << area.height << ", " << int(place) << (paused ? " paused" : "")
+                        << " in " << language_code(language) << ": from " << first.x << " to " << last.x + last.width;
+                    for (std::size_t i = 0; i < buttons.size(); ++i) {
+                        const PixelRect& b = layout.buttons[i];
+                        EXPECT_GE(b.width, text_width_px(host_word(bar_label(buttons[i]), language), layout.text_scale));
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Overlay, NoticesGoAboveThePictureWhenTheLetterboxHasRoomElseOverItsTop) {
     EXPECT_EQ(notices_rect({1024, 768}, {0, 0, 1024, 768}, 0), PixelRect{});
     const PixelRect over = notices_rect({1024, 768}, {0, 0, 1024, 768}, 2);

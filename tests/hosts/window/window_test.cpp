@@ -24,11 +24,13 @@
 #include "hosts/interactive/app_id.h"
 #include "hosts/interactive/icon.h"
 #include "hosts/window/overlay.h"
+#include "hosts/window/window_title.h"
 #include "hosts/interactive/pointer.h"
 #include "hosts/interactive/window_geometry.h"
 #include "support/gif_test_support.h"
 #include "support/png_test_support.h"
 #include "support/temp_folder.h"
+#include "scenario_table.h"
 #include "x_session.h"
 
 namespace veludra {
@@ -1372,6 +1374,263 @@ TEST_F(WindowTest, TheProjectorPaletteShowsWhatTheHeadlessPictureShows) {
     type({"Down"});
     expect_window_shows(expected, "the menu in the projector's colours");
 }
+
+}  // namespace
+}  // namespace veludra
+
+namespace veludra {
+namespace {
+
+// The interactive scenarios shared with the page's test
+// (tests/scenarios/interactive.json): each row's steps in the window must
+// come to the screen of the headless run of its keys, and the record the
+// window keeps must replay to that screen too, so what the live host did
+// nothing with left nothing in it. A table that cannot be read is one row
+// that fails with the reason.
+struct ScenarioRow {
+    InteractiveScenario scenario;
+    std::string unreadable;
+};
+
+void PrintTo(const ScenarioRow& row, std::ostream* out) { *out << row.scenario.name; }
+
+std::vector<ScenarioRow> scenario_rows() {
+    std::vector<ScenarioRow> rows;
+    try {
+        for (InteractiveScenario& scenario : read_scenario_table(read_text(VELUDRA_SCENARIOS))) {
+            rows.push_back({std::move(scenario), {}});
+        }
+    } catch (const std::exception& error) {
+        rows = {{{"unreadable", {}, "", false}, error.what()}};
+    }
+    return rows;
+}
+
+// The title's forms (window_title.h) tell the test what the program is
+// doing: moving through an animation, paused, or waiting for a key.
+std::string title_tail(bool paused, bool animating) {
+    TitleState state;
+    state.paused = paused;
+    state.animating = animating;
+    const std::string lesson = "Veludra: @";
+    return window_title("@", state).substr(lesson.size());
+}
+bool title_moving(const std::string& title) { return title.ends_with(title_tail(false, true)); }
+bool title_paused(const std::string& title) { return title.ends_with(title_tail(true, false)); }
+bool title_at_menu(const std::string& title) { return title == window_title("", {}); }
+bool title_waiting(const std::string& title) {
+    return title_at_menu(title) || title.ends_with(title_tail(false, false));
+}
+
+class WindowScenario : public WindowTest, public ::testing::WithParamInterface<ScenarioRow> {
+protected:
+    // Where the screen is in the window now: at 1:1 in a window of its
+    // size, by the area scaling on the full screen.
+    std::optional<std::pair<PixelSize, PixelRect>> layout_now() {
+        const std::optional<XClient::Geometry> geometry = client_->geometry(window_);
+        if (!geometry) return std::nullopt;
+        const PixelSize area{geometry->width, geometry->height};
+        const bool windowed = area == PixelSize{Surface::width, Surface::height};
+        return std::pair{area, picture_rect(area, windowed ? Scaling::whole : Scaling::area)};
+    }
+
+    // The button's place on the bar the window shows now, if it shows one
+    // with that button. Each place's bar (paused or not, with the steps or,
+    // in a window that keeps no session, without) is laid out as the window
+    // lays it out, and the one whose every button's corners are drawn there
+    // is the one shown; the title says whether it is the menu's.
+    std::optional<PixelRect> shown_button(BarButton wanted, bool any = false) {
+        const auto layout = layout_now();
+        const std::optional<Image> shown = client_->capture(window_);
+        if (!layout || !shown || shown->width != layout->first.width || shown->height != layout->first.height) {
+            return std::nullopt;
+        }
+        const bool at_menu = title_at_menu(client_->title(window_));
+        const auto edge = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= shown->width || y >= shown->height) return false;
+            const std::uint32_t rgb = shown->at(x, y);
+            return rgb == 0x55FFFFu || rgb == 0x555555u;
+        };
+        std::optional<PixelRect> found;
+        for (const Place place : {Place::menu, Place::construction, Place::centres}) {
+            if ((place == Place::menu) != at_menu) continue;
+            PointerRules rules;
+            if (place == Place::menu) {
+                rules.menu({}, 0);
+            } else {
+                rules.lesson(place == Place::centres ? LessonKeys::step_and_turn : LessonKeys::go_on);
+            }
+            for (const auto& [paused, steps] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+                const std::vector<BarButton> buttons = rules.bar(paused, steps);
+                const BarLayout bar = lay_out_bar(layout->first, layout->second, buttons);
+                const bool drawn = std::ranges::all_of(bar.buttons, [&](const PixelRect& b) {
+                    return edge(b.x, b.y) && edge(b.x + b.width - 1, b.y + b.height - 1) && !edge(b.x - 1, b.y);
+                });
+                if (!drawn) continue;
+                if (any) return bar.buttons.front();
+                const auto at = std::ranges::find(buttons, wanted);
+                if (at == buttons.end()) continue;
+                const PixelRect& rect = bar.buttons[std::size_t(at - buttons.begin())];
+                // Two bars drawn alike that put the button in two places
+                // would make the press a guess.
+                if (found && (found->x != rect.x || found->width != rect.width)) {
+                    ADD_FAILURE() << "the bar shown is ambiguous for " << bar_id(wanted);
+                    return std::nullopt;
+                }
+                found = rect;
+            }
+        }
+        return found;
+    }
+
+    void move_pointer(int x, int y) {
+        xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y)});
+    }
+
+    void press_on_bar(BarButton button) {
+        // The pointer's motion brings the bar; the press waits for it.
+        const auto layout = layout_now();
+        ASSERT_TRUE(layout);
+        ASSERT_NO_FATAL_FAILURE(move_pointer(layout->first.width / 2, layout->first.height - 8));
+        std::optional<PixelRect> rect;
+        ASSERT_TRUE(poll_until([&] { return (rect = shown_button(button)).has_value(); }))
+            << "no bar with the button " << bar_id(button);
+        click(rect->x + rect->width / 2, rect->y + rect->height / 2);
+    }
+
+    void tap(int x_px, int y_px) {
+        const auto layout = layout_now();
+        ASSERT_TRUE(layout);
+        const PixelRect& picture = layout->second;
+        const int x = picture.x + (2 * x_px + 1) * picture.width / (2 * Surface::width);
+        const int y = picture.y + (2 * y_px + 1) * picture.height / (2 * Surface::height);
+        // Clicked before the program has seen the pointer there, the tap
+        // could land where the pointer was; the bar says it has seen it.
+        ASSERT_NO_FATAL_FAILURE(move_pointer(x, y));
+        ASSERT_TRUE(poll_until([&] { return shown_button(BarButton::up, true).has_value(); }))
+            << "no bar after the pointer moved";
+        click(x, y);
+    }
+
+    // The program reads the clock at every step of an animation.
+    void await_animation() {
+        std::string title;
+        ASSERT_TRUE(poll_until([&] { return title_moving(title = client_->title(window_)); }))
+            << "no animation began; the title is \"" << title << "\"";
+    }
+
+    // The program waits for a key once the title has said so for half a
+    // second: a key typed is read within a tick, and then the title says
+    // either that it moves or what the next wait is.
+    void await_idle() {
+        std::optional<std::chrono::steady_clock::time_point> since;
+        std::string title;
+        ASSERT_TRUE(poll_until([&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!title_waiting(title = client_->title(window_))) {
+                since.reset();
+                return false;
+            }
+            if (!since) since = now;
+            return now - *since >= 500ms;
+        })) << "the program never waited for a key; the title is \"" << title << "\"";
+    }
+
+    // Paused, the picture stands still with the notice over its top and
+    // the key prompt's marker in whichever phase of its blink it was; the
+    // rest must be the screen.
+    void expect_paused_on(const Image& screen, const PixelSize& area, const PixelRect& picture) {
+        const PixelRect notice = notices_rect(area, picture, 1);
+        std::size_t differing = 0;
+        const bool same = poll_until([&] {
+            const std::optional<Image> shown = client_->capture(window_);
+            if (!shown || shown->width != screen.width || shown->height != screen.height) return false;
+            differing = 0;
+            for (int y = notice.y + notice.height; y < screen.height; ++y) {
+                for (int x = 0; x < screen.width; ++x) {
+                    const bool marker = y >= 29 * 16 && x >= 55 * 8 && x < 56 * 8;
+                    differing += !marker && shown->at(x, y) != screen.at(x, y);
+                }
+            }
+            return differing == 0;
+        });
+        EXPECT_TRUE(same) << differing << " pixels below the pause's notice differ from the screen";
+    }
+};
+
+TEST_P(WindowScenario, ComesToTheScreenOfItsHeadlessKeys) {
+    const ScenarioRow& row = GetParam();
+    ASSERT_TRUE(row.unreadable.empty()) << row.unreadable;
+    const InteractiveScenario& scenario = row.scenario;
+    std::vector<ScenarioStep> steps;
+    for (const std::string& text : scenario.steps) {
+        try {
+            steps.push_back(scenario_step(text));
+        } catch (const std::invalid_argument& error) {
+            FAIL() << error.what();
+        }
+    }
+
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--speed", "8", "--record", "scenario.keys"}));
+    expect_title(window_title("", {}), "at the start");
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ScenarioStep& step = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + scenario.steps[i]);
+        switch (step.kind) {
+            case ScenarioStep::Kind::key: {
+                // Keys one after another are typed in one go, so that they
+                // come before the program reads them, as a quick hand's do.
+                std::vector<std::string> keys{step.keysym};
+                while (i + 1 < steps.size() && steps[i + 1].kind == ScenarioStep::Kind::key) keys.push_back(steps[++i].keysym);
+                ASSERT_NO_FATAL_FAILURE(type(keys));
+                break;
+            }
+            case ScenarioStep::Kind::tap: ASSERT_NO_FATAL_FAILURE(tap(step.x_px, step.y_px)); break;
+            case ScenarioStep::Kind::bar: ASSERT_NO_FATAL_FAILURE(press_on_bar(step.button)); break;
+            case ScenarioStep::Kind::idle: ASSERT_NO_FATAL_FAILURE(await_idle()); break;
+            case ScenarioStep::Kind::animating: ASSERT_NO_FATAL_FAILURE(await_animation()); break;
+        }
+    }
+
+    const Image screen = headless_screen(scenario.keys);
+    const auto layout = layout_now();
+    ASSERT_TRUE(layout);
+    const auto& [area, picture] = *layout;
+    const int factor = picture.width / Surface::width;
+    ASSERT_TRUE(factor * Surface::width == picture.width && factor * Surface::height == picture.height)
+        << "the screen is not shown at a whole factor in " << area.width << " x " << area.height;
+    const Image expected = placed(scaled(screen, factor), area.width, area.height, picture.x, picture.y);
+    const std::string what = "after the steps of " + scenario.name;
+    if (scenario.paused) {
+        std::string title;
+        EXPECT_TRUE(poll_until([&] { return title_paused(title = client_->title(window_)); }))
+            << "not paused; the title is \"" << title << "\"";
+        expect_paused_on(expected, area, picture);
+    } else {
+        std::string title;
+        EXPECT_TRUE(poll_until([&] { return title_waiting(title = client_->title(window_)); }))
+            << "not waiting for a key; the title is \"" << title << "\"";
+        expect_window_shows(expected, what);
+    }
+    client_->ask_to_close(window_);
+    expect_exit_status_zero();
+
+    Child replay({VELUDRA_BINARY, "--headless", "--keys-file", "scenario.keys", "--screenshot", "replay.png"}, {},
+                 folder_ / "replay.out", folder_ / "replay.err", folder_.path());
+    ASSERT_EQ(replay.wait(), 0) << read_text(folder_ / "replay.err");
+    EXPECT_EQ(pixels_differing(screen, screenshot(folder_ / "replay.png", "the record's replay")), 0u)
+        << "the record: " << read_text(folder_ / "scenario.keys");
+}
+
+// The rows' names in the table, "menu-ctrl-p", are test names with '_'
+// for '-' (CMake labels them by the same rule).
+INSTANTIATE_TEST_SUITE_P(Interactive, WindowScenario, ::testing::ValuesIn(scenario_rows()),
+                         [](const ::testing::TestParamInfo<ScenarioRow>& info) {
+                             std::string name = info.param.scenario.name;
+                             std::ranges::replace(name, '-', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace veludra
