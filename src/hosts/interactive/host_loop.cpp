@@ -42,14 +42,12 @@ void HostLoop::step_forward() {
     }
     std::optional<std::string> key = session_->step_forward();
     if (!key) return;
-    if (*key == back_to_menu_entry) {
-        leave_lesson();
-    } else {
-        // After the keys earlier steps forward pressed, so that several
-        // come back in the order they were first read.
-        keys_.insert(keys_.begin() + std::ptrdiff_t(forwarded_), std::move(*key));
-        ++forwarded_;
-    }
+    // After the keys earlier steps forward pressed, so that several come
+    // back in the order they were first read; a lesson left at once among
+    // them (back_to_menu_entry) is left once the keys before it are read,
+    // and the keys after it are kept for the menu (between_waits).
+    keys_.insert(keys_.begin() + std::ptrdiff_t(forwarded_), std::move(*key));
+    ++forwarded_;
 }
 
 void HostLoop::forget_requests() {
@@ -67,6 +65,18 @@ void HostLoop::between_waits() {
             forget_requests();
             set_paused(false);
             throw back;
+        }
+        // A leave that steps forward pressed, now first: the keys they
+        // pressed after it stay, the keys typed meanwhile go with it, as
+        // they go with any leave.
+        if (forwarded_ > 0 && keys_.front() == back_to_menu_entry) {
+            keys_.pop_front();
+            --forwarded_;
+            keys_.resize(forwarded_);
+            leaving_ = false;
+            waits_.leaving_lesson();
+            set_paused(false);
+            throw BackToMenu{};
         }
         if (leaving_) {
             forget_requests();

@@ -83,7 +83,9 @@ public:
     void step_back();
     // Presses again the key that the last step back took away, ahead of
     // the keys that wait and after those earlier steps forward pressed; it
-    // is never dropped. A step back not taken yet is undone instead.
+    // is never dropped. A lesson left at once is left in its turn among
+    // them, and the keys pressed after it stay. A step back not taken yet
+    // is undone instead.
     void step_forward();
     // Drops the keys that wait and a request to leave the lesson or step back.
     void forget_requests();

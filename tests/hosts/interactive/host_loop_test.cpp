@@ -194,6 +194,29 @@ TEST_F(HostLoopTest, AStepForwardOverALessonLeftAtOnceLeavesIt) {
     EXPECT_THROW(loop.clock_hundredths(), BackToMenu);
 }
 
+// A leave among steps forward pressed together comes in its turn: after the
+// keys pressed before it, and before those pressed after it, which the menu
+// reads; a key typed meanwhile goes with the leave, as with any leave.
+TEST_F(HostLoopTest, StepsForwardOverALeaveGiveTheKeysAroundItInTheirOrder) {
+    SessionKeys session({"enter", "x", back_to_menu_entry, "down"});
+    loop.set_session(&session);
+    for (int i = 0; i < 3; ++i) session.step_back();
+    for (int i = 0; i < 3; ++i) loop.step_forward();
+    loop.push_key("q");
+    const auto take = [&] {
+        const std::string key = loop.take_key();
+        session.read(key, 0);
+        return key;
+    };
+    EXPECT_EQ(take(), "x");
+    EXPECT_THROW(loop.clock_hundredths(), BackToMenu);
+    session.read(back_to_menu_entry, 0);  // as run_steered's live keys do
+    EXPECT_EQ(take(), "down");
+    EXPECT_EQ(loop.take_key(), "") << "the key typed before the leave";
+    EXPECT_EQ(session.keys(), (std::vector<std::string>{"enter", "x", back_to_menu_entry, "down"}));
+    EXPECT_EQ(session.forward_keys(), 0u);
+}
+
 TEST_F(HostLoopTest, AnEmptyPollWaitsABlinkEvenWhenAnEventEndsTheWaitSooner) {
     waits.events.push_back([&] { waits.now_us += 100'000; });
     EXPECT_EQ(loop.take_key(), "");
