@@ -452,6 +452,19 @@ try {
     await waitForScreen(page, headlessScreen(veludra, `${keys} menu down enter x`), 'the screen of the button\'s link');
   });
 
+  await check('a program stopped by an error says so in one line and starts again with the page', async () => {
+    await openAtMenu();
+    // What the runtime calls when the WebAssembly stops (a trap, memory out
+    // of bounds): the page must not be left looking as if it answered.
+    await page.evaluate(() => window.Module.onAbort('a test'));
+    await page.waitForSelector('#problem:not([hidden])');
+    assert.match(await page.textContent('#problem'), /errore/);
+    assert.equal(await page.isHidden('#restart'), false);
+    await page.click('#restart');
+    await waitForScreen(page, menu, 'the menu after starting again');
+    assert.equal(await page.isHidden('#problem'), true);
+  });
+
   await check('a link that names an unknown key opens the menu with a note', async () => {
     await page.goto(`${address}&keys=enter+sideways`);
     await waitForScreen(page, menu, 'the menu of a broken link');
