@@ -208,3 +208,35 @@ export async function liveRegion(page, selector) {
     await session.detach();
   }
 }
+
+// Named checks run one after another: each says ok or FAIL with its time
+// and the next runs whatever the last did. One still waiting after limitMs
+// has failed: a promise in the page that never settles (a service worker
+// that never becomes ready) must fail its check, not hang the suite.
+// finish(what) reports them and ends the process, failing when any did.
+export function checks(limitMs = 180000) {
+  const failures = [];
+  async function check(name, body) {
+    const started = Date.now();
+    let timer;
+    try {
+      await Promise.race([body(), new Promise((_, fail) => {
+        timer = setTimeout(() => fail(new Error(`still waiting after ${limitMs / 1000} s`)), limitMs);
+      })]);
+      console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (error) {
+      failures.push(name);
+      console.log(`FAIL  ${name}\n      ${String(error.message || error).split('\n').join('\n      ')}`);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+  function finish(what) {
+    if (failures.length > 0) {
+      console.log(`${failures.length} of the ${what} failed`);
+      process.exit(1);
+    }
+    console.log(`all ${what} passed`);
+  }
+  return { check, finish };
+}

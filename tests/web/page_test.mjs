@@ -21,7 +21,7 @@ import { tmpdir } from 'node:os';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
 import { differingPixels, headlessScreen, headlessTrace, liveRegion, pressKeys, serve, startBrowser,
-         waitForScreen } from './browser.mjs';
+         waitForScreen, checks } from './browser.mjs';
 
 const [veludra, site, ...rest] = process.argv.slice(2);
 if (!veludra || !site) {
@@ -101,27 +101,7 @@ function versionsInUse(tab) {
   }));
 }
 
-const failures = [];
-// A check that is still waiting after this long has failed: a promise in
-// the page that never settles (a service worker that never becomes ready)
-// must fail the check, not hang the suite.
-const checkLimitMs = 180000;
-
-async function check(name, body) {
-  const started = Date.now();
-  let timer;
-  try {
-    await Promise.race([body(), new Promise((_, fail) => {
-      timer = setTimeout(() => fail(new Error(`still waiting after ${checkLimitMs / 1000} s`)), checkLimitMs);
-    })]);
-    console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAIL  ${name}\n      ${String(error.message || error).split('\n').join('\n      ')}`);
-  } finally {
-    clearTimeout(timer);
-  }
-}
+const { check, finish } = checks();
 
 const server = await serve(site);
 const browser = await startBrowser();
@@ -562,8 +542,4 @@ try {
   await server.stop().catch(() => {});
 }
 
-if (failures.length > 0) {
-  console.log(`${failures.length} browser check(s) failed`);
-  process.exit(1);
-}
-console.log('all browser checks passed');
+finish('browser checks');

@@ -19,7 +19,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serve, startBrowser, waitForScreen } from './browser.mjs';
+import { serve, startBrowser, waitForScreen, checks } from './browser.mjs';
 import { endedState, giveSteps, promptMarker, sameSpelling, screens, waitIdle,
          watchErrors } from './session.mjs';
 
@@ -32,17 +32,7 @@ if (!veludra || !site) {
 const scenarios = JSON.parse(readFileSync(table, 'utf8'));
 const screenOf = screens(veludra);
 
-const failures = [];
-async function check(name, body) {
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAIL  ${name}\n      ${String(error.message || error).split('\n').join('\n      ')}`);
-  }
-}
+const { check, finish } = checks();
 
 const server = await serve(site);
 const browser = await startBrowser();
@@ -132,8 +122,4 @@ try {
   await server.stop().catch(() => {});
 }
 
-if (failures.length > 0) {
-  console.log(`${failures.length} scenario(s) failed`);
-  process.exit(1);
-}
-console.log('all scenarios passed');
+finish('scenarios');

@@ -12,7 +12,7 @@
 //   VELUDRA  the native program (build/veludra), for the expected screens
 //   SITE     the built site (build-web/site)
 import assert from 'node:assert/strict';
-import { serve, startBrowser, waitForScreen } from './browser.mjs';
+import { serve, startBrowser, waitForScreen, checks } from './browser.mjs';
 import { chordOf, endedState, giveSteps, palettes, pausedState, sameSpelling, screens, waitIdle,
          watchErrors } from './session.mjs';
 
@@ -23,17 +23,7 @@ if (!veludra || !site) {
 }
 const screenOf = screens(veludra);
 
-const failures = [];
-async function check(name, body) {
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAIL  ${name}\n      ${String(error.message || error).split('\n').join('\n      ')}`);
-  }
-}
+const { check, finish } = checks();
 
 // Steps back and forward while constructions are drawn, a lesson left at
 // once, another started: keys as the key script's steps (session.mjs).
@@ -212,8 +202,4 @@ try {
   await server.stop().catch(() => {});
 }
 
-if (failures.length > 0) {
-  console.log(`${failures.length} storm check(s) failed`);
-  process.exit(1);
-}
-console.log('all storm checks passed');
+finish('storm checks');

@@ -13,7 +13,7 @@
 //            and a tablet (scripts/make-pictures passes it)
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { differingPixels, headlessScreen, serve, startBrowser, waitForScreen } from './browser.mjs';
+import { differingPixels, headlessScreen, serve, startBrowser, waitForScreen, checks } from './browser.mjs';
 
 const [veludra, site, ...rest] = process.argv.slice(2);
 if (!veludra || !site) {
@@ -41,17 +41,7 @@ const lessons = [
 ];
 const keyOf = { picture: 'space', 'bar-go-on': 'space', 'bar-step': 'space', 'bar-turn': 'minus' };
 
-const failures = [];
-async function check(name, body) {
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAIL  ${name}\n      ${String(error.message || error).split('\n').join('\n      ')}`);
-  }
-}
+const { check, finish } = checks();
 
 // Screens by their keys, each run once.
 const expected = new Map();
@@ -268,8 +258,4 @@ try {
   await server.stop().catch(() => {});
 }
 
-if (failures.length > 0) {
-  console.log(`${failures.length} touch check(s) failed`);
-  process.exit(1);
-}
-console.log('all touch checks passed');
+finish('touch checks');
