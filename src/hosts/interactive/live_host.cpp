@@ -94,8 +94,7 @@ void LiveHost::tap(int x_px, int y_px) {
 }
 
 void LiveHost::press(BarButton button) {
-    if (ended_) return;
-    const std::vector<BarEntry> shown = overlays().bar;
+    const std::vector<BarEntry> shown = bar();
     const auto entry = std::find_if(shown.begin(), shown.end(), [&](const BarEntry& e) { return e.button == button; });
     if (entry != shown.end() && entry->enabled) act_on(PointerRules::press(button));
 }
@@ -122,18 +121,18 @@ void LiveHost::next_palette() {
     platform_.set_palette(palette_);
 }
 
-Overlays LiveHost::overlays() const {
-    Overlays overlays;
-    if (!ended_) {
-        for (const BarButton button : pointer_.bar(loop_.paused(), session_ != nullptr)) {
-            const bool off = (button == BarButton::back && !session_->can_step_back()) ||
-                             (button == BarButton::forward && session_->forward_keys() == 0);
-            overlays.bar.push_back({button, !off});
-        }
+std::vector<BarEntry> LiveHost::bar() const {
+    std::vector<BarEntry> entries;
+    if (ended_) return entries;
+    for (const BarButton button : pointer_.bar(loop_.paused(), session_ != nullptr)) {
+        const bool off = (button == BarButton::back && !session_->can_step_back()) ||
+                         (button == BarButton::forward && session_->forward_keys() == 0);
+        entries.push_back({button, !off});
     }
-    overlays.notices = notices_.lines(platform_.real_now_us());
-    return overlays;
+    return entries;
 }
+
+Overlays LiveHost::overlays() const { return {bar(), notices_.lines(platform_.real_now_us())}; }
 
 void LiveHost::take_waiting_events() { platform_.take_waiting_events(); }
 

@@ -98,6 +98,8 @@ private:
     void paused_changed() override;
     void queue_full() override { platform_.beep(); }
 
+    // The bar's buttons here, none once the program has ended.
+    std::vector<BarEntry> bar() const;
     void act_on(const PointerOutcome& outcome);
     void save_picture();
     void next_palette();

@@ -146,7 +146,7 @@ private:
     void pointer_used();
     bool bar_shown() const { return real_us() < bar_until_us_; }
     // The overlays the live host wants, the bar only while it shows.
-    void update_overlays();
+    void show_overlays(Overlays overlays);
     void after_wait();
     void present_now();
     void lay_out();
@@ -159,8 +159,7 @@ private:
     std::optional<X11Display> x11_;
     Beeper beeper_;
     const WindowOptions options_;
-    std::optional<WindowPicture> picture_storage_;
-    WindowPicture& picture_;
+    WindowPicture picture_;
     FullScreen full_screen_;
     std::int64_t frame_interval_us_ = 16'667;
     std::int64_t last_present_us_ = 0;
@@ -173,8 +172,7 @@ WindowPlatform::WindowPlatform(const WindowOptions& options)
     : window_(open_window(options)),
       x11_(X11Display::of(window_.get())),
       options_(options),
-      picture_storage_(std::in_place, *window_, x11_, options.language),
-      picture_(*picture_storage_),
+      picture_(*window_, x11_, options.language),
       live_(*this, {options.speed, options.language, options.palette, options.session, std::nullopt}) {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
@@ -208,17 +206,13 @@ void WindowPlatform::show(const Surface& surface) {
 }
 
 void WindowPlatform::present(const Overlays& overlays) {
-    const bool bar = bar_shown();
-    Overlays shown = overlays;
-    if (!bar) shown.bar.clear();
-    picture_.set_overlays(shown);
+    show_overlays(overlays);
     present_now();
 }
 
-void WindowPlatform::update_overlays() {
-    Overlays shown = live_.overlays();
-    if (!bar_shown()) shown.bar.clear();
-    picture_.set_overlays(shown);
+void WindowPlatform::show_overlays(Overlays overlays) {
+    if (!bar_shown()) overlays.bar.clear();
+    picture_.set_overlays(overlays);
 }
 
 void WindowPlatform::present_now() {
@@ -235,7 +229,7 @@ void WindowPlatform::present_now() {
 void WindowPlatform::pointer_used() {
     const bool was_shown = bar_shown();
     bar_until_us_ = real_us() + bar_us;
-    if (!was_shown) update_overlays();
+    if (!was_shown) show_overlays(live_.overlays());
 }
 
 void WindowPlatform::click(int x, int y) {
@@ -298,7 +292,7 @@ void WindowPlatform::wait(std::optional<std::int64_t> deadline_us) {
 
 void WindowPlatform::after_wait() {
     beeper_.idle();
-    update_overlays();
+    show_overlays(live_.overlays());
 }
 
 void WindowPlatform::handle(const SDL_Event& event) {
