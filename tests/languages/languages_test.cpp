@@ -257,6 +257,58 @@ TEST_P(EveryScreen, TranslationsKeepTheFigureAndTheirPlaces) {
     }
 }
 
+// The characters on the screen's text rows as the texts left them, each
+// text writing over what was there (a blank clears a cell).
+std::map<Cell, char32_t> text_cells(const std::vector<PlacedText>& texts) {
+    std::map<Cell, char32_t> cells;
+    for (const PlacedText& text : texts) {
+        const std::u32string characters = text.cells();
+        for (std::size_t i = 0; i < characters.size(); ++i) cells[{text.row, text.column + int(i)}] = characters[i];
+    }
+    return cells;
+}
+
+// The blank cells beside the key marker, on its left and on its right, up to
+// the next character or the edge of the row.
+std::pair<int, int> blanks_beside(const std::map<Cell, char32_t>& cells, Cell marker) {
+    const auto blank = [&](int column) {
+        const auto found = cells.find({marker.first, column});
+        return found == cells.end() || found->second == U' ';
+    };
+    int left = 0;
+    while (marker.second - left - 1 >= 1 && blank(marker.second - left - 1)) ++left;
+    int right = 0;
+    while (marker.second + right + 1 <= 80 && blank(marker.second + right + 1)) ++right;
+    return {left, right};
+}
+
+// The marker blinks in a gap of the prompt; a translation keeps the gap as
+// wide as the Italian's on both sides, so that the marker never reads as a
+// letter glued to the word before it or to the Esc that follows.
+TEST_P(EveryScreen, TheKeyMarkerKeepsTheItalianGapAroundIt) {
+    const std::vector<PlacedText> italian_texts = shown_texts(run_scenario(GetParam()).trace);
+    const std::map<Cell, char32_t> italian = text_cells(italian_texts);
+    std::vector<Cell> markers;
+    for (const auto& [cell, character] : italian) {
+        if (character == U'■') markers.push_back(cell);
+    }
+    for (const Language language : translations()) {
+        SCOPED_TRACE(std::string(language_code(language)));
+        const std::map<Cell, char32_t> translated = text_cells(shown_texts(run_scenario(GetParam(), language).trace));
+        for (const Cell& marker : markers) {
+            ASSERT_EQ(translated.at(marker), U'■');
+            const auto [italian_left, italian_right] = blanks_beside(italian, marker);
+            const auto [left, right] = blanks_beside(translated, marker);
+            EXPECT_GE(left, italian_left) << "the marker at row " << marker.first << ", column " << marker.second
+                                          << " has " << left << " blank cells on its left, the Italian "
+                                          << italian_left;
+            EXPECT_GE(right, italian_right) << "the marker at row " << marker.first << ", column " << marker.second
+                                            << " has " << right << " blank cells on its right, the Italian "
+                                            << italian_right;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lessons, EveryScreen, ::testing::ValuesIn(screens),
                          [](const ::testing::TestParamInfo<std::string_view>& info) {
                              std::string name = "keys";

@@ -356,7 +356,7 @@ try {
     await page.waitForFunction(() => document.getElementById('spoken').textContent.includes('Konstruktion'));
     await pressKeys(page, `${toMenu(1)}enter x`);
     await waitForScreen(page, headlessScreen(veludra, `${toMenu(1)}enter x`, 'de'), 'the first criterion in German');
-    assert.equal(await page.title(), 'Veludra: 1. Kongruenzsatz');
+    assert.equal(await page.title(), 'Veludra: Kongruenzsatz SWS');
   });
 
   await check('a Spanish browser gets Spanish; the chooser\'s language is kept', async () => {

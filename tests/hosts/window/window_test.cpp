@@ -527,9 +527,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LanguageCase{"LangEn", {"--lang", "en"}, {{"LANG", "de_DE.UTF-8"}}, "en",
                      "Veludra: Esc quits, F11 full screen",
-                     "Veludra: 1st criterion, Esc menu, Pause pause, F11 full screen"},
+                     "Veludra: SAS congruence, Esc menu, Pause holds, F11 full screen"},
         LanguageCase{"LocaleFr", {}, {{"LANG", "fr_FR.UTF-8"}}, "fr", "Veludra: Échap quitte, F11 plein écran",
-                     "Veludra: 1er cas d'égalité, Échap menu, Pause pause, F11 plein écran"}),
+                     "Veludra: 2e cas d'égalité, Échap menu, Pause suspend, F11 plein écran"}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
 
 // The second item's construction starts with its blue base line and then

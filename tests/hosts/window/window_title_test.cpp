@@ -29,10 +29,10 @@ TEST(WindowTitle, ANoteTakesThePlaceOfTheKeysButNotOfThePause) {
 
 TEST(WindowTitle, SpeaksTheLanguageItIsGiven) {
     EXPECT_EQ(window_title("", {.note = "", .language = Language::en}), "Veludra: Esc quits, F11 full screen");
-    EXPECT_EQ(window_title("3. Kongruenzsatz", {.note = "", .language = Language::de}),
-              "Veludra: 3. Kongruenzsatz, Esc Menü, Pause Pause, F11 Vollbild");
+    EXPECT_EQ(window_title("Kongruenzsatz SSS", {.note = "", .language = Language::de}),
+              "Veludra: Kongruenzsatz SSS, Esc Menü, Pause hält an, F11 Vollbild");
     EXPECT_EQ(window_title("ortocentro", {.paused = true, .note = "", .language = Language::es}),
-              "Veludra: ortocentro en pausa, Pause continúa");
+              "Veludra: ortocentro en pausa, Pausa para seguir");
     EXPECT_EQ(window_title("3 angles", {.note = "écran enregistré dans /tmp/a.png", .language = Language::fr}),
               "Veludra: 3 angles, écran enregistré dans /tmp/a.png");
 }
