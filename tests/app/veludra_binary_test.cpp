@@ -526,7 +526,7 @@ TEST_F(VeludraBinary, TheLanguageIsLangsElseTheLocalesElseItalian) {
         {{}, nullptr, "\" Costruzione - Dati i 3 lati \""},
         {{}, "C.UTF-8", "\" Costruzione - Dati i 3 lati \""},
         {{}, "fr_FR.UTF-8", "\" Construction - 3 côtés \""},
-        {{"--lang", "en"}, "fr_FR.UTF-8", "\" Construction: 3 sides \""},
+        {{"--lang", "en"}, "fr_FR.UTF-8", "\" Construct from 3 sides \""},
         {{"--lang", "it"}, "de_DE.UTF-8", "\" Costruzione - Dati i 3 lati \""},
         {{"--lang", "es"}, nullptr, "\" Construcción - 3 lados \""},
     };
