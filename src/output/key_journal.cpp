@@ -5,8 +5,7 @@
 namespace veludra {
 
 KeyJournal::KeyJournal(OutputFile& file, const std::vector<std::string>& start_keys) : file_(file) {
-    file_.write(key_file_text("keys read in a veludra window; replay with: veludra --headless --keys-file FILE",
-                              start_keys));
+    file_.write(key_file_text(record_header, start_keys));
     file_.reserve(room_bytes);
 }
 

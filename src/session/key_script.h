@@ -47,7 +47,15 @@ struct KeyRecord {
     std::vector<std::string> keys;
     std::vector<double> waits_s;     // one a key: the seconds waited for it, negative where none is given
     std::vector<std::size_t> marks;  // the moments marked: how many keys had been read, in order
+    // What was read otherwise than written, one line each ("line 2: a wait
+    // of more than an hour is shown as one hour"), for the user to be told.
+    std::vector<std::string> notes;
 };
+
+// The comment a record opens with (key_file_text's what_line), by which a
+// key file is known to be one the program wrote.
+inline constexpr std::string_view record_header =
+    "keys read in a veludra window; replay with: veludra --headless --keys-file FILE";
 
 // The key string a token names; throws UnknownKeyToken.
 std::string key_from_token(std::string_view token);
@@ -65,6 +73,8 @@ struct KeyFileTooLarge : std::runtime_error {
 };
 inline constexpr std::size_t max_key_file_line_bytes = 65536;
 inline constexpr std::size_t max_key_file_keys = 1'000'000;
+// The marks one record may hold: each is a picture of its own.
+inline constexpr std::size_t max_record_marks = 100;
 
 // The same with the times and marks of a record.
 KeyRecord parse_key_script_record(std::string_view script);

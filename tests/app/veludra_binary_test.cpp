@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <cstdlib>
@@ -761,6 +763,9 @@ const FullDiskCase full_disk_cases[] = {
     {"trace", "--trace", "old.trace", {"--headless", "--keys", "enter x", "--gif", "other.gif"}, "other.gif", 28},
     {"gif", "--gif", "old.gif", {"--headless", "--keys", "enter x", "--screenshot", "other.png"}, "other.png", 28},
     {"record", "--record", "old.keys", {}, "", 4},
+    // The marks' numbered pictures are outputs like the named one.
+    {"marked", "--screenshot", "old.png", {"--headless", "--keys", "enter mark x mark", "--trace", "other.trace"},
+     "other.trace", 0},
 };
 
 class FullDisk : public VeludraBinary, public ::testing::WithParamInterface<FullDiskCase> {
@@ -929,6 +934,250 @@ TEST_F(VeludraBinary, AWindowModuleThatCannotBeLoadedIsAOneLineError) {
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err, "veludra: the window's module \"" + (elsewhere / "veludra-window.so").string() +
                                    "\" cannot be loaded: " + c.reason + "\n");
+        EXPECT_TRUE(work.entries().empty());
+    }
+}
+
+// ---- records, marks and the window's module under a hostile user -----------
+
+// A session that never begins (no display, no window's module beside the
+// program) leaves the record it would have replaced as it was, and no
+// journal behind.
+TEST_F(VeludraBinary, ARecordThatNeverBeginsChangesNothing) {
+    if (!VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window to record";
+    struct Case {
+        const char* name;
+        bool module_beside;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no display", true, "cannot open a window"},
+        {"no module", false, "the window's module"},
+    };
+    const std::string old_record = "# old\nenter@1.00\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder elsewhere;
+        program = VELUDRA_BINARY;
+        if (!c.module_beside) {
+            program = elsewhere / "veludra";
+            fs::copy_file(VELUDRA_BINARY, program);
+        }
+        std::ofstream(work / "lesson.keys") << old_record;
+        const SetVariable no_video_driver("SDL_VIDEODRIVER", "veludra-test-none");
+        const Outcome outcome = run({"--record", "lesson.keys"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+        EXPECT_EQ(read_file(work / "lesson.keys"), old_record);
+        EXPECT_EQ(work.entries(), std::vector<std::string>{"lesson.keys"});
+    }
+}
+
+// The pictures of a record's later marks are new files beside the named
+// one: a name of theirs that is taken (a link to a precious file, a file,
+// a folder) refuses the run before it starts, and nothing is written.
+TEST_F(VeludraBinary, AMarksNumberedPictureNeverReplacesOrFollowsAnything) {
+    std::ofstream(work / "class.keys") << "# a record\nenter@1.00\nmark\nx@0.50\nmark\nx@0.50\nmark\n";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;  // puts something at sheet-N.png
+        const char* numbered;
+    };
+    const Case cases[] = {
+        {"a link to a precious file",
+         [](const fs::path& at) { fs::create_symlink("precious.txt", at); }, "sheet-2.png"},
+        {"a dangling link", [](const fs::path& at) { fs::create_symlink("nowhere.png", at); }, "sheet-3.png"},
+        {"an old picture", [](const fs::path& at) { std::ofstream(at) << "old\n"; }, "sheet-3.png"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "sheet-2.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(work.path())) {
+            if (entry.path().filename() != "class.keys") fs::remove_all(entry.path());
+        }
+        std::ofstream(work / "precious.txt") << "precious\n";
+        c.make(work / c.numbered);
+        const std::vector<std::string> before = work.entries();
+        const Outcome outcome = run({"--headless", "--keys-file", "class.keys", "--screenshot", "sheet.png"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err.rfind("veludra: cannot write \"" + std::string(c.numbered) + "\": ", 0), 0u)
+            << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_TRUE(read_file(work / "precious.txt") == "precious\n") << "precious.txt was written";
+        EXPECT_EQ(work.entries(), before);
+    }
+}
+
+// A record holds at most 100 marks: the 101st is refused with its line,
+// before anything is written.
+TEST_F(VeludraBinary, ARecordOfMoreThanAHundredMarksIsRefused) {
+    std::string record = "# a record\nenter@1.00\n";
+    for (int i = 0; i < 100; ++i) record += "mark\n";
+    std::ofstream(work / "hundred.keys") << record;
+    std::ofstream(work / "more.keys") << record << "mark\n";
+    const Outcome hundred = run({"--headless", "--keys-file", "hundred.keys", "--screenshot", "h.png"});
+    EXPECT_EQ(hundred.status, 0) << hundred.err;
+    EXPECT_TRUE(fs::exists(work / "h-100.png"));
+    const Outcome more = run({"--headless", "--keys-file", "more.keys", "--screenshot", "m.png"});
+    EXPECT_EQ(more.status, 1);
+    EXPECT_EQ(more.err, "veludra: cannot read \"more.keys\": line 103: more than 100 marks\n");
+    EXPECT_FALSE(fs::exists(work / "m.png"));
+}
+
+// A wait after '@' longer than an hour is shown as an hour, with a note
+// that names its line: a GIF is never longer than what it shows, and no
+// sum of waits overflows (eight waits of 10^17 s each).
+TEST_F(VeludraBinary, AWaitBeyondAnHourIsShownAsAnHourWithANote) {
+    std::ofstream(work / "hour.keys") << "# a record\nenter@3600.00\nx@0.5\n";
+    std::ofstream(work / "long.keys") << "# a record\nenter@1000000000\nx@0.5\n";
+    std::string huge = "# a record\n";
+    for (int i = 0; i < 8; ++i) huge += "down@100000000000000000\n";
+    std::ofstream(work / "huge.keys") << huge;
+    const Outcome hour = run({"--headless", "--keys-file", "hour.keys", "--gif", "hour.gif"});
+    ASSERT_EQ(hour.status, 0) << hour.err;
+    EXPECT_EQ(hour.err, "");
+    const Outcome capped = run({"--headless", "--keys-file", "long.keys", "--gif", "long.gif"});
+    ASSERT_EQ(capped.status, 0) << capped.err;
+    EXPECT_EQ(capped.err, "veludra: \"long.keys\", line 2: a wait of more than an hour is shown as one hour\n");
+    EXPECT_TRUE(read_file(work / "long.gif") == read_file(work / "hour.gif")) << "the long wait was not capped";
+    const Outcome summed = run({"--headless", "--keys-file", "huge.keys", "--gif", "huge.gif"});
+    EXPECT_EQ(summed.status, 0) << summed.err;
+    EXPECT_EQ(summed.signal, 0);
+    EXPECT_EQ(summed.err,
+              "veludra: \"huge.keys\", line 2: a wait of more than an hour is shown as one hour (and 7 more after it)\n");
+    EXPECT_LT(fs::file_size(work / "huge.gif"), 64u * 1024);
+}
+
+// The journal in the record's way is named for what it is: the journal of
+// a session that still runs (it holds a lock on it), of one that ended
+// without placing it, or something else of that name, which is never
+// followed or opened (a FIFO would block).
+TEST_F(VeludraBinary, AJournalInTheWayIsNamedForWhatItIs) {
+    if (!VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window to record";
+    const SetVariable no_video_driver("SDL_VIDEODRIVER", "veludra-test-none");
+    struct Case {
+        const char* name;
+        std::function<int(const fs::path&)> make;  // returns a descriptor to close after, or -1
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a running session's",
+         [](const fs::path& at) {
+             std::ofstream(at) << "# keys\nenter@1.00\n";
+             const int fd = ::open(at.c_str(), O_RDONLY | O_CLOEXEC);
+             ::flock(fd, LOCK_EX | LOCK_NB);
+             return fd;
+         },
+         "is the journal of a session still running (record to another name, or end that session first)"},
+        {"an earlier session's",
+         [](const fs::path& at) {
+             std::ofstream(at) << "# keys\nenter@1.00\n";
+             return -1;
+         },
+         "the journal of an earlier session"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); return -1; },
+         "a folder of the journal's name"},
+        {"a link", [](const fs::path& at) { fs::create_symlink("elsewhere.keys", at); return -1; },
+         "a symbolic link of the journal's name"},
+        {"a FIFO", [](const fs::path& at) { ::mkfifo(at.c_str(), 0644); return -1; },
+         "a FIFO of the journal's name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(work.path())) fs::remove_all(entry.path());
+        const int held = c.make(work / "class.keys.journal");
+        const std::vector<std::string> before = work.entries();
+        const Outcome outcome = run({"--record", "class.keys"});
+        if (held >= 0) ::close(held);
+        EXPECT_FALSE(outcome.hung);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find("\"class.keys.journal\""), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_EQ(work.entries(), before);
+    }
+}
+
+// A record's name leaves room for ".journal" within the file-name limit:
+// one that does not is refused as too long for its journal, while a
+// screenshot of the same length is written.
+TEST_F(VeludraBinary, ARecordNameTooLongForItsJournalSaysSo) {
+    if (!VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window to record";
+    const SetVariable no_video_driver("SDL_VIDEODRIVER", "veludra-test-none");
+    const std::string picture = std::string(246, 'k') + ".png";
+    ASSERT_EQ(run({"--headless", "--keys", "", "--screenshot", picture}).status, 0);
+    const Outcome outcome = run({"--record", std::string(245, 'k') + ".keys"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("the name is too long for its journal"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("File name too long"), std::string::npos) << outcome.err;
+}
+
+// An unknown key is echoed in the message cut at 80 characters, its bytes
+// that cannot be seen spelt out.
+TEST_F(VeludraBinary, AnUnknownKeyIsEchoedCutAndVisible) {
+    std::ofstream(work / "long.keys") << "enter\n" << std::string(65000, 'q') << '\n';
+    const Outcome outcome = run({"--headless", "--keys-file", "long.keys"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "veludra: --keys-file \"long.keys\", line 2: unknown key \"" + std::string(80, 'q') +
+                               "…\" (see veludra --help)\n");
+    const Outcome control = run({"--headless", "--keys", "a\x1b[2Jb"});
+    EXPECT_EQ(control.status, 2);
+    EXPECT_EQ(control.err, "veludra: --keys: unknown key \"a\\x1b[2Jb\" (see veludra --help)\n");
+}
+
+// The window's module runs only from a folder and a file that root or the
+// program's owner owns and nobody else may write, and only from a regular
+// file: anything else, planted by another user, is a one-line error and
+// runs nothing. A FIFO in its place does not hang the start.
+TEST_F(VeludraBinary, AWindowModuleThatAnotherUserCouldPlantIsRefused) {
+    if (!VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window";
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    const uid_t nobody = 65534;
+    struct Case {
+        const char* name;
+        mode_t folder_mode;
+        uid_t folder_owner;
+        std::function<void(const fs::path&)> make;  // puts the module (or something) at the path
+        const char* reason;
+    };
+    const fs::path built_module = fs::path(VELUDRA_BINARY).parent_path() / "veludra-window.so";
+    const auto copy_module = [built_module](mode_t mode, uid_t owner) {
+        return [built_module, mode, owner](const fs::path& at) {
+            fs::copy_file(built_module, at);
+            ::chmod(at.c_str(), mode);
+            if (::chown(at.c_str(), owner, 0) != 0) FAIL() << "chown";
+        };
+    };
+    const Case cases[] = {
+        {"a sticky folder anyone may write", 01777, 0, copy_module(0755, nobody),
+         "its folder may be written by others"},
+        {"a module of another user", 0755, 0, copy_module(0755, nobody), "it belongs to another user"},
+        {"a module others may write", 0755, 0, copy_module(0757, 0), "it may be written by others"},
+        {"a folder of another user", 0755, nobody, copy_module(0755, 0), "its folder belongs to another user"},
+        {"a FIFO", 0755, 0, [](const fs::path& at) { ::mkfifo(at.c_str(), 0644); }, "it is not a regular file"},
+        {"a link", 0755, 0,
+         [built_module](const fs::path& at) { fs::create_symlink(built_module, at); }, "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder elsewhere;
+        const fs::path folder = elsewhere / "bin";
+        fs::create_directory(folder);
+        program = folder / "veludra";
+        fs::copy_file(VELUDRA_BINARY, program);
+        c.make(folder / "veludra-window.so");
+        ::chmod(folder.c_str(), c.folder_mode);
+        ASSERT_EQ(::chown(folder.c_str(), c.folder_owner, 0), 0);
+        const SetVariable no_video_driver("SDL_VIDEODRIVER", "veludra-test-none");
+        const SetVariable loader_report("LD_DEBUG", "libs");
+        const Outcome outcome = run({"--scale", "1"});
+        EXPECT_FALSE(outcome.hung);
+        EXPECT_EQ(outcome.status, 1);
+        const std::vector<std::string> lines = lines_of(outcome.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "veludra: the window's module \"" + (folder / "veludra-window.so").string() +
+                                    "\" cannot be loaded: " + c.reason);
+        EXPECT_FALSE(has_library(initialised_libraries(outcome.err), "veludra-window.so")) << "the module ran";
         EXPECT_TRUE(work.entries().empty());
     }
 }

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <thread>
 
+#include "output/key_journal.h"
+#include "session/key_script.h"
 #include "support/temp_folder.h"
 #include "support/tiny_file_system.h"
 #include "hosts/headless/trace_recorder.h"
@@ -902,6 +904,57 @@ TEST_F(OutputFilesTest, AJournalWithoutRoomBeyondItsHeaderIsRefusedAtOnce) {
         EXPECT_EQ(std::string(error.what()),
                   "cannot write " + quoted(tiny.folder() / "class.keys") + ": No space left on device");
     }
+}
+
+// A disk that fills in the middle of a session stops the record between
+// two lines: the keys so far are placed whole, every line complete, and
+// read back as they were read; none is cut into a shorter key.
+TEST_F(OutputFilesTest, AJournalOnADiskThatFillsKeepsItsWholeLines) {
+    const testing::TinyFileSystem tiny(32);
+    if (!tiny.mounted()) GTEST_SKIP() << tiny.why();
+    OutputFiles outputs;
+    OutputFile& file = outputs.add_journal(tiny.folder() / "class.keys", "--record");
+    KeyJournal journal(file, {});
+    // Filled after the start: only the room the journal reserved is left.
+    {
+        std::ofstream filler(tiny.folder() / "filler", std::ios::binary);
+        const std::string page(4096, 'f');
+        for (int i = 0; i < 16 && filler; ++i) filler << page << std::flush;
+    }
+    // Lines of 11 bytes, which no page holds a whole number of.
+    const std::string enter = "\r";
+    std::vector<std::string> journalled;
+    try {
+        for (int i = 0; i < 100000; ++i) {
+            journal.key_read(enter, 0.25);
+            journalled.push_back(enter);
+        }
+        FAIL() << "a 32 KiB file system took 100,000 keys";
+    } catch (const HostError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot write " + quoted(tiny.folder() / "class.keys") + ": No space left on device");
+    }
+    outputs.commit();
+    const std::string text = read_file(tiny.folder() / "class.keys");
+    EXPECT_TRUE(text.ends_with("enter@0.25\n")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 40));
+    const KeyRecord record = parse_key_file_record(text);
+    EXPECT_EQ(record.keys, journalled);
+    EXPECT_TRUE(record.notes.empty());
+}
+
+// A journal taken away while its session runs (someone removed it, and a
+// later session made a journal of the same name) is not placed as this
+// session's record, and that other journal is neither moved nor removed.
+TEST_F(OutputFilesTest, AJournalReplacedWhileItsSessionRunsIsNotTaken) {
+    OutputFiles outputs;
+    OutputFile& journal = outputs.add_journal(folder / "class.keys", "--record");
+    journal.write("# ours\nenter@1.00\n");
+    journal.keep_journal();
+    fs::remove(folder / "class.keys.journal");
+    make_file(folder / "class.keys.journal", "# another session's\nx@2.00\n");
+    EXPECT_THROW(outputs.commit(), HostError);
+    EXPECT_FALSE(fs::exists(folder / "class.keys"));
+    EXPECT_EQ(read_file(folder / "class.keys.journal"), "# another session's\nx@2.00\n");
 }
 
 // --- a new file, never replacing --------------------------------------------------

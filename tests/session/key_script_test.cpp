@@ -209,6 +209,82 @@ TEST(KeyRecords, AnAtWithoutANumberIsNoTime) {
     EXPECT_THROW(parse_key_file_record("enter\nbogus@1\n"), UnknownKeyToken);
 }
 
+// A record's lines are whole: a last line that the journal did not finish
+// (no line end after it) is left out with a note, never read as a shorter
+// key, a "b" where "back" was or a shorter time. Only a record is read so:
+// the last line of a file written by hand needs no line end.
+TEST(KeyRecords, ATornLastLineOfARecordIsLeftOutWithANote) {
+    const std::string header = key_file_text(record_header, {});
+    const std::vector<std::string> torn{"line 3: the record ends inside this line, which is left out"};
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> keys;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"a torn key", header + "down@0.00\ndow", {down}, torn},
+        {"torn into another key", header + "enter@1.00\nd", {enter}, torn},
+        {"torn step back", header + "x@1.00\nb", {"x"}, torn},
+        {"torn time", header + "x@1.00\nx@2.3", {"x"}, torn},
+        {"torn CR LF", header + "x@1.00\r\nx@2.35\r", {"x"}, torn},
+        {"whole", header + "down@0.00\n", {down}, {}},
+        {"written by hand", "enter\nx", {enter, "x"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyRecord record = parse_key_file_record(c.text);
+        EXPECT_EQ(record.keys, c.keys);
+        EXPECT_EQ(record.notes, c.notes);
+    }
+}
+
+// Every wait is bounded: one beyond an hour is an hour, with one note for
+// the first such line and how many more there were.
+TEST(KeyRecords, AWaitBeyondAnHourIsAnHourWithANote) {
+    const struct {
+        const char* text;
+        std::vector<double> waits_s;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"x@3600", {3600}, {}},
+        {"x@3600.01", {3600}, {"line 1: a wait of more than an hour is shown as one hour"}},
+        {"enter\nx@100000000000000000000\ny@1\nz@4000",
+         {-1, 3600, 1, 3600},
+         {"line 2: a wait of more than an hour is shown as one hour (and 1 more after it)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const KeyRecord record = parse_key_file_record(c.text);
+        EXPECT_EQ(record.waits_s, c.waits_s);
+        EXPECT_EQ(record.notes, c.notes);
+    }
+    const std::string endless = "x@" + std::string(400, '9');
+    EXPECT_EQ(parse_key_script_record(endless).waits_s, std::vector<double>{3600});
+    EXPECT_EQ(parse_key_script_record(endless).notes,
+              std::vector<std::string>{"a wait of more than an hour is shown as one hour"});
+}
+
+// A record holds at most 100 marks; the first beyond them is refused with
+// its line.
+TEST(KeyRecords, AHundredMarksAndNoMore) {
+    std::string text = "enter\n";
+    for (std::size_t i = 0; i < max_record_marks; ++i) text += "mark\n";
+    EXPECT_EQ(parse_key_file_record(text).marks.size(), max_record_marks);
+    try {
+        parse_key_file_record(text + "x mark\n");
+        FAIL() << "a 101st mark was taken";
+    } catch (const KeyFileTooLarge& large) {
+        EXPECT_STREQ(large.what(), "line 102: more than 100 marks");
+    }
+    // A mark taken away with the key it followed makes room again.
+    std::string stepped_back = "enter\n";
+    for (std::size_t i = 1; i < max_record_marks; ++i) stepped_back += "mark\n";
+    EXPECT_EQ(parse_key_file_record(stepped_back + "x\nmark\nback\nmark\n").marks.size(), max_record_marks);
+    std::string script = "enter";
+    for (std::size_t i = 0; i <= max_record_marks; ++i) script += " mark";
+    EXPECT_THROW(parse_key_script_record(script), KeyFileTooLarge);
+}
+
 TEST(KeyRecords, TimedTokensRoundTrip) {
     const std::vector<std::string> keys{"\r", "#", "@", back_to_menu_entry, extended_key(72), " "};
     const std::vector<double> waits{2.349, 0, 61.5, 1, -3, 0.004};

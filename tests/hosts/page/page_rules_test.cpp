@@ -158,6 +158,27 @@ INSTANTIATE_TEST_SUITE_P(
         QueryKeysCase{"broken_percent", "?keys=%zz", {}, true}),
     testing::CaseName());
 
+// The note about an unknown key shows it as the command line's messages
+// do: an invisible byte spelt out (a NUL no longer ends the note), a long
+// token cut at 80 characters.
+TEST(KeysFromQuery, TheNoteShowsTheUnknownTokenVisiblyAndCut) {
+    const struct {
+        const char* query;
+        std::string shown;
+    } cases[] = {
+        {"?keys=a%00b", "\"a\\x00b\""},
+        {"?keys=a%1B%5B2Jb", "\"a\\x1b[2Jb\""},
+    };
+    for (const auto& c : cases) {
+        const QueryKeys got = keys_from_query(c.query, Language::en);
+        EXPECT_NE(got.problem.find(c.shown), std::string::npos) << c.query << ": " << got.problem;
+        EXPECT_EQ(got.problem.find('\0'), std::string::npos) << c.query;
+    }
+    const QueryKeys long_token = keys_from_query("?keys=" + std::string(300, 'q'), Language::en);
+    EXPECT_NE(long_token.problem.find("\"" + std::string(80, 'q') + "…\""), std::string::npos) << long_token.problem;
+    EXPECT_EQ(long_token.problem.find(std::string(81, 'q')), std::string::npos) << long_token.problem;
+}
+
 TEST(KeysForLink, GiveTheKeysBackThroughTheAddress) {
     const std::vector<std::string> keys{extended_key(80), "\r", "x", back_to_menu_entry, "#", "+", " ", "-"};
     std::string query = "?keys=";
