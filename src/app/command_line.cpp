@@ -277,6 +277,15 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, std:
     if (!alternatives.empty() && chosen.empty()) throw UsageError(switch_name + " needs " + asked);
 
     for (const Option& option : options) {
+        if (option.mode != mode || !was_given(option.name)) continue;
+        for (const std::string_view other : option.not_with) {
+            if (was_given(other)) {
+                throw UsageError(std::string(option.name) + " and " + std::string(other) + " cannot go together");
+            }
+        }
+    }
+
+    for (const Option& option : options) {
         if (option.mode != mode || option.only_with.empty() || !was_given(option.name)) continue;
         if (std::ranges::none_of(option.only_with, was_given)) {
             const std::string when = table.in_other_mode(option) ? " with " + switch_name : "";

@@ -85,6 +85,10 @@ struct Option {
     // The option only matters with one of these options (outputs); given
     // without any of them, it is refused.
     std::span<const std::string_view> only_with = {};
+    // Options that cannot go with this one in its run (--paper with
+    // --palette: two answers to one question); each such pair is listed
+    // once, on one of its two rows, and refused with status 2 naming both.
+    std::span<const std::string_view> not_with = {};
 
     // Its lines of --help, one '\n' between lines; "{range}" stands for
     // "LOW to HIGH".
@@ -116,6 +120,10 @@ struct CommandLine {
     double speed = 1;               // the GIF's pace; the program's own ticks never change
     double gif_hold_s = 3;          // how long the GIF shows its last frame
     double gif_key_s = 0;           // how long the GIF shows the screen at each key read
+
+    // What the keys' reading noted (a wait capped at an hour, a record's
+    // torn last line), each a line for the user, naming where.
+    std::vector<std::string> notes;
 
     // --lang; unset, the run takes the locale's language, else Italian.
     std::optional<Language> language;
@@ -164,9 +172,10 @@ struct DecidedOutput {
 // "--keys-file and --trace ...") or HostError.
 std::vector<DecidedOutput> decide_outputs(const CommandLine& command, OutputFiles& outputs);
 
-// Reads the keys of --keys-file into command.keys (nothing without it).
-// Throws UsageError for an unknown key (naming its line), HostError when it
-// cannot be read.
+// Reads the keys of --keys-file into command.keys (nothing without it),
+// and what its reading noted into command.notes. Throws UsageError for an
+// unknown key (naming its line), HostError when it cannot be read or holds
+// more than a record may.
 void load_key_file(CommandLine& command);
 
 // An option's lines of --help, its range written in, in English or in the

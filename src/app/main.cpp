@@ -75,6 +75,12 @@ Language run_language(const CommandLine& command) {
     return command.language ? *command.language : locale_language().value_or(Language::it);
 }
 
+// What reading the keys noted, a line each, before the run: the run goes
+// on as the notes say.
+void tell_notes(const CommandLine& command) {
+    for (const std::string& note : command.notes) std::cerr << "veludra: " << note << '\n';
+}
+
 // The screenshots of a replay: the --screenshot file for the first marked
 // moment (or for the last screen), and NAME-2.png, NAME-3.png ... beside it
 // for the marks after the first, added once the key file has told how many.
@@ -131,6 +137,7 @@ int run_scripted(CommandLine& command) {
     OutputFiles outputs;
     const std::vector<DecidedOutput> decided = decide_outputs(command, outputs);
     load_key_file(command);
+    tell_notes(command);
     const ScriptedOutputs taken = scripted_outputs(decided);
     OutputFile* const trace = taken.trace;
     OutputFile* const gif = taken.gif;
@@ -198,6 +205,7 @@ int run_windowed(CommandLine& command) {
         }
     }
     load_key_file(command);
+    tell_notes(command);
     SessionKeys session(command.keys);
     std::optional<KeyJournal> journal;
     if (record) {

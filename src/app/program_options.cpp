@@ -19,22 +19,27 @@ using Value = Option::Value;
 constexpr std::string_view scalings[] = {"whole", "sharp", "area"};
 constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
 constexpr std::string_view gif_only[] = {"--gif"};
+constexpr std::string_view palette_option[] = {"--palette"};
 
 void apply_language(CommandLine& command, const OptionValue& value) {
     command.language = static_cast<Language>(value.choice);
 }
 
-void take_record(CommandLine& command, KeyRecord record) {
+// `where` begins each of the record's notes ("--keys: ").
+void take_record(CommandLine& command, KeyRecord record, const std::string& where) {
     command.keys = std::move(record.keys);
     command.key_waits_s = std::move(record.waits_s);
     command.marks = std::move(record.marks);
+    for (const std::string& note : record.notes) command.notes.push_back(where + note);
 }
 
 void apply_keys(CommandLine& command, const OptionValue& value) {
     try {
-        take_record(command, parse_key_script_record(value.text));
+        take_record(command, parse_key_script_record(value.text), "--keys: ");
     } catch (const UnknownKeyToken& unknown) {
-        throw UsageError("--keys: unknown key " + in_quotes(unknown.token) + " (see veludra --help)");
+        throw UsageError("--keys: unknown key " + token_in_quotes(unknown.token) + " (see veludra --help)");
+    } catch (const KeyFileTooLarge& large) {
+        throw UsageError("--keys: " + std::string(large.what()));
     }
 }
 
@@ -128,7 +133,7 @@ constexpr Option options[] = {
     {.name = "--scale", .mode = RunMode::headless, .value = Value::whole, .placeholder = "N", .low = 1,
      .high = max_export_scale, .only_with = pictures, .help = "the screenshot's and the GIF's pixel size, {range}",
      .apply = [](CommandLine& c, const OptionValue& v) { c.image.scale = static_cast<int>(v.number); }},
-    {.name = "--paper", .mode = RunMode::headless, .only_with = pictures,
+    {.name = "--paper", .mode = RunMode::headless, .only_with = pictures, .not_with = palette_option,
      .help = "colours for paper: white page, black lines",
      .apply = [](CommandLine& c, const OptionValue&) { c.image.palette = RoomPalette::paper; }},
     {.name = "--palette", .mode = RunMode::headless, .value = Value::choice,
@@ -164,12 +169,12 @@ std::span<const Option> program_options() { return options; }
 void load_key_file(CommandLine& command) {
     const std::optional<fs::path> name = command.file("--keys-file");
     if (!name) return;
+    const std::string where = *name == "-" ? std::string("the standard input") : in_quotes(name->string());
     try {
-        take_record(command, read_key_file_record(*name));
+        take_record(command, read_key_file_record(*name), where + ", ");
     } catch (const UnknownKeyToken& unknown) {
-        const std::string where = *name == "-" ? std::string("the standard input") : in_quotes(name->string());
         throw UsageError("--keys-file " + where + ", line " + std::to_string(unknown.line) + ": unknown key " +
-                         in_quotes(unknown.token) + " (see veludra --help)");
+                         token_in_quotes(unknown.token) + " (see veludra --help)");
     }
 }
 

@@ -49,28 +49,33 @@ bool is_unprintable(char32_t code) {
 
 }  // namespace
 
-std::string in_quotes(std::string_view text) {
+std::string visible(std::string_view text, std::size_t most_characters) {
     static constexpr char hex[] = "0123456789abcdef";
-    std::string quoted = "\"";
+    std::string shown;
     const auto spell = [&](std::string_view bytes) {
         for (const char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
-            quoted += "\\x";
-            quoted += hex[byte >> 4];
-            quoted += hex[byte & 15];
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 15];
         }
     };
-    while (!text.empty()) {
+    for (std::size_t characters = 0; !text.empty(); ++characters) {
+        if (characters == most_characters) return shown + "…";
         const std::optional<Decoded> decoded = decode_utf8(text);
         const std::size_t length = decoded ? decoded->length : 1;
         if (!decoded || is_unprintable(decoded->code)) {
             spell(text.substr(0, length));
         } else {
-            quoted += text.substr(0, length);
+            shown += text.substr(0, length);
         }
         text.remove_prefix(length);
     }
-    return quoted + "\"";
+    return shown;
 }
+
+std::string in_quotes(std::string_view text) { return "\"" + visible(text) + "\""; }
+
+std::string token_in_quotes(std::string_view token) { return "\"" + visible(token, echoed_token_characters) + "\""; }
 
 }  // namespace veludra

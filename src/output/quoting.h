@@ -14,4 +14,14 @@ namespace veludra {
 // sequences, and a UTF-8 name reads as it was typed.
 std::string in_quotes(std::string_view text);
 
+// The same without the quotes, cut after most_characters characters (an
+// escaped byte counts as one) with "…" in place of the rest.
+std::string visible(std::string_view text, std::size_t most_characters = std::string_view::npos);
+
+// A token the user gave (an unknown key), as a message echoes it: in
+// quotes like in_quotes, and cut at echoed_token_characters, so that a
+// line of 64 KiB is not repeated whole.
+inline constexpr std::size_t echoed_token_characters = 80;
+std::string token_in_quotes(std::string_view token);
+
 }  // namespace veludra

@@ -81,33 +81,61 @@ std::optional<double> seconds_of(std::string_view text) {
     return std::strtod(std::string(text).c_str(), nullptr);
 }
 
+// A record's bounds, each a small check of its own. A wait beyond an hour
+// is an hour: a class that left the window open over a break replays, and
+// no GIF grows with a number typed after '@' (nor a sum of them overflows).
+double bounded_wait_s(double wait_s, bool& capped) {
+    capped = !(wait_s <= max_key_wait_s);
+    return capped ? max_key_wait_s : wait_s;
+}
+
+void check_room_for_a_mark(const KeyRecord& record) {
+    if (record.marks.size() == max_record_marks) {
+        throw KeyFileTooLarge("more than " + std::to_string(max_record_marks) + " marks");
+    }
+}
+
+// What a token's reading noted: a wait that was capped.
+enum class TokenRead { as_written, wait_capped };
+
 // Takes a token into a record: "back" takes the last key away (and any
 // mark after it), "mark" marks the moment after the keys so far,
 // "KEY@SECONDS" is a key with the time the lesson waited for it.
-void take_token(KeyRecord& record, std::string_view token) {
+TokenRead take_token(KeyRecord& record, std::string_view token) {
     const std::string lower = lower_ascii(token);
     if (lower == step_back_token) {
-        if (record.keys.empty()) return;
+        if (record.keys.empty()) return TokenRead::as_written;
         record.keys.pop_back();
         record.waits_s.pop_back();
         std::erase_if(record.marks, [&](std::size_t mark) { return mark > record.keys.size(); });
-        return;
+        return TokenRead::as_written;
     }
     if (lower == mark_token) {
+        check_room_for_a_mark(record);
         record.marks.push_back(record.keys.size());
-        return;
+        return TokenRead::as_written;
     }
     double wait_s = -1;
+    bool capped = false;
     if (const std::size_t at = token.rfind('@'); at != std::string_view::npos && at > 0 && at + 1 < token.size()) {
         if (const std::optional<double> seconds = seconds_of(token.substr(at + 1))) {
-            wait_s = *seconds;
+            wait_s = bounded_wait_s(*seconds, capped);
             token = token.substr(0, at);
         }
     }
     record.keys.push_back(key_from_token(token));
     record.waits_s.push_back(wait_s);
+    return capped ? TokenRead::wait_capped : TokenRead::as_written;
 }
 
+// The note for the capped waits: where the first was, and how many more.
+void note_capped_waits(KeyRecord& record, std::size_t capped, int first_line) {
+    if (capped == 0) return;
+    std::string note = first_line > 0 ? "line " + std::to_string(first_line) + ": " : std::string();
+    note += "a wait of more than an hour is shown as one hour";
+    if (capped > 1) note += " (and " + std::to_string(capped - 1) + " more after it)";
+    record.notes.push_back(std::move(note));
+}
 
 }  // namespace
 
@@ -127,7 +155,18 @@ void KeyFileParser::feed(std::string_view text) {
 }
 
 KeyRecord KeyFileParser::finish() {
-    if (!pending_.empty()) take_line();
+    if (!pending_.empty()) {
+        if (is_record_) {
+            // The journal writes whole lines: one without its end is what a
+            // session stopped in the middle of writing, and could read as
+            // another key ("d" of "down", "b" of "back").
+            record_.notes.push_back("line " + std::to_string(line_number_ + 1) +
+                                    ": the record ends inside this line, which is left out");
+        } else {
+            take_line();
+        }
+    }
+    note_capped_waits(record_, capped_waits_, first_capped_line_);
     return std::move(record_);
 }
 
@@ -137,14 +176,19 @@ void KeyFileParser::take_line() {
     if (line.ends_with('\r')) line.remove_suffix(1);
     // A byte order mark, as some editors write it, is no key.
     if (line_number_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    if (line_number_ == 1) is_record_ = line == "# " + std::string(record_header);
     for_each_token(line, Comments::yes, [&](std::string_view token) {
         if (record_.keys.size() == max_key_file_keys) {
             throw KeyFileTooLarge("more than " + std::to_string(max_key_file_keys) + " keys");
         }
         try {
-            take_token(record_, token);
+            if (take_token(record_, token) == TokenRead::wait_capped && capped_waits_++ == 0) {
+                first_capped_line_ = line_number_;
+            }
         } catch (const UnknownKeyToken&) {
             throw UnknownKeyToken(std::string(token), line_number_);
+        } catch (const KeyFileTooLarge& large) {
+            throw KeyFileTooLarge("line " + std::to_string(line_number_) + ": " + large.what());
         }
     });
     pending_.clear();
@@ -166,7 +210,11 @@ std::string key_from_token(std::string_view token) {
 
 KeyRecord parse_key_script_record(std::string_view script) {
     KeyRecord record;
-    for_each_token(script, Comments::no, [&](std::string_view token) { take_token(record, token); });
+    std::size_t capped = 0;
+    for_each_token(script, Comments::no, [&](std::string_view token) {
+        if (take_token(record, token) == TokenRead::wait_capped) ++capped;
+    });
+    note_capped_waits(record, capped, 0);
     return record;
 }
 

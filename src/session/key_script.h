@@ -73,10 +73,17 @@ struct KeyFileTooLarge : std::runtime_error {
 };
 inline constexpr std::size_t max_key_file_line_bytes = 65536;
 inline constexpr std::size_t max_key_file_keys = 1'000'000;
-// The marks one record may hold: each is a picture of its own.
+// The marks one record may hold: each is a picture of its own. One more
+// is refused (KeyFileTooLarge, naming its line in a key file).
 inline constexpr std::size_t max_record_marks = 100;
+// The longest wait a record's key is shown for; a longer one is read as
+// this long, with a note (KeyRecord::notes).
+inline constexpr double max_key_wait_s = 60 * 60;
 
-// The same with the times and marks of a record.
+// The same with the times and marks of a record. A record (a file that
+// opens with record_header) whose last line has no line end is read
+// without that line, which a note names: the journal writes whole lines,
+// so such a line is one that a session stopped in the middle of.
 KeyRecord parse_key_script_record(std::string_view script);
 KeyRecord parse_key_file_record(std::string_view text);
 // The token of a record for a key read after the lesson had waited
@@ -99,6 +106,9 @@ private:
     KeyRecord record_;
     std::string pending_;  // the line read so far
     int line_number_ = 0;
+    bool is_record_ = false;  // it opens with record_header
+    std::size_t capped_waits_ = 0;
+    int first_capped_line_ = 0;
 };
 
 // The keys of a key file's text: tokens separated by blanks and line ends

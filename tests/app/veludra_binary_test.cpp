@@ -1173,10 +1173,14 @@ TEST_F(VeludraBinary, AWindowModuleThatAnotherUserCouldPlantIsRefused) {
         const Outcome outcome = run({"--scale", "1"});
         EXPECT_FALSE(outcome.hung);
         EXPECT_EQ(outcome.status, 1);
-        const std::vector<std::string> lines = lines_of(outcome.err);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "veludra: the window's module \"" + (folder / "veludra-window.so").string() +
-                                    "\" cannot be loaded: " + c.reason);
+        // The program's own lines among the loader's report.
+        std::vector<std::string> said;
+        for (const std::string& line : lines_of(outcome.err)) {
+            if (line.starts_with("veludra: ")) said.push_back(line);
+        }
+        EXPECT_EQ(said, std::vector<std::string>{"veludra: the window's module \"" +
+                                                 (folder / "veludra-window.so").string() +
+                                                 "\" cannot be loaded: " + c.reason});
         EXPECT_FALSE(has_library(initialised_libraries(outcome.err), "veludra-window.so")) << "the module ran";
         EXPECT_TRUE(work.entries().empty());
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "output/quoting.h"
 #include "session/key_script.h"
 
 namespace veludra {
@@ -177,7 +178,9 @@ QueryKeys keys_from_query(std::string_view query, Language language) {
         std::string note(translated(language, "Il collegamento nomina un tasto sconosciuto, \"{key}\": si parte dal menu.",
                                     text_place::page));
         const std::size_t at = note.find("{key}");
-        if (at != std::string::npos) note.replace(at, 5, unknown.token);
+        // Shown as a message on the command line shows it: a NUL or an
+        // escape the link carries spelt out, a long token cut.
+        if (at != std::string::npos) note.replace(at, 5, visible(unknown.token, echoed_token_characters));
         return {{}, note};
     }
 }

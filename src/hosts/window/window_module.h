@@ -16,14 +16,16 @@ namespace veludra {
 // the running executable as the kernel names it in /proc/self/exe (the file
 // itself, whichever link in bin/ started it), in the build as in an install.
 // No environment variable, search path or argument chooses which code a
-// window runs.
+// window runs. The folder and the file must belong to root or to the
+// program's owner and be writable by no one else, and the module must be
+// a regular file (window_module.cpp).
 inline constexpr const char* window_module_name = "veludra-window.so";
 
 // Opens the window's module and runs program in its window, as run_in_window
 // (window_host.h) does; returns the program's exit status. Throws
 // HostError("the window's module "PATH" cannot be loaded: REASON") when the
-// module is missing, is not a module of this build, or cannot be linked (a
-// library under SDL missing), and whatever the window itself throws. The
+// module is missing, is not a module of this build, cannot be linked (a
+// library under SDL missing), or could have been put there by another user, and whatever the window itself throws. The
 // module stays loaded until the process ends: SDL leaves threads and exit
 // handlers behind that must not outlive its code.
 int run_in_window_module(const WindowOptions& options, const std::function<int(Host&)>& program);
