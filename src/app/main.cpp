@@ -83,7 +83,9 @@ void tell_notes(const CommandLine& command) {
 
 // The screenshots of a replay: the --screenshot file for the first marked
 // moment (or for the last screen), and NAME-2.png, NAME-3.png ... beside it
-// for the marks after the first, added once the key file has told how many.
+// for the marks after the first, added once the key file has told how many
+// (at most max_record_marks). Those are names nobody gave, so each must be
+// free: nothing there, not even a link, is followed or replaced.
 std::vector<OutputFile*> marked_pictures(const CommandLine& command, OutputFiles& outputs,
                                          const DecidedOutput* screenshot) {
     std::vector<OutputFile*> pictures;
@@ -93,7 +95,7 @@ std::vector<OutputFile*> marked_pictures(const CommandLine& command, OutputFiles
     for (std::size_t n = 2; n <= command.marks.size(); ++n) {
         std::filesystem::path numbered = name;
         numbered.replace_filename(name.stem().string() + "-" + std::to_string(n) + name.extension().string());
-        pictures.push_back(&outputs.add(numbered, std::string(screenshot->option)));
+        pictures.push_back(&outputs.add_new(numbered, std::string(screenshot->option)));
     }
     if (const std::optional<std::filesystem::path> keys = command.file("--keys-file"); keys && *keys != "-") {
         outputs.refuse_input(*keys, "--keys-file");
@@ -148,6 +150,19 @@ int run_scripted(CommandLine& command) {
         times.key_wait_ticks.push_back(wait_s < 0 ? -1 : ticks_of_seconds(wait_s));
     }
     times.marks = command.marks;
+    // Each marked moment is encoded into its picture as it is reached.
+    std::size_t pictured = 0;
+    const auto picture = [&](const Surface& screen) {
+        encode_png(screen, command.image,
+                   [file = pictures[pictured]](std::span<const std::byte> bytes) { file->write(bytes); });
+        ++pictured;
+    };
+    ReplayTimes pictured_times = times;
+    if (!pictures.empty()) {
+        pictured_times.on_mark = [&](const Surface& screen) {
+            if (pictured < pictures.size()) picture(screen);
+        };
+    }
 
     const Language language = run_language(command);
     const auto program = [language](Screen& screen) {
@@ -171,15 +186,13 @@ int run_scripted(CommandLine& command) {
                                                  command.image, command.speed, command.gif_hold_s, survey.order());
     }
     const HeadlessRun run = run_headless(command.keys, program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer.get(), gif_key_ticks, times);
+                                         gif_writer.get(), gif_key_ticks, pictured_times);
 
-    // A marked moment's screen; else the last screen that showed a lesson,
-    // for a program that ended after it; else the screen as the run left it.
+    // A mark the run did not reach, and a run without marks: the last
+    // screen that showed a lesson, for a program that ended after it; else
+    // the screen as the run left it.
     const Surface& last = run.last_lesson_screen ? *run.last_lesson_screen : run.surface;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        encode_png(i < run.marked.size() ? run.marked[i] : last, command.image,
-                   [file = pictures[i]](std::span<const std::byte> bytes) { file->write(bytes); });
-    }
+    while (pictured < pictures.size()) picture(last);
     outputs.commit();
     return run.status;
 }
@@ -187,9 +200,10 @@ int run_scripted(CommandLine& command) {
 // With --record, the key file is decided before the window opens (a name
 // that cannot be written, or a disk without room for it, is refused at
 // once) and kept as a journal (output/key_journal.h): every key is in the
-// journal file as soon as it is read, and however the session ends (the
-// window closed, a signal, the display lost) the journal takes the
-// record's name, so the session can be replayed with --headless
+// journal file as soon as it is read, and however the session ends once
+// the window has opened (closed, a signal, the display lost) the journal
+// takes the record's name; a window that never opens leaves the record as
+// it was, and its journal is removed, so the session can be replayed with --headless
 // --keys-file. With --keys or --keys-file the window opens at the moment
 // those keys lead to (they count as read, and start the record).
 int run_windowed(CommandLine& command) {
@@ -216,9 +230,13 @@ int run_windowed(CommandLine& command) {
     options.language = run_language(command);
     options.session = &session;
     int status = 0;
+    // The window is open once the program is handed its host: only from
+    // then on is there a session whose record takes the file's place.
+    bool begun = false;
     try {
         const Language language = options.language;
-        status = run_in_window_module(options, [&session, language](Host& host) {
+        status = run_in_window_module(options, [&session, language, &begun](Host& host) {
+            begun = true;
             return run_steered(
                 host, session,
                 [language](Screen& screen) {
@@ -228,7 +246,7 @@ int run_windowed(CommandLine& command) {
                 real_clock_us);
         });
     } catch (const HostError&) {
-        if (record) {
+        if (record && begun) {
             try {
                 outputs.commit();
             } catch (const HostError&) {

@@ -6,9 +6,13 @@
 #include "output/output_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 
 #include "output/direct_delivery.h"
 #include "output/file_calls.h"
@@ -25,6 +29,42 @@ constexpr std::size_t buffer_bytes = 64 * 1024;
 // How a clash names a file: by its option, or by its name without one.
 std::string clash_label(const std::string& option, const fs::path& name) {
     return option.empty() ? in_quotes(name.string()) : option;
+}
+
+// What is in the way of a journal: said for what it is, and never
+// followed or opened for writing. A journal whose session still runs is
+// locked by it (flock, held as long as that session has it open).
+std::string journal_in_the_way(const fs::path& journal) {
+    const std::string quoted = in_quotes(journal.string());
+    struct stat status {};
+    if (::lstat(journal.c_str(), &status) != 0) return std::strerror(errno);
+    const auto something = [&](const char* what) {
+        return std::string(what) + " of the journal's name, " + quoted + ", is in the way";
+    };
+    if (S_ISDIR(status.st_mode)) return something("a folder");
+    if (S_ISLNK(status.st_mode)) return something("a symbolic link");
+    if (S_ISFIFO(status.st_mode)) return something("a FIFO");
+    if (!S_ISREG(status.st_mode)) return something("a file that is not a regular file");
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool running = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) ::close(fd);
+    if (running) {
+        return quoted + " is the journal of a session still running (record to another name, or end that "
+                        "session first)";
+    }
+    return "the journal of an earlier session, " + quoted + ", is in the way (replay it, rename it or remove it)";
+}
+
+// A record's name must leave room for its journal's within the file-name
+// limit, or the journal could not be made although the record could.
+void check_room_for_journal_name(const fs::path& name, const fs::path& target) {
+    long most = ::pathconf(folder_of(target).c_str(), _PC_NAME_MAX);
+    if (most <= 0) most = NAME_MAX;
+    const std::size_t longest = std::size_t(most) - journal_suffix.size();
+    if (target.filename().string().size() > longest) {
+        fail_output(name, "the name is too long for its journal (at most " + std::to_string(longest) +
+                              " bytes, to leave room for \"" + std::string(journal_suffix) + "\")");
+    }
 }
 
 }  // namespace
@@ -63,7 +103,19 @@ void OutputFile::reserve(std::size_t bytes) {
 
 void OutputFile::write(std::span<const std::byte> bytes) {
     if (!journal_name_.empty()) {
-        if (!write_all(temporary_.fd(), bytes)) fail_output(name_, errno);
+        // Whole writes or none: what a failed one wrote (a full disk takes
+        // part of a line) is cut off again, so that the journal ends where
+        // its last whole write did.
+        const off_t end = ::lseek(temporary_.fd(), 0, SEEK_END);
+        if (end < 0) fail_output(name_, errno);
+        if (!write_all(temporary_.fd(), bytes)) {
+            const int error = errno;
+            if (::ftruncate(temporary_.fd(), end) != 0) {
+                fail_output(name_, std::string(std::strerror(error)) + ", and what it wrote of a line stays (" +
+                                       std::strerror(errno) + ")");
+            }
+            fail_output(name_, error);
+        }
         return;
     }
     if (buffer_.size() + bytes.size() > buffer_bytes) flush();
@@ -131,18 +183,29 @@ OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
     return *files_.back();
 }
 
+OutputFile& OutputFiles::add_new(const fs::path& name, std::string option) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) == 0) {
+        fail_output(name, "it is there already, and a picture of a name nobody gave replaces nothing");
+    }
+    if (errno != ENOENT) fail_output(name, errno);
+    OutputFile& file = add(name, std::move(option));
+    if (file.reached_.exists || file.reached_.kind != OutputKind::regular) {
+        throw std::logic_error("a free name reached an existing file");
+    }
+    return file;
+}
+
 OutputFile& OutputFiles::add_journal(const fs::path& name, std::string option) {
     if (committed_ || failed_) throw std::logic_error("an output added after the commit");
     std::unique_ptr<OutputFile> file(new OutputFile(name, std::move(option)));
     refuse_clash(*file);
     if (file->reached_.kind == OutputKind::regular) {
+        check_room_for_journal_name(file->name_, file->reached_.target);
         fs::path journal = file->reached_.target;
-        journal += ".journal";
+        journal += journal_suffix;
         if (file->temporary_.open_journal(journal) < 0) {
-            if (errno == EEXIST) {
-                fail_output(file->name_, "the journal of an earlier session, " + in_quotes(journal.string()) +
-                                             ", is in the way (replay it, rename it or remove it)");
-            }
+            if (errno == EEXIST) fail_output(file->name_, journal_in_the_way(journal));
             fail_output(file->name_, errno);
         }
         file->journal_name_ = journal;

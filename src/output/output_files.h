@@ -125,6 +125,9 @@ private:
     std::filesystem::path journal_name_;  // a journal's temporary, named and written through
 };
 
+// What a journal's name adds to its target's.
+inline constexpr std::string_view journal_suffix = ".journal";
+
 class OutputFiles {
 public:
     // How long a FIFO nobody reads is waited for at commit.
@@ -143,6 +146,13 @@ public:
     // valid as long as the set.
     OutputFile& add(const std::filesystem::path& name, std::string option = {});
 
+    // The same for a name that nobody gave (a mark's numbered picture):
+    // the name must be free, so that nothing there (a file, a folder, a
+    // link, dangling or not) is followed or replaced, and it is taken at
+    // commit only while still free. Throws HostError ("cannot write
+    // "NAME": it is there already...") or OutputClash.
+    OutputFile& add_new(const std::filesystem::path& name, std::string option = {});
+
     // The same for a journal: a regular output whose temporary is named
     // NAME.journal beside the target (NAME being the target's own name) and
     // written through, every write at once, so that a run killed at any
@@ -151,6 +161,16 @@ public:
     // exists (an earlier session's, not recovered) refuses the output. A
     // direct output (a pipe, a terminal) keeps its contents as any direct
     // output does, and has no journal.
+    //
+    // The journal is locked (flock) for as long as the set holds it, so
+    // that a later session finds it named as the journal of a session
+    // still running; anything else of its name (a folder, a link, a FIFO)
+    // is named for what it is, never followed. A name too long to leave
+    // room for ".journal" is refused as such. A write that fails is cut off
+    // again, so that the journal holds only whole writes; and at the commit
+    // the journal takes the target's name only while its own name still
+    // holds this journal ("it changed during the run" otherwise: someone
+    // removed it, and another session's may be there now).
     OutputFile& add_journal(const std::filesystem::path& name, std::string option = {});
 
     // A file the run reads, compared with the outputs added so far by the

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,8 +61,19 @@ void Temporary::open_beside(const fs::path& target, mode_t mode) {
 
 int Temporary::open_journal(const fs::path& journal) {
     fd_ = above_standard(::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd_ >= 0) path_ = journal;
+    if (fd_ >= 0) {
+        path_ = journal;
+        // Held until the descriptor closes: the running session's mark.
+        ::flock(fd_, LOCK_EX | LOCK_NB);
+    }
     return fd_;
+}
+
+bool Temporary::name_holds_ours() const {
+    struct stat ours {};
+    struct stat there {};
+    return ::fstat(fd_, &ours) == 0 && ::lstat(path_.c_str(), &there) == 0 && ours.st_dev == there.st_dev &&
+           ours.st_ino == there.st_ino;
 }
 
 // Unnamed, so that a long trace to a pipe costs no memory and a killed run
@@ -106,6 +118,8 @@ bool Temporary::take_free_name(const fs::path& target) {
             if (errno == EEXIST) return false;
             fail_output(name_, errno);
         }
+    } else if (!name_holds_ours()) {
+        fail_output(name_, "it changed during the run");
     } else if (rename_with(path_, target, RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST) return false;
         if (!flags_unsupported(errno)) fail_output(name_, errno);
@@ -122,6 +136,7 @@ bool Temporary::take_free_name(const fs::path& target) {
 
 void Temporary::replace(const ReachedName& reached) {
     const fs::path folder = folder_of(reached.target);
+    if (!path_.empty() && !name_holds_ours()) fail_output(name_, "it changed during the run");
     for (int attempt = 0; path_.empty(); ++attempt) {
         const fs::path name = temporary_name(folder, attempt);
         if (link_unnamed(name) == 0) {
@@ -178,9 +193,11 @@ void Temporary::settle(const fs::path& target) noexcept {
 }
 
 void Temporary::discard() noexcept {
+    // Only while the name holds this file: a journal someone replaced may
+    // be another session's.
+    if (placed_ == Placed::no && !path_.empty() && !kept_ && fd_ >= 0 && name_holds_ours()) ::unlink(path_.c_str());
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (placed_ == Placed::no && !path_.empty() && !kept_) ::unlink(path_.c_str());
     path_.clear();
 }
 

@@ -28,7 +28,8 @@ public:
 
     // Each opens the temporary once. Throws HostError ("cannot write "NAME"...").
     void open_beside(const std::filesystem::path& target, mode_t mode);
-    // O_EXCL: an existing journal name fails with EEXIST, for the caller to word.
+    // O_EXCL: an existing journal name fails with EEXIST, for the caller to
+    // word. The journal is locked (flock) while it is open.
     int open_journal(const std::filesystem::path& journal);
     void open_staging();
 
@@ -61,6 +62,8 @@ private:
     // How an unnamed temporary gets its name at commit.
     enum class Unnamed { no, by_descriptor, through_proc };
     int link_unnamed(const std::filesystem::path& name) const;
+    // Whether the temporary's name still holds the file it has open.
+    bool name_holds_ours() const;
 
     std::filesystem::path name_;
     int fd_ = -1;

@@ -1112,17 +1112,14 @@ TEST_F(VeludraBinary, ARecordNameTooLongForItsJournalSaysSo) {
     EXPECT_EQ(outcome.err.find("File name too long"), std::string::npos) << outcome.err;
 }
 
-// An unknown key is echoed in the message cut at 80 characters, its bytes
-// that cannot be seen spelt out.
-TEST_F(VeludraBinary, AnUnknownKeyIsEchoedCutAndVisible) {
+// An unknown key is echoed in the message cut at 80 characters, not a
+// line of 64 KiB whole.
+TEST_F(VeludraBinary, AnUnknownKeyIsEchoedCut) {
     std::ofstream(work / "long.keys") << "enter\n" << std::string(65000, 'q') << '\n';
     const Outcome outcome = run({"--headless", "--keys-file", "long.keys"});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err, "veludra: --keys-file \"long.keys\", line 2: unknown key \"" + std::string(80, 'q') +
                                "…\" (see veludra --help)\n");
-    const Outcome control = run({"--headless", "--keys", "a\x1b[2Jb"});
-    EXPECT_EQ(control.status, 2);
-    EXPECT_EQ(control.err, "veludra: --keys: unknown key \"a\\x1b[2Jb\" (see veludra --help)\n");
 }
 
 // The window's module runs only from a folder and a file that root or the

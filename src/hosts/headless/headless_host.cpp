@@ -3,6 +3,18 @@
 #include <utility>
 
 namespace veludra {
+namespace {
+
+// The shown clock's sums are checked rather than left to wrap: the waits
+// are bounded where a key file is read (an hour each), so this stops only a
+// caller that passed an unbounded one.
+void add_shown_ticks(std::int64_t& shown, std::int64_t ticks) {
+    if (__builtin_add_overflow(shown, ticks, &shown)) {
+        throw HostError("the run would show more time than its clock can count");
+    }
+}
+
+}  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<std::string> keys, std::int64_t start_tick)
     : keys_(std::move(keys)), script_(keys_), clock_(start_tick), shown_start_tick_(clock_.tick()) {}
@@ -62,7 +74,13 @@ void HeadlessHost::keep_marked_screens() {
     while (next_mark_ < marks_.size() && marks_[next_mark_] <= script_.taken()) {
         // A moment passed without a poll (a lesson left at a clock reading)
         // is pictured at the next one.
-        if (surface_ != nullptr) marked_.push_back(*surface_);
+        if (surface_ != nullptr) {
+            if (on_mark_) {
+                on_mark_(*surface_);
+            } else {
+                marked_.push_back(*surface_);
+            }
+        }
         ++next_mark_;
     }
 }
@@ -83,7 +101,7 @@ std::string HeadlessHost::take_key() {
         taken < key_waits_.size() && key_waits_[taken] >= 0 ? key_waits_[taken] : key_wait_ticks_;
     if (wait_ticks > 0) {
         take_frame();
-        shown_ticks_ += wait_ticks;
+        add_shown_ticks(shown_ticks_, wait_ticks);
     }
     return script_.take();
 }
@@ -94,7 +112,7 @@ std::int32_t HeadlessHost::clock_hundredths() {
     take_frame();
     if (pause_starting_) {
         const std::int64_t start = shown_start_tick_ + shown_ticks_;
-        shown_ticks_ += pause_end_tick(start, pause_hundredths_) - start;
+        add_shown_ticks(shown_ticks_, pause_end_tick(start, pause_hundredths_) - start);
         in_pause_ = true;
     } else if (!in_pause_) {
         ++shown_ticks_;

@@ -42,6 +42,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,8 +99,14 @@ public:
     void set_key_waits(std::vector<std::int64_t> ticks) { key_waits_ = std::move(ticks); }
     // The moments whose screens are kept: how many keys had been read, in
     // ascending order.
-    void set_marks(std::vector<std::size_t> marks) { marks_ = std::move(marks); }
-    // The screens of the marked moments that the run reached, in order.
+    // With on_mark, each marked screen goes to it when it is reached and is
+    // not kept.
+    void set_marks(std::vector<std::size_t> marks, std::function<void(const Surface&)> on_mark = {}) {
+        marks_ = std::move(marks);
+        on_mark_ = std::move(on_mark);
+    }
+    // The screens of the marked moments that the run reached, in order
+    // (none when they went to on_mark).
     const std::vector<Surface>& marked_screens() const { return marked_; }
     // The screen when the program last left a lesson, if it did.
     const std::optional<Surface>& last_lesson_screen() const { return last_lesson_; }
@@ -137,6 +144,7 @@ private:
     std::vector<std::size_t> marks_;
     std::size_t next_mark_ = 0;
     std::vector<Surface> marked_;
+    std::function<void(const Surface&)> on_mark_;
     std::optional<Surface> last_lesson_;
     bool in_lesson_ = false;
     bool holding_ = false;  // frames after a lesson was left, held back

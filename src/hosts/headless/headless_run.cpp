@@ -13,7 +13,7 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
     host.set_frame_sink(frames);
     host.set_key_wait_ticks(key_wait_ticks);
     host.set_key_waits(times.key_wait_ticks);
-    host.set_marks(times.marks);
+    host.set_marks(times.marks, times.on_mark);
     // The screen draws on the run's surface, which is then the screen the
     // run stopped at.
     HeadlessRun run;

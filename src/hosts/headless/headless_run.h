@@ -20,7 +20,8 @@ struct HeadlessRun {
     std::vector<std::string> trace;  // one line per screen operation (when recorded)
     bool program_ended = false;      // the program ended itself (else the keys ran out)
     int status = 0;                  // the program's exit status
-    std::vector<Surface> marked;     // the screens of the marked moments reached (see headless_host.h)
+    std::vector<Surface> marked;     // the screens of the marked moments reached (see headless_host.h),
+                                     // unless ReplayTimes::on_mark took them
     // The screen when the program last left a lesson, if it left one and
     // then ended: the finished figure of a recorded session. Held apart,
     // since an empty std::optional of a screen still costs every run the
@@ -33,6 +34,10 @@ struct HeadlessRun {
 struct ReplayTimes {
     std::vector<std::int64_t> key_wait_ticks;
     std::vector<std::size_t> marks;
+    // Where each marked moment's screen goes the moment it is reached, so
+    // that a record's hundred marks are not a hundred screens held in
+    // memory; without it they are kept in HeadlessRun::marked.
+    std::function<void(const Surface&)> on_mark;
 };
 
 using ScreenProgram = std::function<int(Screen&)>;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,17 @@ TEST(HeadlessKeys, AnEmptyScriptEndsAtTheFirstPoll) {
     HeadlessHost host({});
     EXPECT_THROW(host.take_key(), ProgramExit);
     EXPECT_TRUE(host.keys_ran_out());
+}
+
+// Waits that no key file gives any more (each is bounded to an hour where
+// it is read) still never wrap the shown clock round: the sum is checked.
+TEST(HeadlessKeys, ShownWaitsThatWouldOverflowTheClockStopTheRun) {
+    HeadlessHost host({"x", "y", "z"});
+    const std::int64_t half = std::numeric_limits<std::int64_t>::max() / 2;
+    host.set_key_waits({half, half, half});
+    EXPECT_EQ(host.take_key(), "x");
+    EXPECT_EQ(host.take_key(), "y");
+    EXPECT_THROW(host.take_key(), HostError);
 }
 
 TEST(HeadlessHost, CountsBeeps) {
