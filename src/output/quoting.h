@@ -6,22 +6,14 @@
 
 namespace veludra {
 
-// In double quotes, with every byte of a character that is not printable
-// spelt \xNN: the C0 and C1 controls and DEL (a raw 0x9B, or U+009B as
-// UTF-8, starts a terminal's escape sequence as ESC [ does), the invisible
-// marks that reorder or hide text, and every byte that is not part of
-// well-formed UTF-8. So a message never carries a terminal's escape
-// sequences, and a UTF-8 name reads as it was typed.
+// In double quotes, every byte of a character that is not printable spelt
+// \xNN (visible, session/visible_text.h). So a message never carries a
+// terminal's escape sequences, and a UTF-8 name reads as it was typed.
 std::string in_quotes(std::string_view text);
 
-// The same without the quotes, cut after most_characters characters (an
-// escaped byte counts as one) with "…" in place of the rest.
-std::string visible(std::string_view text, std::size_t most_characters = std::string_view::npos);
-
 // A token the user gave (an unknown key), as a message echoes it: in
-// quotes like in_quotes, and cut at echoed_token_characters, so that a
-// line of 64 KiB is not repeated whole.
-inline constexpr std::size_t echoed_token_characters = 80;
+// quotes, visible and cut at 80 characters (token_shown,
+// session/visible_text.h).
 std::string token_in_quotes(std::string_view token);
 
 }  // namespace veludra

@@ -24,7 +24,7 @@ const std::vector<Layer> layers = {
     {"hosts/interactive", {"screen", "session"}},
     {"hosts/headless", {"screen", "session", "formats", "output"}},
     {"hosts/window", {"screen", "session", "formats", "output", "hosts/interactive"}},
-    {"hosts/page", {"screen", "session", "output", "hosts/interactive"}},
+    {"hosts/page", {"screen", "session", "hosts/interactive"}},
     {"app",
      {"screen", "geometry", "shell", "lessons", "centres", "session", "formats", "output", "hosts/interactive",
       "hosts/headless", "hosts/window", "hosts/page"}},

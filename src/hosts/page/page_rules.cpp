@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "output/quoting.h"
 #include "session/key_script.h"
+#include "session/visible_text.h"
 
 namespace veludra {
 
@@ -180,7 +180,7 @@ QueryKeys keys_from_query(std::string_view query, Language language) {
         const std::size_t at = note.find("{key}");
         // Shown as a message on the command line shows it: a NUL or an
         // escape the link carries spelt out, a long token cut.
-        if (at != std::string::npos) note.replace(at, 5, visible(unknown.token, echoed_token_characters));
+        if (at != std::string::npos) note.replace(at, 5, token_shown(unknown.token));
         return {{}, note};
     }
 }
