@@ -6,10 +6,20 @@
 // or arithmetic fault aborts; a program that spins without
 // reading a key (the host's runaway guard) aborts too, since the lessons
 // must always come back to the keyboard.
+//
+// An input that begins with "# " is a key file's text instead, read as
+// --keys-file reads it (times after '@', marks, steps back, a record's
+// last line) and replayed with its waits and marks, as a replay to a
+// screenshot is; what the reading promises is checked: no wait beyond an
+// hour, at most a hundred marks, a record's unfinished last line never
+// read as a key, and a shown clock bounded by the keys and the readings.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +27,7 @@
 
 #include "app/program.h"
 #include "hosts/headless/headless_host.h"
+#include "session/key_script.h"
 #include "screen/host.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
@@ -117,6 +128,8 @@ public:
 
     std::size_t keys_left() const { return inner_.keys_left(); }
     std::size_t escapes() const { return escapes_; }
+    HeadlessHost& inner() { return inner_; }
+    long readings() const { return readings_; }
 
 private:
     HeadlessHost inner_;
@@ -153,6 +166,80 @@ void report_keys_read() {
 }  // namespace
 }  // namespace veludra
 
+namespace veludra {
+namespace {
+
+[[noreturn]] void broken(const char* promise) {
+    std::fprintf(stderr, "a key file's reading broke its promise: %s\n", promise);
+    std::abort();
+}
+
+constexpr double ticks_per_second = double(HeadlessHost::ticks_per_day) / (24 * 60 * 60);
+
+// The record as --keys-file reads it, checked; nullopt for a text that is
+// refused (an unknown key, a 101st mark), as the command line refuses it.
+std::optional<KeyRecord> read_checked(std::string_view text) {
+    KeyRecord record;
+    try {
+        record = parse_key_file_record(text);
+    } catch (const UnknownKeyToken&) {
+        return std::nullopt;
+    } catch (const KeyFileTooLarge&) {
+        return std::nullopt;
+    }
+    if (record.marks.size() > max_record_marks) broken("at most a hundred marks");
+    for (const double wait_s : record.waits_s) {
+        if (wait_s > max_key_wait_s) broken("no wait beyond an hour");
+    }
+    const std::size_t last_end = text.rfind('\n');
+    if (text.starts_with("# " + std::string(record_header)) && !text.ends_with('\n') &&
+        last_end != std::string_view::npos) {
+        try {
+            if (parse_key_file_record(text.substr(0, last_end + 1)).keys != record.keys) {
+                broken("a record's unfinished last line is left out");
+            }
+        } catch (const std::exception&) {
+            broken("a record's whole lines read alone");
+        }
+    }
+    return record;
+}
+
+// The run of a key file, its waits shown and its marks reached; returns
+// how many keys it read.
+std::size_t run_key_file(std::string_view text) {
+    std::optional<KeyRecord> record = read_checked(text);
+    if (!record) return 0;
+    const std::size_t given = record->keys.size();
+    std::vector<std::int64_t> wait_ticks;
+    for (const double wait_s : record->waits_s) {
+        wait_ticks.push_back(wait_s < 0 ? -1 : std::llround(wait_s * ticks_per_second));
+    }
+    BoundedHost host(std::move(record->keys));
+    host.inner().set_key_waits(std::move(wait_ticks));
+    std::size_t marked = 0;
+    host.inner().set_marks(std::move(record->marks), [&marked](const Surface&) { ++marked; });
+    Screen screen(host, nullptr);
+    try {
+        run_program(screen);
+    } catch (const ProgramExit&) {
+    } catch (const HostError& error) {
+        std::fprintf(stderr, "the program stopped reading keys: %s\n", error.what());
+        std::abort();
+    }
+    if (marked > max_record_marks) broken("a picture for each of at most a hundred marks");
+    // What a GIF would show: each key's wait at most an hour, and a minute
+    // at most for each reading of the clock (a lesson's longest pause is
+    // seconds); a GIF's size follows it.
+    const double shown_bound = double(given + 1) * max_key_wait_s * ticks_per_second +
+                               double(host.readings() + 1) * 60 * ticks_per_second;
+    if (double(host.inner().shown_ticks()) > shown_bound) broken("a shown time bounded by what it shows");
+    return given - host.keys_left();
+}
+
+}  // namespace
+}  // namespace veludra
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(veludra::report_keys_read);
     return 0;
@@ -160,6 +247,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace veludra;
+    if (size >= 2 && data[0] == '#' && data[1] == ' ') {
+        keys_read += run_key_file(std::string_view(reinterpret_cast<const char*>(data), size));
+        ++inputs_run;
+        return 0;
+    }
     std::vector<std::string> keys = keys_of(data, size);
     const std::size_t given = keys.size();
     BoundedHost host(std::move(keys));
