@@ -192,7 +192,9 @@ std::optional<KeyRecord> read_checked(std::string_view text) {
         if (wait_s > max_key_wait_s) broken("no wait beyond an hour");
     }
     const std::size_t last_end = text.rfind('\n');
-    if (text.starts_with("# " + std::string(record_header)) && !text.ends_with('\n') &&
+    const std::string header_line = "# " + std::string(record_header);
+    const bool record_opens = text.starts_with(header_line + "\n") || text.starts_with(header_line + "\r\n");
+    if (record_opens && !text.ends_with('\n') &&
         last_end != std::string_view::npos) {
         try {
             if (parse_key_file_record(text.substr(0, last_end + 1)).keys != record.keys) {
