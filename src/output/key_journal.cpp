@@ -4,7 +4,8 @@
 
 namespace veludra {
 
-KeyJournal::KeyJournal(OutputFile& file, const std::vector<std::string>& start_keys) : file_(file) {
+KeyJournal::KeyJournal(OutputFile& file, const std::vector<std::string>& start_keys)
+    : file_(file), keys_(start_keys.size()) {
     file_.write(key_file_text(record_header, start_keys));
     file_.reserve(room_bytes);
 }
@@ -14,10 +15,22 @@ void KeyJournal::line(const std::string& text) {
     file_.keep_journal();
 }
 
-void KeyJournal::key_read(const std::string& key, double waited_s) { line(timed_key_token(key, waited_s)); }
+void KeyJournal::key_read(const std::string& key, double waited_s) {
+    line(timed_key_token(key, waited_s));
+    ++keys_;
+}
 
-void KeyJournal::stepped_back() { line(std::string(step_back_token)); }
+void KeyJournal::stepped_back() {
+    line(std::string(step_back_token));
+    if (keys_ == 0) return;
+    --keys_;
+    std::erase_if(marks_, [this](std::size_t mark) { return mark > keys_; });
+}
 
-void KeyJournal::marked() { line(std::string(mark_token)); }
+void KeyJournal::marked() {
+    if (marks_.size() == max_record_marks) return;
+    line(std::string(mark_token));
+    marks_.push_back(keys_);
+}
 
 }  // namespace veludra

@@ -32,6 +32,10 @@ public:
 private:
     void line(const std::string& text);
     OutputFile& file_;
+    // The record as a replay will read it, so far: how many keys, and the
+    // moments marked, so that no more marks are written than it holds.
+    std::size_t keys_ = 0;
+    std::vector<std::size_t> marks_;
 };
 
 }  // namespace veludra

@@ -942,6 +942,25 @@ TEST_F(OutputFilesTest, AJournalOnADiskThatFillsKeepsItsWholeLines) {
     EXPECT_TRUE(record.notes.empty());
 }
 
+// A session's F12 beyond a record's hundred marks still saves its picture
+// in the window, but the journal writes no more marks than a replay takes,
+// counting as the replay does: a mark taken away by a step back makes room.
+TEST_F(OutputFilesTest, AJournalWritesNoMoreMarksThanARecordHolds) {
+    OutputFiles outputs;
+    OutputFile& file = outputs.add_journal(folder / "class.keys", "--record");
+    KeyJournal journal(file, {});
+    journal.key_read("\r", 1);
+    for (int i = 0; i < 99; ++i) journal.marked();
+    journal.key_read("x", 1);
+    journal.marked();
+    journal.stepped_back();  // the mark after x goes with it
+    for (int i = 0; i < 5; ++i) journal.marked();
+    outputs.commit();
+    const KeyRecord record = parse_key_file_record(read_file(folder / "class.keys"));
+    EXPECT_EQ(record.keys, std::vector<std::string>{"\r"});
+    EXPECT_EQ(record.marks, std::vector<std::size_t>(max_record_marks, 1));
+}
+
 // A journal taken away while its session runs (someone removed it, and a
 // later session made a journal of the same name) is not placed as this
 // session's record, and that other journal is neither moved nor removed.
