@@ -452,6 +452,13 @@ try {
     assert.match(await page.textContent('#note'), /sconosciuto.*sideways/);
   });
 
+  await check('the note spells out a NUL the link carries instead of ending at it', async () => {
+    await page.goto(`${address}&keys=enter+si%00de`);
+    await waitForScreen(page, menu, 'the menu of a link with a NUL');
+    await page.waitForSelector('#note:not([hidden])');
+    assert.match(await page.textContent('#note'), /"si\\x00de": si parte dal menu/);
+  });
+
   await check('a page opened once opens again with no network', async () => {
     await openAtMenu();
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
