@@ -186,7 +186,8 @@ OutputFile& OutputFiles::add(const fs::path& name, std::string option) {
 OutputFile& OutputFiles::add_new(const fs::path& name, std::string option) {
     struct stat status {};
     if (::lstat(name.c_str(), &status) == 0) {
-        fail_output(name, "it is there already, and a picture of a name nobody gave replaces nothing");
+        fail_output(name, "it is there already, and a numbered picture never replaces a file (move it away, "
+                          "or name the screenshot otherwise)");
     }
     if (errno != ENOENT) fail_output(name, errno);
     OutputFile& file = add(name, std::move(option));
