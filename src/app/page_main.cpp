@@ -5,13 +5,21 @@
 #include "app/program.h"
 #include "hosts/page/web_host.h"
 #include "screen/screen.h"
+#include "shell/menu.h"
 #include "screen/translation.h"
 
 int main(int argc, char** argv) {
     const veludra::Language language =
         (argc > 2 ? veludra::language_named(argv[2]) : std::nullopt).value_or(veludra::Language::it);
-    veludra::run_in_page(argc > 1 ? argv[1] : "", language, [language](veludra::Screen& screen) {
-        screen.set_language(language);
-        return veludra::run_program(screen);
-    });
+    std::vector<veludra::LessonOfMenu> lessons;
+    for (std::size_t i = 0; i < veludra::lesson_captions.size(); ++i) {
+        lessons.push_back({veludra::lesson_captions[i], veludra::lesson_keys_to_end[i]});
+    }
+    veludra::run_in_page(
+        argc > 1 ? argv[1] : "", language,
+        [language](veludra::Screen& screen) {
+            screen.set_language(language);
+            return veludra::run_program(screen);
+        },
+        std::move(lessons));
 }

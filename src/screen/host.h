@@ -90,6 +90,12 @@ public:
     // A lesson starts, and these are the keys it reads.
     virtual void set_lesson_keys(LessonKeys /*keys*/) {}
 
+    // The lesson that runs has read this many keys since it started or since
+    // the last Esc it read (which takes every lesson back to its start or
+    // out of it), told before each key poll of a lesson, for hosts that say
+    // when a lesson has been seen to its end; others ignore it.
+    virtual void lesson_progress(int /*keys_read*/) {}
+
     // Text just written to the text cells, for hosts that also hand the
     // screen's words to a screen reader. Called for every print_text and
     // print_number; others ignore it.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "screen/keys.h"
 #include "session/hand_over.h"
 #include "session/kept_moments.h"
 #include "session/key_replay.h"
@@ -49,11 +50,12 @@ public:
             clock_.key_polled();
             if (!replay_.used_up()) {
                 replay_.leave_lesson_if_asked(clock_);
-                return replay_.take();
+                return counted(replay_.take());
             }
             hand_over();
         }
-        return live_keys_.take_key();
+        if (lesson_keys_read_ >= 0) live_.lesson_progress(lesson_keys_read_);
+        return counted(live_keys_.take_key());
     }
 
     std::int32_t clock_hundredths() override {
@@ -79,10 +81,12 @@ public:
     // Where the pupil is: live, as it comes; in a replay, the latest,
     // handed over with the screen.
     void set_menu(std::span<const int> item_rows, int highlighted) override {
+        lesson_keys_read_ = at_menu;
         hand_over_.set_menu(item_rows, highlighted);
         if (is_live_) hand_over_.tell_place(live_);
     }
     void set_lesson_keys(LessonKeys keys) override {
+        lesson_keys_read_ = 0;
         hand_over_.set_lesson_keys(keys);
         if (is_live_) hand_over_.tell_place(live_);
     }
@@ -97,6 +101,15 @@ public:
     }
 
 private:
+    static constexpr int at_menu = -1;
+
+    // The keys of a lesson are counted, replayed and live alike, so that
+    // the live host hears how far the lesson has come after a step back too.
+    std::string counted(std::string key) {
+        if (lesson_keys_read_ != at_menu && !key.empty()) lesson_keys_read_ = key == KeyEsc ? 0 : lesson_keys_read_ + 1;
+        return key;
+    }
+
     void hand_over() {
         if (pass_ == Pass::count) throw ReplayDone{};
         is_live_ = true;
@@ -114,6 +127,7 @@ private:
     const Screen* screen_ = nullptr;
     const Surface* surface_ = nullptr;
     bool is_live_ = false;
+    int lesson_keys_read_ = at_menu;
 };
 
 // A live host that is never reached: the counting pass stops before it.

@@ -33,6 +33,16 @@ inline constexpr std::array<LessonKeys, 6> lesson_keys{
     LessonKeys::step_and_turn, LessonKeys::step_and_turn,
 };
 
+// How many keys each lesson reads (since it started, or since an Esc that
+// took it back to its start) before it waits on its last new picture, in
+// menu order: the lesson has then been seen to its end. The constructions
+// build their triangle at the key after the given data; the three angles
+// show their first triangle at the second key (the keys after it draw the
+// same triangle at other sizes); the centres' apex walks from its first
+// place to its turning place, where the centre's path bends, in fifty
+// steps of one key each.
+inline constexpr std::array<int, 6> lesson_keys_to_end{1, 1, 1, 2, 50, 50};
+
 // The program's outermost loop: selects the screen, draws the menu and runs
 // the chosen lessons until Esc or the last item ends the program. A lesson
 // left at once (BackToMenu from the host) returns to the menu as its own Esc

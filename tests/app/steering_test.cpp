@@ -72,12 +72,14 @@ public:
         return now;
     }
     void beep() override { ++beeps; }
+    void lesson_progress(int keys_read) override { progress.push_back(keys_read); }
     void text_printed(const PrintedText& text) override {
         words.push_back(std::to_string(text.row) + " " + std::to_string(text.column) + " " + std::string(text.utf8));
     }
 
     const Surface& shown() const { return shown_; }
     std::vector<std::string> words;  // as a screen reader is handed them
+    std::vector<int> progress;       // each lesson_progress, in order
     int beeps = 0;
     int steps_back_in_animation = 0;
 
@@ -273,6 +275,41 @@ TEST(SteeredSession, AStepBackHandsTheWordsOfTheScreenOver) {
     EXPECT_TRUE(has("22 1 altro => continua"));
     EXPECT_FALSE(has("5 22 Veludra")) << "the menu's words were wiped by the lesson's clear";
 }
+
+// How far the lesson has come, as the live host hears it before each of its
+// key polls: the keys the lesson read, replayed or live, since it started
+// or since its last Esc; nothing at the menu.
+struct ProgressCase {
+    std::string name;
+    std::string start_keys;
+    std::string events;
+    std::vector<int> heard;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+
+class LessonProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(LessonProgress, CountsTheLessonsKeysSinceItsStartOrItsEsc) {
+    SessionKeys session(parse_key_script(GetParam().start_keys));
+    TeacherHost teacher(session, tokens(GetParam().events));
+    try {
+        run_steered(teacher, session, run_program);
+    } catch (const SessionOver&) {
+    }
+    EXPECT_EQ(teacher.progress, GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, LessonProgress,
+    ::testing::Values(
+        ProgressCase{"LiveKeys", "", "enter x x", {0, 1, 2}},
+        ProgressCase{"NothingAtTheMenu", "", "down up enter", {0}},
+        ProgressCase{"ReplayedKeysCountToo", "enter x", "x", {1, 2}},
+        ProgressCase{"AStepBackCountsTheKeysThatRemain", "", "enter x x <back> <nothing>", {0, 1, 2, 1, 1}},
+        ProgressCase{"EscStartsTheThreeAnglesAgain", "down down down enter x x", "esc x", {2, 0, 1}},
+        ProgressCase{"ALessonEnteredAgainStartsFromNone", "enter x esc", "enter", {0}}),
+    testing::CaseName{});
 
 TEST(SteeredSession, KeysThatEndTheProgramEndTheSession) {
     SessionKeys session(parse_key_script("esc"));

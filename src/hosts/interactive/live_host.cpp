@@ -27,6 +27,7 @@ void LiveHost::show(const Surface& surface) {
 
 std::string LiveHost::take_key() {
     set_animating(false);
+    if (place_known_ && pointer_.place() != Place::menu) platform_.lesson_waits(caption_, lesson_keys_read_);
     return loop_.take_key();
 }
 

@@ -64,6 +64,7 @@ public:
     void set_caption(std::string_view caption) override;
     void set_menu(std::span<const int> item_rows, int highlighted) override;
     void set_lesson_keys(LessonKeys keys) override;
+    void lesson_progress(int keys_read) override { lesson_keys_read_ = keys_read; }
     void text_printed(const PrintedText& text) override { platform_.text_printed(text); }
 
     // The inputs, from the platform's events. repeat: the key is held down.
@@ -116,6 +117,7 @@ private:
     Notices notices_;
     RoomPalette palette_;
     std::string caption_;
+    int lesson_keys_read_ = 0;
     bool animating_ = false;
     bool ended_ = false;
     bool restart_ = false;

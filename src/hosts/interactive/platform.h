@@ -85,6 +85,11 @@ public:
     // caption as Host::set_caption had it ("" for the menu).
     virtual void set_title(std::string_view caption, const TitleState& state) = 0;
     virtual void state_changed(ProgramState /*state*/) {}
+    // The lesson of this caption asks for a key, having read keys_read since
+    // it started or since its last Esc (Host::lesson_progress), its picture
+    // for them drawn: for a platform that tells when a lesson was seen to
+    // its end.
+    virtual void lesson_waits(std::string_view /*caption*/, int /*keys_read*/) {}
     // The screen's words as they are written, for a screen reader.
     virtual void text_printed(const PrintedText& /*text*/) {}
 };

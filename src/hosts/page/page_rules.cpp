@@ -303,4 +303,35 @@ std::optional<std::string> SpokenText::take() {
     return said;
 }
 
+int PageWhereabouts::lesson_of(std::string_view caption) const {
+    for (std::size_t i = 0; i < lessons_.size(); ++i) {
+        if (lessons_[i].caption == caption) return int(i);
+    }
+    return -1;
+}
+
+std::optional<PagePlace> PageWhereabouts::titled(std::string_view caption, bool animating) {
+    const int lesson = lesson_of(caption);
+    if (lesson != visiting_) {
+        visiting_ = lesson;
+        ended_this_visit_ = false;
+    }
+    const PagePlace place{lesson, lesson >= 0 && animating};
+    if (told_ == place) return std::nullopt;
+    told_ = place;
+    return place;
+}
+
+std::optional<int> PageWhereabouts::lesson_waits(std::string_view caption, int keys_read) {
+    const int lesson = lesson_of(caption);
+    if (lesson < 0) return std::nullopt;
+    if (lesson != visiting_) {
+        visiting_ = lesson;
+        ended_this_visit_ = false;
+    }
+    if (ended_this_visit_ || keys_read < lessons_[std::size_t(lesson)].keys_to_end) return std::nullopt;
+    ended_this_visit_ = true;
+    return lesson;
+}
+
 }  // namespace veludra

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "session/keyboard.h"
@@ -63,6 +64,45 @@ double speed_from_query(std::string_view query);
 // The colours from the query string ("?palette=projector"): standard when
 // missing or not one of the names.
 RoomPalette palette_from_query(std::string_view query);
+
+// A lesson of the menu as the page tells where the pupil is: its caption
+// (Host::set_caption) and how many keys it reads before it is seen to its
+// end (lesson_keys_to_end in the menu).
+struct LessonOfMenu {
+    std::string_view caption;
+    int keys_to_end = 1;
+};
+
+// Where the program stands, for the page's script and its embedder: the
+// menu (lesson -1) or the lesson of that number in menu order, and whether
+// it is moving on by itself or waits for a key.
+struct PagePlace {
+    int lesson = -1;
+    bool animating = false;
+    friend bool operator==(const PagePlace&, const PagePlace&) = default;
+};
+
+// Follows the title and the lessons' key polls: says where the program has
+// come when that changed, and each lesson seen to its end once a visit
+// (a visit ends at the menu).
+class PageWhereabouts {
+public:
+    explicit PageWhereabouts(std::vector<LessonOfMenu> lessons) : lessons_(std::move(lessons)) {}
+
+    // The title changed: the new place, or nullopt when it is the same.
+    std::optional<PagePlace> titled(std::string_view caption, bool animating);
+    // The lesson of the caption asks for a key after keys_read: its number
+    // when this is where it is seen to its end on this visit, the first time.
+    std::optional<int> lesson_waits(std::string_view caption, int keys_read);
+
+private:
+    int lesson_of(std::string_view caption) const;
+
+    std::vector<LessonOfMenu> lessons_;
+    std::optional<PagePlace> told_;
+    int visiting_ = -1;
+    bool ended_this_visit_ = false;
+};
 
 // The words on the screen for a screen reader: what a sighted pupil can read
 // there. The texts on the screen are kept by the cells they cover: a text

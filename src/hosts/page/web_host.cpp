@@ -71,6 +71,9 @@ EM_JS(void, page_copy_link, (const char* keys), { Module.page.copyLink(UTF8ToStr
 EM_JS(void, page_show_note, (const char* utf8), { Module.page.showNote(UTF8ToString(utf8)); });
 EM_JS(void, page_set_bar, (const char* lines), { Module.page.setBar(UTF8ToString(lines)); });
 EM_JS(void, page_set_notices, (const char* lines), { Module.page.setNotices(UTF8ToString(lines)); });
+EM_JS(void, page_tell_place, (int lesson, int animating), { Module.page.tellPlace(lesson, animating !== 0); });
+EM_JS(void, page_lesson_ended, (int lesson, const char* keys),
+      { Module.page.lessonEnded(lesson, UTF8ToString(keys)); });
 EM_JS(void, page_place_screen, (int x, int y, int width, int height),
       { Module.page.placeScreen(x, y, width, height); });
 
@@ -90,10 +93,13 @@ std::optional<BarButton> bar_button_named(std::string_view id) {
 
 class PagePlatform final : public Platform {
 public:
-    PagePlatform(double speed, Language language, RoomPalette palette, SessionKeys& session)
+    PagePlatform(double speed, Language language, RoomPalette palette, SessionKeys& session,
+                 std::vector<LessonOfMenu> lessons)
         : beep_samples_(square_wave(Tone{})),
           language_(language),
           spoken_(language),
+          session_(session),
+          whereabouts_(std::move(lessons)),
           live_(*this, {speed, language, palette, &session, std::nullopt}) {}
 
     Host& host() { return live_; }
@@ -118,9 +124,19 @@ public:
     void beep() override {
         page_beep(beep_samples_.data(), static_cast<int>(beep_samples_.size()), Tone{}.sample_rate);
     }
-    void set_title(std::string_view caption, const TitleState&) override {
+    void set_title(std::string_view caption, const TitleState& state) override {
         const std::string title = caption.empty() ? "Veludra" : "Veludra: " + std::string(caption);
         page_set_title(title.c_str());
+        if (const auto place = whereabouts_.titled(caption, state.animating)) {
+            page_tell_place(place->lesson, place->animating ? 1 : 0);
+        }
+    }
+    // With the moment's keys, which a learning platform keeps to open at
+    // again.
+    void lesson_waits(std::string_view caption, int keys_read) override {
+        if (const auto lesson = whereabouts_.lesson_waits(caption, keys_read)) {
+            page_lesson_ended(*lesson, keys_for_link(session_.keys()).c_str());
+        }
     }
     void state_changed(ProgramState state) override {
         page_show_state(int(state == ProgramState::paused  ? PageState::paused
@@ -144,6 +160,8 @@ private:
     std::vector<std::int16_t> beep_samples_;
     const Language language_;
     SpokenText spoken_;
+    SessionKeys& session_;
+    PageWhereabouts whereabouts_;
 
     PixelBox unpresented_;  // of the screen, not yet on the canvas
     ChangedRuns changed_;
@@ -296,10 +314,12 @@ void PagePlatform::present(const Overlays& overlays) {
 
 }  // namespace
 
-[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program) {
+[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program,
+                              std::vector<LessonOfMenu> lessons) {
     QueryKeys asked = keys_from_query(query, language);
     static SessionKeys session(std::move(asked.keys));
-    static PagePlatform platform(speed_from_query(query), language, palette_from_query(query), session);
+    static PagePlatform platform(speed_from_query(query), language, palette_from_query(query), session,
+                                 std::move(lessons));
     // The stage's size, queued before the program started, so that its
     // first picture is drawn at the canvas's size.
     platform.take_waiting_events();

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
+#include "hosts/page/page_rules.h"
 #include "session/steering.h"
 #include "screen/host.h"
 #include "screen/translation.h"
@@ -16,7 +18,9 @@ namespace veludra {
 // string ("?speed=8&keys=enter+x"): the program opens at the moment its
 // keys lead to (session/steering.h), or at the menu with a note on the
 // page when a key is unknown. language is the page's, for the words said to
-// screen readers.
-[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program);
+// screen readers. lessons are the menu's, by which the page's script is told
+// where the program is and which lesson was seen to its end.
+[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program,
+                              std::vector<LessonOfMenu> lessons);
 
 }  // namespace veludra

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/keys.h"
@@ -308,6 +310,67 @@ TEST(SpokenTextInAnotherLanguage, MarksTheChosenItemInThatLanguage) {
     }
     EXPECT_EQ(spoken.take(), "chosen: first\nsecond\nthird");
 }
+
+// Where the program is, told to the page's script: each change of place
+// once, and each lesson seen to its end once a visit. Steps: "title CAPTION
+// animating|waiting" or "waits CAPTION KEYS"; what each one tells, "" for
+// nothing.
+struct WhereaboutsCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> steps;  // step, what it tells
+};
+
+void PrintTo(const WhereaboutsCase& c, std::ostream* os) { *os << c.name; }
+
+class Whereabouts : public ::testing::TestWithParam<WhereaboutsCase> {};
+
+TEST_P(Whereabouts, TellsEachPlaceAndEachLessonsEndOnce) {
+    PageWhereabouts whereabouts({{"one", 1}, {"two", 2}});
+    for (const auto& [step, wanted] : GetParam().steps) {
+        std::istringstream words(step);
+        std::string kind, caption, rest;
+        words >> kind >> caption >> rest;
+        if (caption == "menu") caption.clear();
+        std::string told;
+        if (kind == "title") {
+            if (const auto place = whereabouts.titled(caption, rest == "animating")) {
+                told = "place " + std::to_string(place->lesson) + (place->animating ? " animating" : " waiting");
+            }
+        } else {
+            if (const auto lesson = whereabouts.lesson_waits(caption, std::stoi(rest))) {
+                told = "ended " + std::to_string(*lesson);
+            }
+        }
+        EXPECT_EQ(told, wanted) << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageWhereabouts, Whereabouts,
+    ::testing::Values(
+        WhereaboutsCase{"places",
+                        {{"title menu waiting", "place -1 waiting"},
+                         {"title menu waiting", ""},
+                         {"title one waiting", "place 0 waiting"},
+                         {"title one animating", "place 0 animating"},
+                         {"title two waiting", "place 1 waiting"},
+                         {"title menu animating", "place -1 waiting"}}},
+        WhereaboutsCase{"an_end_once_a_visit",
+                        {{"title one waiting", "place 0 waiting"},
+                         {"waits one 0", ""},
+                         {"waits one 1", "ended 0"},
+                         {"waits one 2", ""},
+                         {"waits one 1", ""},
+                         {"title menu waiting", "place -1 waiting"},
+                         {"title one waiting", "place 0 waiting"},
+                         {"waits one 1", "ended 0"}}},
+        WhereaboutsCase{"each_lesson_its_own_keys",
+                        {{"title two waiting", "place 1 waiting"},
+                         {"waits two 1", ""},
+                         {"waits two 2", "ended 1"}}},
+        WhereaboutsCase{"an_unknown_caption_is_no_lesson",
+                        {{"title other waiting", "place -1 waiting"}, {"waits other 9", ""}}}),
+    testing::CaseName{});
 
 }  // namespace
 }  // namespace veludra
