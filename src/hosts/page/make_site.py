@@ -5,7 +5,8 @@ veludra.js and veludra.wasm; writes the service worker's table of files (each
 with its SHA-256) and version; and makes veludra-single.html beside the
 site, the page with its style, glue and program inline, which opens straight
 from a file (it holds the whole program again, so it is kept out of the
-folder that goes on a server)."""
+folder that goes on a server); and veludra-scorm.zip, that page again as
+a SCORM 1.2 package's one SCO, with its imsmanifest.xml."""
 
 import argparse
 import base64
@@ -13,6 +14,7 @@ import hashlib
 import json
 import shutil
 import struct
+import zipfile
 import zlib
 from pathlib import Path
 
@@ -27,6 +29,39 @@ STYLE = '<link rel="stylesheet" href="page.css">'
 TEXTS = '<script src="page_texts.js"></script>\n'
 PRELOAD = '<link rel="preload" href="veludra.wasm" as="fetch" type="application/wasm" crossorigin>\n'
 SCRIPTS = '<script src="page_texts.js"></script>\n<script src="page.js"></script>\n<script src="veludra.js"></script>'
+
+# The scripts that follow page.js in the site's one script, in this order:
+# the SCORM package's (it decides the embed mode there), the embed mode's,
+# the link panel's, and the program's start.
+AFTER_GLUE = ["scorm.js", "embed.js", "link_panel.js", "page_start.js"]
+
+# The SCORM package's manifest: one organisation of one item, the page, a
+# SCO. It names no file outside the package (no schemaLocation: the
+# platform has the schemas).
+SCORM_PAGE = "index.html"
+SCORM_MANIFEST = """<?xml version="1.0" encoding="UTF-8"?>
+<manifest identifier="{app_id}.scorm" version="{version}"
+          xmlns="http://www.imsproject.org/xsd/imscp_rootv1p1p2"
+          xmlns:adlcp="http://www.adlnet.org/xsd/adlcp_rootv1p2">
+  <metadata>
+    <schema>ADL SCORM</schema>
+    <schemaversion>1.2</schemaversion>
+  </metadata>
+  <organizations default="veludra">
+    <organization identifier="veludra">
+      <title>Veludra</title>
+      <item identifier="lessons" identifierref="page" isvisible="true">
+        <title>Veludra: sei lezioni sui triangoli</title>
+      </item>
+    </organization>
+  </organizations>
+  <resources>
+    <resource identifier="page" type="webcontent" adlcp:scormtype="sco" href="{page}">
+      <file href="{page}"/>
+    </resource>
+  </resources>
+</manifest>
+"""
 
 # Where index.html takes the pictures of the program's first screen, one a
 # language, which it paints while the program loads.
@@ -186,6 +221,31 @@ def inline_single_file(index_html, css, texts, glue, program):
     return html
 
 
+def vendored_qr(library):
+    """qrcode-generator's script, its licence header kept, as veludraQr:
+    inside a function, so that it adds no global of its own."""
+    return ("const veludraQr = (function () {\n" + library.read_text() + "\nreturn qrcode;\n})();\n")
+
+
+def write_scorm_package(path, single_html, app_id, version):
+    """The zip of the page made to open from a file, marked as the SCORM
+    package's (scorm.js looks for the platform only there), and its
+    manifest, with fixed times so that the same build gives the same
+    bytes."""
+    page = single_html.replace("<html lang=\"it\" data-single-file>", "<html lang=\"it\" data-single-file data-scorm>")
+    if page == single_html:
+        raise SystemExit("make_site: the single page has no <html lang=\"it\" data-single-file>")
+    manifest = SCORM_MANIFEST.format(app_id=app_id, version=version, page=SCORM_PAGE)
+    temporary = path.with_name(path.name + ".new")
+    with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED) as package:
+        for name, text in (("imsmanifest.xml", manifest), (SCORM_PAGE, page)):
+            entry = zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            entry.external_attr = 0o644 << 16
+            package.writestr(entry, text.encode())
+    temporary.replace(path)
+
+
 def version_of(site, names, index_html):
     """The site's version, named after the contents of its files: those
     listed, and the page as written before it names the version."""
@@ -232,6 +292,9 @@ def main():
                              "in front of page.js")
     parser.add_argument("--first-screens", type=Path, required=True,
                         help="the program's first screen in each language, LANGUAGE.png")
+    parser.add_argument("--qr-library", type=Path, required=True,
+                        help="qrcode-generator's dist/qrcode.js, which draws the link panel's QR code")
+    parser.add_argument("--scorm-package", type=Path, required=True, help="the SCORM 1.2 package to write")
     options = parser.parse_args()
     site = options.site
     site.mkdir(parents=True, exist_ok=True)
@@ -239,8 +302,9 @@ def main():
     for name in COPIED:
         shutil.copyfile(options.source / name, site / name)
     # The page's one script: the protocol, the glue, and its start.
-    glue = (options.protocol.read_text() + (options.source / "page.js").read_text() +
-            (options.source / "page_start.js").read_text())
+    glue = (options.protocol.read_text() + vendored_qr(options.qr_library) +
+            (options.source / "page.js").read_text() +
+            "".join((options.source / name).read_text() for name in AFTER_GLUE))
     (site / "page.js").write_text(glue)
     for size, name in ICONS.items():
         extension = ".svg" if size == "scalable" else ".png"
@@ -265,6 +329,7 @@ def main():
                                 glue,
                                 options.single_script.read_text())
     options.single_page.write_text(single)
+    write_scorm_package(options.scorm_package, single, options.app_id, version)
 
     # Whatever an older build left that this one did not write.
     made = set(names) | {"service-worker.js"}

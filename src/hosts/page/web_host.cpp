@@ -72,6 +72,10 @@ EM_JS(void, page_show_note, (const char* utf8), { Module.page.showNote(UTF8ToStr
 EM_JS(void, page_set_bar, (const char* lines), { Module.page.setBar(UTF8ToString(lines)); });
 EM_JS(void, page_set_notices, (const char* lines), { Module.page.setNotices(UTF8ToString(lines)); });
 EM_JS(void, page_tell_place, (int lesson, int animating), { Module.page.tellPlace(lesson, animating !== 0); });
+// The keys of the moment a lesson waits at, for a page that keeps them
+// (page_wants_moments, asked once as the program starts).
+EM_JS(void, page_tell_moment, (const char* keys), { Module.page.tellMoment(UTF8ToString(keys)); });
+EM_JS(int, page_wants_moments, (), { return Module.page.wantsMoments ? 1 : 0; });
 EM_JS(void, page_lesson_ended, (int lesson, const char* keys),
       { Module.page.lessonEnded(lesson, UTF8ToString(keys)); });
 EM_JS(void, page_place_screen, (int x, int y, int width, int height),
@@ -100,6 +104,7 @@ public:
           spoken_(language),
           session_(session),
           whereabouts_(std::move(lessons)),
+          wants_moments_(page_wants_moments() != 0),
           live_(*this, {speed, language, palette, &session, std::nullopt}) {}
 
     Host& host() { return live_; }
@@ -134,6 +139,10 @@ public:
     // With the moment's keys, which a learning platform keeps to open at
     // again.
     void lesson_waits(std::string_view caption, int keys_read) override {
+        if (wants_moments_ && moment_told_ != session_.keys()) {
+            moment_told_ = session_.keys();
+            page_tell_moment(keys_for_link(moment_told_).c_str());
+        }
         if (const auto lesson = whereabouts_.lesson_waits(caption, keys_read)) {
             page_lesson_ended(*lesson, keys_for_link(session_.keys()).c_str());
         }
@@ -162,6 +171,8 @@ private:
     SpokenText spoken_;
     SessionKeys& session_;
     PageWhereabouts whereabouts_;
+    const bool wants_moments_;
+    std::vector<std::string> moment_told_;
 
     PixelBox unpresented_;  // of the screen, not yet on the canvas
     ChangedRuns changed_;

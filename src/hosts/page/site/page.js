@@ -37,7 +37,14 @@
 //   time; the program is told it as its second argument. Choosing another in
 //   the list keeps it and reloads.
 // - the link to this moment: the page's address with ?keys= of the keys the
-//   program names, put on the clipboard and in a text field beside it.
+//   program names, put on the clipboard and in a text field beside it, and
+//   shown in the link panel (link_panel.js) when the button asked. The address's
+//   keys come as ?keys= or as a #keys= fragment, which never reaches a
+//   server and so holds a session of any length; the program is given them
+//   as its query either way.
+// - what the program tells of itself (where it is, a lesson seen to its
+//   end), handed to the scripts that follow this one in the site's page.js
+//   (scorm.js, embed.js) through veludraPageGlue.on.
 'use strict';
 
 (function () {
@@ -147,12 +154,26 @@
     resolve();
   }
 
+  // What the program tells of itself, for the scripts that listen.
+  const listeners = { place: [], lessonEnded: [], moment: [], link: [] };
+  function tell(what, ...details) {
+    for (const listener of listeners[what]) {
+      try {
+        listener(...details);
+      } catch (error) {
+        // A listener's fault is its own: the lesson goes on.
+      }
+    }
+  }
+
   // The stage's size for the program, which places the screen in it and so
-  // sizes the canvas.
+  // sizes the canvas; below the picture, the bar and whatever else a mode
+  // keeps there (embed.js: the notices' line).
   let stageSent = '';
+  let reservedBelow = () => 0;
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const below = bar.hidden ? 0 : bar.offsetHeight;
+    const below = (bar.hidden ? 0 : bar.offsetHeight) + reservedBelow();
     const width = Math.floor(stage.clientWidth * ratio);
     const height = Math.floor(Math.max(stage.clientHeight - below, 0) * ratio);
     if (`${width}x${height}` === stageSent) return;
@@ -317,17 +338,30 @@
         stage.requestFullscreen().catch(() => {});
       }
     },
+    // Ctrl+L copies the address, into the field beside the button too; the
+    // button also opens the link panel (link_panel.js) with it.
     copyLink(keys) {
-      const address = new URL(location.href);
-      address.hash = '';
-      address.searchParams.set('keys', keys);
-      linkText.value = address.href;
+      const address = momentAddress(keys);
+      linkText.value = address;
       linkText.hidden = false;
       linkText.select();
       if (navigator.clipboard && navigator.clipboard.writeText) {
-        navigator.clipboard.writeText(address.href).catch(() => {});
+        navigator.clipboard.writeText(address).catch(() => {});
+      }
+      if (panelAsked) {
+        panelAsked = false;
+        tell('link', keys);
       }
     },
+    // Where the program is: the menu (lesson -1) or a lesson by its number
+    // in the menu, moving on by itself or waiting for a key.
+    tellPlace(lesson, animating) { tell('place', lesson, animating); },
+    // The keys of the moment a lesson waits at, when the page wants them
+    // (wantsMoments, asked once as the program starts).
+    tellMoment(keys) { tell('moment', keys); },
+    wantsMoments: false,
+    // The lesson of that number was seen to its end, at the moment of keys.
+    lessonEnded(lesson, keys) { tell('lessonEnded', lesson, keys); },
     showNote(text) {
       note.textContent = text;
       note.hidden = false;
@@ -349,6 +383,25 @@
     },
   };
 
+  // The address of the moment the keys lead to: this page's (or base's),
+  // with the keys in its query.
+  function momentAddress(keys, base = location.href) {
+    const address = new URL(base);
+    address.hash = '';
+    address.searchParams.set('keys', keys);
+    return address.href;
+  }
+
+  // The query the program is given: the page's, with the keys of a #keys=
+  // fragment in it when there is one.
+  function programQuery() {
+    const fragment = new URLSearchParams(location.hash.replace(/^#/, ''));
+    if (!fragment.has('keys')) return location.search;
+    const query = new URLSearchParams(location.search);
+    query.set('keys', fragment.get('keys'));
+    return '?' + query.toString();
+  }
+
   // Whether the program takes a key (so that the browser's own handling of
   // it is prevented): the table made from the program's own rules.
   function taken(key, flags) {
@@ -369,6 +422,7 @@
   // window's would.
   window.addEventListener('keydown', (event) => {
     if (event.target === languageChooser) return;  // the list's own keys
+    if (event.target.closest && event.target.closest('[data-own-keys]')) return;  // a panel's
     startAudio();
     // Enter and Space on a focused button of the page press that button.
     if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
@@ -430,7 +484,9 @@
     fullscreenButton.blur();  // Enter and Space belong to the program
   });
 
+  let panelAsked = false;
   linkButton.addEventListener('click', () => {
+    panelAsked = true;
     queue(protocol.events.link);
     linkButton.blur();  // Enter and Space belong to the program
   });
@@ -447,7 +503,7 @@
   window.Module = {
     page,
     canvas,
-    arguments: [location.search, language],
+    arguments: [programQuery(), language],
     locateFile: (path, folder) => folder + path + versionQuery,
     // Before main, so that the program's first picture is drawn at the
     // canvas's size and put on it as soon as it is drawn, before the page's
@@ -468,5 +524,19 @@
   };
 
   // For page_start.js, which loads the program and keeps the page offline.
-  window.veludraPageGlue = Object.freeze({ showProblem, words, versionQuery });
+  // And for the scripts after this one: what the program tells (on), the
+  // queue of events they may add to, the moment's address, the room below
+  // the picture, and the keys to open at instead of the address's.
+  window.veludraPageGlue = Object.freeze({
+    showProblem, words, versionQuery, queue, protocol, momentAddress, layout, language,
+    showNote: (text) => page.showNote(text),
+    on(what, listener) { listeners[what].push(listener); },
+    reserveBelow(height) { reservedBelow = height; },
+    wantMoments() { page.wantsMoments = true; },
+    openAt(keys) {
+      const query = new URLSearchParams(window.Module.arguments[0]);
+      query.set('keys', keys);
+      window.Module.arguments[0] = '?' + query.toString();
+    },
+  });
 })();
