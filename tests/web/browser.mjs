@@ -22,11 +22,13 @@ const types = {
 // runs, or nginx): Last-Modified from the file's time, 304 to a request whose
 // If-Modified-Since is not older, and no Cache-Control, which leaves the
 // browser free to keep a file for a while by its age alone. seen(path,
-// status), if given, is told of every answer.
-export async function serve(folder, seen = () => {}) {
+// status), if given, is told of every answer. maxHeaderSize: the most bytes
+// of a request's head the server takes (its request line and headers), as
+// common servers limit them to 8 KB; a longer one is answered 431.
+export async function serve(folder, seen = () => {}, { maxHeaderSize = 16384 } = {}) {
   const root = resolve(folder);
   const sockets = new Set();
-  const server = createServer((request, response) => {
+  const server = createServer({ maxHeaderSize }, (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     let file = resolve(join(root, path));
     if (file !== root && !file.startsWith(root + '/')) file = '';

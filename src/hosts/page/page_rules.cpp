@@ -314,7 +314,7 @@ std::optional<PagePlace> PageWhereabouts::titled(std::string_view caption, bool 
     const int lesson = lesson_of(caption);
     if (lesson != visiting_) {
         visiting_ = lesson;
-        ended_this_visit_ = false;
+        at_end_ = false;
     }
     const PagePlace place{lesson, lesson >= 0 && animating};
     if (told_ == place) return std::nullopt;
@@ -327,10 +327,14 @@ std::optional<int> PageWhereabouts::lesson_waits(std::string_view caption, int k
     if (lesson < 0) return std::nullopt;
     if (lesson != visiting_) {
         visiting_ = lesson;
-        ended_this_visit_ = false;
+        at_end_ = false;
     }
-    if (ended_this_visit_ || keys_read < lessons_[std::size_t(lesson)].keys_to_end) return std::nullopt;
-    ended_this_visit_ = true;
+    if (keys_read < lessons_[std::size_t(lesson)].keys_to_end) {
+        at_end_ = false;  // stepped back before the end: coming to it again is told again
+        return std::nullopt;
+    }
+    if (at_end_) return std::nullopt;
+    at_end_ = true;
     return lesson;
 }
 

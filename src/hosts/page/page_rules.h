@@ -83,8 +83,9 @@ struct PagePlace {
 };
 
 // Follows the title and the lessons' key polls: says where the program has
-// come when that changed, and each lesson seen to its end once a visit
-// (a visit ends at the menu).
+// come when that changed, and when a lesson comes to its end: once as it
+// gets there, and again only after a step back before it (a visit, which
+// ends at the menu, starts before the end).
 class PageWhereabouts {
 public:
     explicit PageWhereabouts(std::vector<LessonOfMenu> lessons) : lessons_(std::move(lessons)) {}
@@ -92,7 +93,7 @@ public:
     // The title changed: the new place, or nullopt when it is the same.
     std::optional<PagePlace> titled(std::string_view caption, bool animating);
     // The lesson of the caption asks for a key after keys_read: its number
-    // when this is where it is seen to its end on this visit, the first time.
+    // when it has just come to its end.
     std::optional<int> lesson_waits(std::string_view caption, int keys_read);
 
 private:
@@ -101,7 +102,7 @@ private:
     std::vector<LessonOfMenu> lessons_;
     std::optional<PagePlace> told_;
     int visiting_ = -1;
-    bool ended_this_visit_ = false;
+    bool at_end_ = false;
 };
 
 // The words on the screen for a screen reader: what a sighted pupil can read

@@ -312,7 +312,7 @@ TEST(SpokenTextInAnotherLanguage, MarksTheChosenItemInThatLanguage) {
 }
 
 // Where the program is, told to the page's script: each change of place
-// once, and each lesson seen to its end once a visit. Steps: "title CAPTION
+// once, and a lesson's end as it is come to. Steps: "title CAPTION
 // animating|waiting" or "waits CAPTION KEYS"; what each one tells, "" for
 // nothing.
 struct WhereaboutsCase {
@@ -355,15 +355,21 @@ INSTANTIATE_TEST_SUITE_P(
                          {"title one animating", "place 0 animating"},
                          {"title two waiting", "place 1 waiting"},
                          {"title menu animating", "place -1 waiting"}}},
-        WhereaboutsCase{"an_end_once_a_visit",
+        WhereaboutsCase{"an_end_as_it_is_come_to",
                         {{"title one waiting", "place 0 waiting"},
                          {"waits one 0", ""},
                          {"waits one 1", "ended 0"},
+                         {"waits one 1", ""},
                          {"waits one 2", ""},
                          {"waits one 1", ""},
                          {"title menu waiting", "place -1 waiting"},
                          {"title one waiting", "place 0 waiting"},
                          {"waits one 1", "ended 0"}}},
+        WhereaboutsCase{"again_after_a_step_back_before_it",
+                        {{"title two waiting", "place 1 waiting"},
+                         {"waits two 2", "ended 1"},
+                         {"waits two 1", ""},
+                         {"waits two 2", "ended 1"}}},
         WhereaboutsCase{"each_lesson_its_own_keys",
                         {{"title two waiting", "place 1 waiting"},
                          {"waits two 1", ""},
