@@ -38,9 +38,9 @@ inline constexpr std::array<LessonKeys, 6> lesson_keys{
 // menu order: the lesson has then been seen to its end. The constructions
 // build their triangle at the key after the given data; the three angles
 // show their first triangle at the second key (the keys after it draw the
-// same triangle at other sizes); the centres' apex walks from its first
-// place to its turning place, where the centre's path bends, in fifty
-// steps of one key each.
+// same triangle at other sizes); the centres' apex takes fifty steps of a
+// key each, the walk's own measure (from its first place at x = 150 to
+// x = 525, apex_walk.cpp).
 inline constexpr std::array<int, 6> lesson_keys_to_end{1, 1, 1, 2, 50, 50};
 
 // The program's outermost loop: selects the screen, draws the menu and runs

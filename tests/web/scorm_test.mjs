@@ -254,7 +254,9 @@ await check('an API that fails every call leaves the lesson working, said in one
     await waitForScreen(frame, screenOf('enter x'), 'the first lesson after a key');
     const note = await frame.evaluate(() => {
       const element = document.getElementById('note');
-      return { hidden: element.hidden, text: element.textContent, lines: element.getClientRects().length };
+      const lineHeight = parseFloat(getComputedStyle(element).lineHeight) || 1.4 * parseFloat(getComputedStyle(element).fontSize);
+      return { hidden: element.hidden, text: element.textContent,
+               lines: Math.round(element.getBoundingClientRect().height / lineHeight) };
     });
     assert.equal(note.hidden, false, 'no note says the platform failed');
     assert.doesNotMatch(note.text, /\n/);

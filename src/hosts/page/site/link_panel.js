@@ -53,8 +53,8 @@
   copy.textContent = words('Copia');
   close.textContent = words('Chiudi');
   qr.setAttribute('aria-label', words("Il codice QR dell'indirizzo"));
-  unusable.textContent = words('Gli alunni non possono aprire questo indirizzo: ' +
-                               "dai l'indirizzo del sito delle lezioni, o incolla la parte ?keys= dopo il suo.");
+  unusable.textContent = words("Gli alunni non possono aprire questo indirizzo: scrivi l'indirizzo del sito " +
+                               'delle lezioni, o incolla ?keys= dopo il suo.');
   siteLabel.querySelector('span').textContent = words('Indirizzo del sito delle lezioni');
   const [siteChoice, keysChoice] = choice.querySelectorAll('span');
   siteChoice.textContent = words('sul sito');
