@@ -7,7 +7,10 @@
 // a file; the SCORM package, served by the learning platform) says so and
 // offers the link of a site address the teacher gives once (kept in
 // localStorage), or the ?keys= part alone, to paste after any address of
-// the page. The panel keeps its keys: Esc closes it, Tab moves through it.
+// the page. The keyboard stays the program's while the panel is shown:
+// Esc closes it, and any other key closes it and goes on to the program,
+// whose moment it changes; only keys typed in the panel's own fields stay
+// there.
 'use strict';
 
 (function () {
@@ -22,7 +25,7 @@
   panel.hidden = true;
   panel.dataset.ownKeys = '';
   panel.setAttribute('role', 'dialog');
-  panel.setAttribute('aria-modal', 'true');
+  panel.setAttribute('aria-modal', 'false');
   panel.setAttribute('aria-label', words('Collegamento a questo momento'));
   panel.innerHTML = `
     <div id="link-box">
@@ -61,7 +64,6 @@
   keysChoice.textContent = words('solo ?keys=');
 
   let keys = '';
-  let opener = null;
 
   function storedSite() {
     try {
@@ -138,21 +140,16 @@
 
   function open(momentKeys) {
     keys = momentKeys;
-    opener = document.activeElement;
     unusable.hidden = !ownAddressUnusable;
     siteLabel.hidden = !ownAddressUnusable;
     choice.hidden = !ownAddressUnusable;
     if (ownAddressUnusable && site.value === '') site.value = storedSite();
     panel.hidden = false;
     show();
-    address.focus();
-    address.select();
   }
 
   function shut() {
     panel.hidden = true;
-    if (opener && opener.focus && opener !== document.body) opener.blur();
-    opener = null;
   }
 
   copy.addEventListener('click', () => {
@@ -176,12 +173,17 @@
     show();
   });
   choice.addEventListener('change', show);
-  panel.addEventListener('keydown', (event) => {
+  // Before page.js hands the key to the program.
+  window.addEventListener('keydown', (event) => {
+    if (panel.hidden) return;
     if (event.key === 'Escape') {
       event.preventDefault();
+      event.stopImmediatePropagation();
+      shut();
+    } else if (!panel.contains(event.target)) {
       shut();
     }
-  });
+  }, true);
   // A click beside the box closes it too.
   panel.addEventListener('pointerdown', (event) => {
     if (event.target === panel) shut();
