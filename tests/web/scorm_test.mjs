@@ -9,7 +9,8 @@
 // were seen to their ends, one commit at each lesson's end, the time in
 // HHHH:MM:SS.SS and one LMSFinish as the page is left; a relaunch with
 // entry "resume" and that suspend_data opens at the screen of its keys,
-// which the site's ?keys= link of them shows too; a longer moment than
+// which the site's ?keys= link of them shows too, and whose link panel
+// (Ctrl+L) says the platform's address is no pupil's; a longer moment than
 // fits keeps the last one that fitted; and an API that fails every call
 // leaves the lesson working, with one line that says so.
 //
@@ -214,6 +215,16 @@ await check('a relaunch with entry resume opens at the moment kept, as its ?keys
                     'the SCO shows a note');
     assert.notEqual((await harness(page, 'values'))['cmi.core.lesson_status'], 'incomplete',
                     'a completed session became incomplete');
+    // The platform's address is no pupil's: Ctrl+L's panel says so and
+    // gives ?keys= alone until a site address is set.
+    await page.keyboard.press('Control+l');
+    await frame.waitForFunction(() => {
+      const panel = document.getElementById('link-panel');
+      return panel && !panel.hidden;
+    }, null, { polling: 20, timeout: 10000 });
+    assert.equal(await frame.evaluate(() => document.getElementById('link-unusable').hidden), false);
+    assert.equal(await frame.evaluate(() => document.getElementById('link-address').value),
+                 '?' + new URLSearchParams({ keys: storedKeys }).toString());
   } finally {
     await page.close();
   }

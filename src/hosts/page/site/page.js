@@ -339,7 +339,8 @@
       }
     },
     // Ctrl+L copies the address, into the field beside the button too; the
-    // button also opens the link panel (link_panel.js) with it.
+    // button also opens the link panel (link_panel.js) with it, and so does
+    // Ctrl+L in the embed mode.
     copyLink(keys) {
       const address = momentAddress(keys);
       linkText.value = address;
@@ -348,7 +349,8 @@
       if (navigator.clipboard && navigator.clipboard.writeText) {
         navigator.clipboard.writeText(address).catch(() => {});
       }
-      if (panelAsked) {
+      // Embedded, with no button and no field to show, Ctrl+L opens it.
+      if (panelAsked || document.documentElement.classList.contains('embed')) {
         panelAsked = false;
         tell('link', keys);
       }
