@@ -48,7 +48,7 @@ const std::vector<GifCase>& cases() {
 }
 
 void lesson_gif(benchmark::State& state, const GifCase& gif_case, int scale) {
-    const std::vector<std::string> keys = parse_key_script(gif_case.keys);
+    const KeyList keys = parse_key_script(gif_case.keys);
     std::size_t bytes = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -68,7 +68,7 @@ void lesson_gif(benchmark::State& state, const GifCase& gif_case, int scale) {
 
 // The run of the same keys before, which finds the palette's order.
 void colour_survey(benchmark::State& state, const GifCase& gif_case) {
-    const std::vector<std::string> keys = parse_key_script(gif_case.keys);
+    const KeyList keys = parse_key_script(gif_case.keys);
     for (auto _ : state) {
         GifColourSurvey survey;
         const HeadlessRun run = run_headless(keys, run_program, nullptr, &survey, gif_case.key_ticks);

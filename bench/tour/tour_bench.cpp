@@ -49,7 +49,7 @@ bool visits_every_lesson(const HeadlessRun& run) {
 }
 
 void headless_tour(benchmark::State& state) {
-    const std::vector<std::string> keys = parse_key_script(TourKeys);
+    const KeyList keys = parse_key_script(TourKeys);
     {
         const HeadlessRun check = run_headless(keys, run_program);
         if (!check.program_ended || !visits_every_lesson(check)) {

@@ -113,8 +113,8 @@ struct CommandLine {
     // The headless run, and the window's first moment. The keys come from
     // --keys (already parsed here) or from --keys-file, which load_key_file
     // reads when the run starts, with a record's times and marks.
-    std::vector<std::string> keys;  // key strings, oldest first
-    std::vector<double> key_waits_s;  // one a key: the seconds the lesson waited, negative where not given
+    KeyList keys;                           // key strings, oldest first
+    std::vector<std::int32_t> key_wait_ticks;  // one a key: the ticks the lesson waited, negative where not given
     std::vector<std::size_t> marks;   // the marked moments: how many keys had been read
     ImageStyle image;               // --scale and --paper, for the screenshot and the GIF
     double speed = 1;               // the GIF's pace; the program's own ticks never change

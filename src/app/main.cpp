@@ -30,6 +30,7 @@
 #include "formats/png_writer.h"
 #include "output/standard_descriptors.h"
 #include "session/steering.h"
+#include "session/tick_clock.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/headless/trace_recorder.h"
@@ -52,11 +53,6 @@ constexpr int status_usage = 2;
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Whole ticks of the 18.2 Hz clock, the nearest.
-std::int64_t ticks_of_seconds(double seconds) {
-    return std::llround(seconds * double(HeadlessHost::ticks_per_day) / (24 * 60 * 60));
 }
 
 std::optional<Language> locale_language() {
@@ -146,9 +142,7 @@ int run_scripted(CommandLine& command) {
     const std::vector<OutputFile*> pictures = marked_pictures(command, outputs, taken.screenshot);
 
     ReplayTimes times;
-    for (const double wait_s : command.key_waits_s) {
-        times.key_wait_ticks.push_back(wait_s < 0 ? -1 : ticks_of_seconds(wait_s));
-    }
+    times.key_wait_ticks = std::move(command.key_wait_ticks);
     times.marks = command.marks;
     // Each marked moment is encoded into its picture as it is reached.
     std::size_t pictured = 0;
@@ -157,12 +151,6 @@ int run_scripted(CommandLine& command) {
                    [file = pictures[pictured]](std::span<const std::byte> bytes) { file->write(bytes); });
         ++pictured;
     };
-    ReplayTimes pictured_times = times;
-    if (!pictures.empty()) {
-        pictured_times.on_mark = [&](const Surface& screen) {
-            if (pictured < pictures.size()) picture(screen);
-        };
-    }
 
     const Language language = run_language(command);
     const auto program = [language](Screen& screen) {
@@ -185,8 +173,15 @@ int run_scripted(CommandLine& command) {
         gif_writer = std::make_unique<GifWriter>([gif](std::span<const std::byte> bytes) { gif->write(bytes); },
                                                  command.image, command.speed, command.gif_hold_s, survey.order());
     }
-    const HeadlessRun run = run_headless(command.keys, program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer.get(), gif_key_ticks, pictured_times);
+    // The survey's run takes no pictures; this one does (the waits are
+    // not copied for it: ten million of them are 40 MB).
+    if (!pictures.empty()) {
+        times.on_mark = [&](const Surface& screen) {
+            if (pictured < pictures.size()) picture(screen);
+        };
+    }
+    const HeadlessRun run = run_headless(std::move(command.keys), program, trace_sink ? &*trace_sink : nullptr,
+                                         gif_writer.get(), gif_key_ticks, times);
 
     // A mark the run did not reach, and a run without marks: the last
     // screen that showed a lesson, for a program that ended after it; else
@@ -220,7 +215,10 @@ int run_windowed(CommandLine& command) {
     }
     load_key_file(command);
     tell_notes(command);
-    SessionKeys session(command.keys);
+    // The window keeps the keys in its session alone; a record's waits and
+    // marks are for a headless replay.
+    SessionKeys session(std::move(command.keys));
+    command.key_wait_ticks = {};
     std::optional<KeyJournal> journal;
     if (record) {
         journal.emplace(*record, session.keys());
@@ -237,13 +235,7 @@ int run_windowed(CommandLine& command) {
         const Language language = options.language;
         status = run_in_window_module(options, [&session, language, &begun](Host& host) {
             begun = true;
-            return run_steered(
-                host, session,
-                [language](Screen& screen) {
-                    screen.set_language(language);
-                    return run_program(screen);
-                },
-                real_clock_us);
+            return run_steered(host, session, steered_program(language), real_clock_us);
         });
     } catch (const HostError&) {
         if (record && begun) {

@@ -15,11 +15,5 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < veludra::lesson_captions.size(); ++i) {
         lessons.push_back({veludra::lesson_captions[i], veludra::lesson_keys_to_end[i]});
     }
-    veludra::run_in_page(
-        argc > 1 ? argv[1] : "", language,
-        [language](veludra::Screen& screen) {
-            screen.set_language(language);
-            return veludra::run_program(screen);
-        },
-        std::move(lessons));
+    veludra::run_in_page(argc > 1 ? argv[1] : "", language, veludra::steered_program(language), std::move(lessons));
 }

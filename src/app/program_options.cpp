@@ -28,7 +28,7 @@ void apply_language(CommandLine& command, const OptionValue& value) {
 // `where` begins each of the record's notes ("--keys: ").
 void take_record(CommandLine& command, KeyRecord record, const std::string& where) {
     command.keys = std::move(record.keys);
-    command.key_waits_s = std::move(record.waits_s);
+    command.key_wait_ticks = std::move(record.wait_ticks);
     command.marks = std::move(record.marks);
     for (const std::string& note : record.notes) command.notes.push_back(where + note);
 }
@@ -113,7 +113,8 @@ constexpr Option options[] = {
     {.name = "--keys-file", .mode = RunMode::headless, .value = Value::input_file, .placeholder = "FILE",
      .needs = "a file name (- for the standard input)", .one_of = true,
      .help = "the same names from a file (- for the standard input),\n"
-             "on any number of lines; # starts a comment"},
+             "on any number of lines, at most 10,000,000 keys;\n"
+             "# starts a comment"},
     {.name = "--screenshot", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.png",
      .output = Output::screenshot, .extension = ".png", .format = "a PNG",
      .help = "write the final screen as an indexed PNG"},

@@ -13,7 +13,7 @@
 
 namespace veludra {
 
-std::vector<std::string> read_key_file(const std::filesystem::path& name, std::chrono::milliseconds writer_wait) {
+KeyList read_key_file(const std::filesystem::path& name, std::chrono::milliseconds writer_wait) {
     return read_key_file_record(name, writer_wait).keys;
 }
 
@@ -48,6 +48,9 @@ KeyRecord read_key_file_record(const std::filesystem::path& name, std::chrono::m
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     KeyFileParser parser;
+    if (struct stat status {}; ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        parser.expect_bytes(std::size_t(status.st_size));
+    }
     char chunk[65536];
     try {
         for (;;) {

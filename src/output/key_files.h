@@ -15,7 +15,7 @@ namespace veludra {
 // its end. A FIFO that nobody opens for writing within writer_wait is an
 // error. Throws HostError ("cannot read "NAME": REASON") when it cannot be
 // read or is too large (KeyFileTooLarge's reason), and UnknownKeyToken.
-std::vector<std::string> read_key_file(const std::filesystem::path& name,
+KeyList read_key_file(const std::filesystem::path& name,
                                        std::chrono::milliseconds writer_wait = std::chrono::milliseconds(5000));
 
 KeyRecord read_key_file_record(const std::filesystem::path& name,

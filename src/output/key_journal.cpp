@@ -4,8 +4,7 @@
 
 namespace veludra {
 
-KeyJournal::KeyJournal(OutputFile& file, const std::vector<std::string>& start_keys)
-    : file_(file), keys_(start_keys.size()) {
+KeyJournal::KeyJournal(OutputFile& file, const KeyList& start_keys) : file_(file), keys_(start_keys.size()) {
     file_.write(key_file_text(record_header, start_keys));
     file_.reserve(room_bytes);
 }

@@ -23,7 +23,7 @@ public:
 
     // Writes the header and the keys the session starts with (--keys),
     // and makes sure there is room for what follows. Throws HostError.
-    KeyJournal(OutputFile& file, const std::vector<std::string>& start_keys);
+    KeyJournal(OutputFile& file, const KeyList& start_keys);
 
     void key_read(const std::string& key, double waited_s) override;
     void stepped_back() override;

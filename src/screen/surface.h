@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
 
 namespace veludra {
 
@@ -48,10 +53,25 @@ struct PixelBox {
     friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
+// The pixels are fresh zeroed memory from the system (calloc of 300 KB),
+// which no page of is touched before something is drawn on it: a run that
+// draws the menu and ends pays only for the rows the menu draws. A clear
+// to 0 of pixels that are all 0 writes nothing.
 class Surface {
 public:
     static constexpr int width = 640;
     static constexpr int height = 480;
+
+    Surface() : pixels_(fresh_pixels()) {}
+    Surface(const Surface& other) : pixels_(fresh_pixels()) { *this = other; }
+    Surface& operator=(const Surface& other) {
+        if (this == &other) return *this;
+        std::memcpy(pixels_.get(), other.pixels_.get(), pixel_count);
+        all_zero_ = other.all_zero_;
+        changed_ = other.changed_;
+        spans_ = other.spans_;
+        return *this;
+    }
 
     static constexpr bool contains(int x_px, int y_px) {
         return x_px >= 0 && x_px < width && y_px >= 0 && y_px < height;
@@ -59,24 +79,31 @@ public:
 
     // Out-of-surface reads give colour 0; out-of-surface writes are dropped.
     Colour at(int x_px, int y_px) const {
-        return contains(x_px, y_px) ? pixels_[index(x_px, y_px)] : Colour{0};
+        return contains(x_px, y_px) ? pixels_[std::size_t(index(x_px, y_px))] : Colour{0};
     }
     void set(int x_px, int y_px, Colour colour) {
         if (!contains(x_px, y_px)) return;
-        pixels_[index(x_px, y_px)] = colour;
+        all_zero_ = false;
+        pixels_[std::size_t(index(x_px, y_px))] = colour;
         mark_row(y_px, x_px, x_px + 1);
     }
 
     // Unchecked access for primitives that have already clipped; whoever
     // writes through it marks what it wrote with mark_row or mark_changed.
-    Colour* row(int y_px) { return &pixels_[index(0, y_px)]; }
-    const Colour* row(int y_px) const { return &pixels_[index(0, y_px)]; }
+    Colour* row(int y_px) {
+        all_zero_ = false;
+        return &pixels_[std::size_t(index(0, y_px))];
+    }
+    const Colour* row(int y_px) const { return &pixels_[std::size_t(index(0, y_px))]; }
 
     void fill(Colour colour) {
-        pixels_.fill(colour);
+        if (colour != 0 || !all_zero_) std::memset(pixels_.get(), colour, pixel_count);
+        all_zero_ = colour == 0;
         mark_changed({0, 0, width, height});
     }
-    const std::array<Colour, width * height>& pixels() const { return pixels_; }
+    std::span<const Colour, std::size_t(width) * height> pixels() const {
+        return std::span<const Colour, pixel_count>(pixels_.get(), pixel_count);
+    }
 
     // What has been drawn since clear_changed, whether or not it changed a
     // pixel's colour: in each row, the span from the leftmost pixel written
@@ -115,12 +142,25 @@ public:
     }
 
     // Two surfaces are equal when their pixels are.
-    friend bool operator==(const Surface& a, const Surface& b) { return a.pixels_ == b.pixels_; }
+    friend bool operator==(const Surface& a, const Surface& b) {
+        return std::memcmp(a.pixels_.get(), b.pixels_.get(), pixel_count) == 0;
+    }
 
 private:
+    static constexpr std::size_t pixel_count = std::size_t(width) * height;
     static constexpr int index(int x_px, int y_px) { return y_px * width + x_px; }
 
-    std::array<Colour, width * height> pixels_{};
+    struct Free {
+        void operator()(Colour* pixels) const { std::free(pixels); }
+    };
+    static std::unique_ptr<Colour[], Free> fresh_pixels() {
+        auto* pixels = static_cast<Colour*>(std::calloc(pixel_count, 1));
+        if (pixels == nullptr) throw std::bad_alloc();
+        return std::unique_ptr<Colour[], Free>(pixels);
+    }
+
+    std::unique_ptr<Colour[], Free> pixels_;
+    bool all_zero_ = true;
     PixelBox changed_{0, 0, width, height};
     std::array<RowSpan, height> spans_ = all_rows();
 

@@ -18,10 +18,10 @@ void KeptMoments::keep(std::size_t keys_read, const Surface& surface) {
     moments_.push_back({keys_read, std::make_unique<Surface>(surface)});
 }
 
-const KeptMoment* KeptMoments::latest_passed_by(const std::vector<std::string>& replay) const {
+const KeptMoment* KeptMoments::latest_passed_by(const KeyList& replay) const {
     for (auto kept = moments_.rbegin(); kept != moments_.rend(); ++kept) {
         if (kept->keys_read > replay.size()) continue;
-        if (kept->keys_read < replay.size() && replay[kept->keys_read] == back_to_menu_entry) continue;
+        if (kept->keys_read < replay.size() && replay.is(kept->keys_read, back_to_menu_entry)) continue;
         return &*kept;
     }
     return nullptr;

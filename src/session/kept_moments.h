@@ -14,6 +14,7 @@
 
 #include "screen/screen.h"
 #include "screen/surface.h"
+#include "session/key_list.h"
 
 namespace veludra {
 
@@ -35,7 +36,7 @@ public:
     // a key poll, or null. A moment just before a lesson was left at once
     // is not one: the replay leaves at the first clock reading, maybe
     // before any poll.
-    const KeptMoment* latest_passed_by(const std::vector<std::string>& replay) const;
+    const KeptMoment* latest_passed_by(const KeyList& replay) const;
     // A step back left only keys_read entries: the moments after them are gone.
     void forget_after(std::size_t keys_read);
 

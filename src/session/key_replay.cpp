@@ -6,7 +6,7 @@
 namespace veludra {
 
 void KeyReplay::leave_lesson_if_asked(VirtualClock& clock) {
-    if (used_up() || keys_[next_] != back_to_menu_entry) return;
+    if (used_up() || !next_is(back_to_menu_entry)) return;
     ++next_;
     clock.key_polled();
     throw BackToMenu{};

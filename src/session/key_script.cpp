@@ -1,12 +1,14 @@
 #include "session/key_script.h"
 
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "session/keyboard.h"
+#include "session/tick_clock.h"
 #include "screen/host.h"
 #include "screen/keys.h"
 
@@ -98,6 +100,13 @@ void check_room_for_a_mark(const KeyRecord& record) {
 // What a token's reading noted: a wait that was capped.
 enum class TokenRead { as_written, wait_capped };
 
+// 10000000 as "10,000,000", as the manual writes it.
+std::string with_thousands(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
 // Takes a token into a record: "back" takes the last key away (and any
 // mark after it), "mark" marks the moment after the keys so far,
 // "KEY@SECONDS" is a key with the time the lesson waited for it.
@@ -106,7 +115,7 @@ TokenRead take_token(KeyRecord& record, std::string_view token) {
     if (lower == step_back_token) {
         if (record.keys.empty()) return TokenRead::as_written;
         record.keys.pop_back();
-        record.waits_s.pop_back();
+        if (record.wait_ticks.size() > record.keys.size()) record.wait_ticks.pop_back();
         std::erase_if(record.marks, [&](std::size_t mark) { return mark > record.keys.size(); });
         return TokenRead::as_written;
     }
@@ -115,16 +124,17 @@ TokenRead take_token(KeyRecord& record, std::string_view token) {
         record.marks.push_back(record.keys.size());
         return TokenRead::as_written;
     }
-    double wait_s = -1;
+    std::int32_t wait_ticks = -1;
     bool capped = false;
     if (const std::size_t at = token.rfind('@'); at != std::string_view::npos && at > 0 && at + 1 < token.size()) {
         if (const std::optional<double> seconds = seconds_of(token.substr(at + 1))) {
-            wait_s = bounded_wait_s(*seconds, capped);
+            wait_ticks = std::int32_t(ticks_of_seconds(bounded_wait_s(*seconds, capped)));
             token = token.substr(0, at);
         }
     }
     record.keys.push_back(key_from_token(token));
-    record.waits_s.push_back(wait_s);
+    if (wait_ticks >= 0 && record.wait_ticks.empty()) record.wait_ticks.resize(record.keys.size() - 1, -1);
+    if (wait_ticks >= 0 || !record.wait_ticks.empty()) record.wait_ticks.push_back(wait_ticks);
     return capped ? TokenRead::wait_capped : TokenRead::as_written;
 }
 
@@ -138,6 +148,12 @@ void note_capped_waits(KeyRecord& record, std::size_t capped, int first_line) {
 }
 
 }  // namespace
+
+void KeyFileParser::expect_bytes(std::size_t bytes) {
+    // A key takes two bytes at least: its token and a blank or line end.
+    room_ = std::min(bytes / 2 + 1, max_keys_);
+    record_.keys.reserve(room_);
+}
 
 void KeyFileParser::feed(std::string_view text) {
     while (!text.empty()) {
@@ -178,9 +194,7 @@ void KeyFileParser::take_line() {
     if (line_number_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (line_number_ == 1) is_record_ = line == "# " + std::string(record_header);
     for_each_token(line, Comments::yes, [&](std::string_view token) {
-        if (record_.keys.size() == max_key_file_keys) {
-            throw KeyFileTooLarge("more than " + std::to_string(max_key_file_keys) + " keys");
-        }
+        if (record_.keys.size() == max_keys_) throw KeyFileTooLarge("more than " + with_thousands(max_keys_) + " keys");
         try {
             if (take_token(record_, token) == TokenRead::wait_capped && capped_waits_++ == 0) {
                 first_capped_line_ = line_number_;
@@ -190,6 +204,7 @@ void KeyFileParser::take_line() {
         } catch (const KeyFileTooLarge& large) {
             throw KeyFileTooLarge("line " + std::to_string(line_number_) + ": " + large.what());
         }
+        if (!record_.wait_ticks.empty() && record_.wait_ticks.capacity() < room_) record_.wait_ticks.reserve(room_);
     });
     pending_.clear();
 }
@@ -218,7 +233,7 @@ KeyRecord parse_key_script_record(std::string_view script) {
     return record;
 }
 
-std::vector<std::string> parse_key_script(std::string_view script) { return parse_key_script_record(script).keys; }
+KeyList parse_key_script(std::string_view script) { return parse_key_script_record(script).keys; }
 
 KeyRecord parse_key_file_record(std::string_view text) {
     KeyFileParser parser;
@@ -226,7 +241,7 @@ KeyRecord parse_key_file_record(std::string_view text) {
     return parser.finish();
 }
 
-std::vector<std::string> parse_key_file(std::string_view text) { return parse_key_file_record(text).keys; }
+KeyList parse_key_file(std::string_view text) { return parse_key_file_record(text).keys; }
 
 std::string key_file_token(std::string_view key) {
     if (key == "#") return "char:35";
@@ -240,7 +255,7 @@ std::string timed_key_token(std::string_view key, double waited_s) {
     return key_file_token(key) + seconds;
 }
 
-std::string key_file_text(std::string_view what_line, const std::vector<std::string>& keys) {
+std::string key_file_text(std::string_view what_line, const KeyList& keys) {
     std::string text = "# ";
     text += what_line;
     text += '\n';

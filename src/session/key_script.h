@@ -23,11 +23,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "session/key_list.h"
 
 namespace veludra {
 
@@ -42,10 +46,14 @@ inline constexpr std::string_view back_to_menu_token = "menu";
 inline constexpr std::string_view mark_token = "mark";
 inline constexpr std::string_view step_back_token = "back";
 
-// The keys of a script or key file with what a record adds.
+// The keys of a script or key file with what a record adds, kept compact:
+// a key's code and its wait are eight bytes.
 struct KeyRecord {
-    std::vector<std::string> keys;
-    std::vector<double> waits_s;     // one a key: the seconds waited for it, negative where none is given
+    KeyList keys;
+    // One a key: the ticks of the 18.2 Hz clock waited for it, the nearest
+    // to its seconds (at most max_key_wait_s's), -1 where none is given;
+    // empty when no key has a time (a key file that is no record).
+    std::vector<std::int32_t> wait_ticks;
     std::vector<std::size_t> marks;  // the moments marked: how many keys had been read, in order
     // What was read otherwise than written, one line each ("line 2: a wait
     // of more than an hour is shown as one hour"), for the user to be told.
@@ -63,16 +71,17 @@ std::string key_from_token(std::string_view token);
 // The key strings of a script such as "down down enter a esc", in order.
 // Tokens are separated by spaces or tabs; an empty script gives no keys.
 // Throws UnknownKeyToken for the first token that names no key.
-std::vector<std::string> parse_key_script(std::string_view script);
+KeyList parse_key_script(std::string_view script);
 
 // A key file beyond what any session holds: a line longer than
 // max_key_file_line_bytes, or more than max_key_file_keys keys. what() says
-// which, naming the line.
+// which, naming the line. The manual and --help state the same limit of
+// keys; ten million keys are 40 MB kept, 80 MB with a record's waits.
 struct KeyFileTooLarge : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 inline constexpr std::size_t max_key_file_line_bytes = 65536;
-inline constexpr std::size_t max_key_file_keys = 1'000'000;
+inline constexpr std::size_t max_key_file_keys = 10'000'000;
 // The marks one record may hold: each is a picture of its own. One more
 // is refused (KeyFileTooLarge, naming its line in a key file).
 inline constexpr std::size_t max_record_marks = 100;
@@ -97,6 +106,13 @@ std::string timed_key_token(std::string_view key, double waited_s);
 // UnknownKeyToken with its line, and KeyFileTooLarge.
 class KeyFileParser {
 public:
+    explicit KeyFileParser(std::size_t max_keys = max_key_file_keys) : max_keys_(max_keys) {}
+
+    // The text will be about this long (a file's size): room for the most
+    // keys it can hold is set aside at once, so that the lists never move
+    // while they grow (a move holds both copies for a moment). Room set
+    // aside and not written to costs no memory.
+    void expect_bytes(std::size_t bytes);
     void feed(std::string_view text);
     KeyRecord finish();
 
@@ -104,6 +120,8 @@ private:
     void take_line();
 
     KeyRecord record_;
+    std::size_t max_keys_;
+    std::size_t room_ = 0;  // keys set aside for, from expect_bytes
     std::string pending_;  // the line read so far
     int line_number_ = 0;
     bool is_record_ = false;  // it opens with record_header
@@ -114,7 +132,7 @@ private:
 // The keys of a key file's text: tokens separated by blanks and line ends
 // (LF or CR LF), '#' comments; a byte order mark at the start is skipped.
 // Throws UnknownKeyToken with its line, and KeyFileTooLarge.
-std::vector<std::string> parse_key_file(std::string_view text);
+KeyList parse_key_file(std::string_view text);
 
 // The token by which a key file spells a key: key_name's, except that '#'
 // (which would start a comment) is "char:35".
@@ -122,6 +140,6 @@ std::string key_file_token(std::string_view key);
 
 // A whole key file: a comment line that says what it is (what_line, without
 // its '#'), then one token per line. parse_key_file gives the keys back.
-std::string key_file_text(std::string_view what_line, const std::vector<std::string>& keys);
+std::string key_file_text(std::string_view what_line, const KeyList& keys);
 
 }  // namespace veludra

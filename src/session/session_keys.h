@@ -1,7 +1,9 @@
 // The keys of a session: every key the program read, with
 // back_to_menu_entry where a lesson was left at once, the keys a step back
-// took away for a step forward, and the pictures of a few moments on the way
-// (kept_moments.h). A record of the session listens (SessionJournal).
+// took away for a step forward, the pictures of a few moments on the way
+// (kept_moments.h), and where the program came back to the menu from a
+// lesson (its lesson returns). A record of the session listens
+// (SessionJournal).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,7 @@
 
 #include "screen/surface.h"
 #include "session/kept_moments.h"
+#include "session/key_list.h"
 
 namespace veludra {
 
@@ -33,15 +36,23 @@ public:
 // Real microseconds on a steady clock, for the waits a journal is told.
 using RealClock = std::function<std::int64_t()>;
 
+// The first key poll of the menu after a lesson: keys_read entries had
+// been read, and the menu highlights that lesson's item. The program's
+// whole state there is the item (see steering.h).
+struct LessonReturn {
+    std::size_t keys_read = 0;
+    int item = 0;
+};
+
 class SessionKeys {
 public:
     // start: keys played at once, on the virtual clock, before the session
     // goes live (they count as read).
-    explicit SessionKeys(std::vector<std::string> start = {}) : keys_(std::move(start)) {}
+    explicit SessionKeys(KeyList start = {}) : keys_(std::move(start)) {}
 
     // Every key the program read, oldest first, with back_to_menu_entry
     // where a lesson was left at once.
-    const std::vector<std::string>& keys() const { return keys_; }
+    const KeyList& keys() const { return keys_; }
 
     // The program read a key live; waited_s as SessionJournal says. A key
     // that a step forward pressed keeps the keys after it for the next
@@ -51,7 +62,7 @@ public:
     bool can_step_back() const { return !keys_.empty(); }
     // Takes the last key away, for a step forward; false when there is none.
     // A key pressed by a step forward and not read yet goes back first. The
-    // moments after the keys that remain are forgotten.
+    // moments and lesson returns after the keys that remain are forgotten.
     bool step_back();
     // The key a step forward presses (back_to_menu_entry: leave the lesson),
     // or nullopt when nothing was stepped back from.
@@ -70,17 +81,22 @@ public:
     using Snapshot = KeptMoment;
     bool wants_snapshot(std::size_t keys_read) const { return moments_.wants(keys_read); }
     void keep_snapshot(std::size_t keys_read, const Surface& surface) { moments_.keep(keys_read, surface); }
-    const Snapshot* snapshot_for(const std::vector<std::string>& replay) const {
-        return moments_.latest_passed_by(replay);
-    }
+    const Snapshot* snapshot_for(const KeyList& replay) const { return moments_.latest_passed_by(replay); }
     KeptMoments& snapshots() { return moments_; }
     const KeptMoments& snapshots() const { return moments_; }
 
+    // A lesson return met at keys_read entries (kept once, in order).
+    void keep_lesson_return(LessonReturn back);
+    // The latest lesson return at or before `keys` entries, or null.
+    const LessonReturn* lesson_return_by(std::size_t keys) const;
+    std::size_t lesson_returns() const { return returns_.size(); }
+
 private:
     KeptMoments moments_;
-    std::vector<std::string> keys_;
-    std::vector<std::string> forward_;          // the next step forward's key last
-    std::vector<std::string> pressed_forward_;  // pressed by a step forward, not read yet; oldest first
+    KeyList keys_;
+    KeyList forward_;          // the next step forward's key last
+    KeyList pressed_forward_;  // pressed by a step forward, not read yet; oldest first
+    std::vector<LessonReturn> returns_;  // ascending
     SessionJournal* journal_ = nullptr;
 };
 

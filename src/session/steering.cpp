@@ -17,19 +17,37 @@ namespace {
 // Thrown where the counting pass stops: its replayed keys are used up.
 struct ReplayDone {};
 
+// Thrown when a replay's lead did not come back to the menu on its item:
+// the replay runs again from the start.
+struct LeadMissed {};
+
 enum class Pass {
     count,  // draws nothing, shows nothing, stops where the keys run out
     play,   // then hands over to the live host
 };
 
+// What a replay of the session's keys plays: the lead, then the keys from
+// `from` up to `to`, drawing from a kept picture when there is one on the
+// way, else from a clear of the screen.
+struct ReplayPlan {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    KeyList lead;
+    int item = 0;  // of the lesson return that the lead must reach
+    const KeptMoment* picture = nullptr;
+    std::int64_t draw_from_clear = 0;
+};
+
 // The host of one run of the program in a session: the replayed keys on a
 // virtual clock, unseen and silent, then (Pass::play) the live host, whose
-// keys it tells the session.
+// keys it tells the session. It tells the session too where the program
+// comes back to the menu from a lesson.
 class SteeredHost final : public Host {
 public:
-    SteeredHost(Host& live, SessionKeys& session, std::span<const std::string> replay, Pass pass,
-                const RealClock& real_now_us, std::optional<PlaceOfProgram>& told_live)
-        : live_(live), session_(session), replay_(replay), pass_(pass), live_keys_(live, session, real_now_us),
+    SteeredHost(Host& live, SessionKeys& session, const ReplayPlan& plan, Pass pass, const RealClock& real_now_us,
+                std::optional<PlaceOfProgram>& told_live)
+        : live_(live), session_(session), replay_(session.keys(), plan.from, plan.to, plan.lead), from_(plan.from),
+          item_(plan.item), lead_done_(plan.lead.empty()), pass_(pass), live_keys_(live, session, real_now_us),
           hand_over_(told_live) {}
 
     // The screen of a run that plays (Pass::play): the moments it passes
@@ -39,13 +57,20 @@ public:
         return moments_.emplace(session_.snapshots(), screen);
     }
 
+    // Whether the lead, if any, came back to the menu where it should.
+    bool lead_done() const { return lead_done_; }
+
     void show(const Surface& surface) override {
         surface_ = &surface;
         if (is_live_) live_.show(surface);
     }
 
     std::string take_key() override {
-        if (moments_) moments_->at_key_poll(is_live_ ? session_.keys().size() : replay_.taken(), surface_);
+        if (!lead_done_) {
+            if (replay_.taken() >= replay_.lead_size()) throw LeadMissed{};
+        } else if (moments_) {
+            moments_->at_key_poll(keys_read(), surface_);
+        }
         if (!is_live_) {
             clock_.key_polled();
             if (!replay_.used_up()) {
@@ -83,10 +108,20 @@ public:
     void set_menu(std::span<const int> item_rows, int highlighted) override {
         lesson_keys_read_ = at_menu;
         hand_over_.set_menu(item_rows, highlighted);
+        if (in_lesson_) {
+            in_lesson_ = false;
+            if (!lead_done_) {
+                if (replay_.taken() != replay_.lead_size() || highlighted != item_) throw LeadMissed{};
+                lead_done_ = true;
+            } else {
+                session_.keep_lesson_return({keys_read(), highlighted});
+            }
+        }
         if (is_live_) hand_over_.tell_place(live_);
     }
     void set_lesson_keys(LessonKeys keys) override {
         lesson_keys_read_ = 0;
+        in_lesson_ = true;
         hand_over_.set_lesson_keys(keys);
         if (is_live_) hand_over_.tell_place(live_);
     }
@@ -110,6 +145,11 @@ private:
         return key;
     }
 
+    // The entries of the session's keys read so far (past the lead).
+    std::size_t keys_read() const {
+        return is_live_ ? session_.keys().size() : from_ + (replay_.taken() - replay_.lead_size());
+    }
+
     void hand_over() {
         if (pass_ == Pass::count) throw ReplayDone{};
         is_live_ = true;
@@ -119,6 +159,10 @@ private:
     Host& live_;
     SessionKeys& session_;
     KeyReplay replay_;
+    const std::size_t from_;
+    const int item_;
+    bool lead_done_;
+    bool in_lesson_ = false;
     VirtualClock clock_;
     const Pass pass_;
     LiveKeys live_keys_;
@@ -139,14 +183,13 @@ public:
     void beep() override {}
 };
 
-// The clears of the screen that a replay of the keys goes through before
-// it stops (or the program ends).
-std::int64_t count_clears(const std::vector<std::string>& keys, const SteeredProgram& program) {
+// The clears of the screen that a replay goes through before it stops (or
+// the program ends). It keeps the lesson returns it passes in the session.
+std::int64_t count_clears(SessionKeys& session, const ReplayPlan& plan, const SteeredProgram& program) {
     NoHost nobody;
-    SessionKeys unused;
     const RealClock no_clock;
     std::optional<PlaceOfProgram> told_nobody;
-    SteeredHost host(nobody, unused, keys, Pass::count, no_clock, told_nobody);
+    SteeredHost host(nobody, session, plan, Pass::count, no_clock, told_nobody);
     Screen screen(host);
     screen.draw_from_clear(std::numeric_limits<std::int64_t>::max());
     try {
@@ -154,18 +197,53 @@ std::int64_t count_clears(const std::vector<std::string>& keys, const SteeredPro
     } catch (const ReplayDone&) {
     } catch (const ProgramExit&) {
     }
+    if (!host.lead_done()) throw LeadMissed{};
     return screen.clears();
 }
 
-// Sets the screen up for a replay of the session's keys: from its latest
-// kept moment on the way, else from the last clear of the screen.
-void prepare_replay(SteeredHost& host, Screen& screen, const SessionKeys& session,
-                    const std::vector<std::string>& replay, const SteeredProgram& program) {
+// The replay of all the session's keys: from its latest lesson return when
+// the program has a way back to it (and from_start is not asked), with the
+// latest kept picture after that return.
+ReplayPlan plan_replay(const SessionKeys& session, const SteeredProgram& program, bool from_start) {
+    ReplayPlan plan;
+    plan.to = session.keys().size();
+    if (!from_start && program.lesson_return) {
+        if (const LessonReturn* back = session.lesson_return_by(plan.to)) {
+            KeyList lead = program.lesson_return(back->item);
+            if (lead.size() < back->keys_read) {
+                plan.from = back->keys_read;
+                plan.lead = std::move(lead);
+                plan.item = back->item;
+            }
+        }
+    }
+    const KeptMoment* picture = session.snapshot_for(session.keys());
+    if (picture != nullptr && picture->keys_read >= plan.from) plan.picture = picture;
+    return plan;
+}
+
+// The plan, and without a picture, the clear to draw from. A session that
+// starts with keys has met no lesson return yet: the counting pass finds
+// them, and the replay then starts from the latest.
+ReplayPlan prepare_plan(SessionKeys& session, const SteeredProgram& program, bool from_start) {
+    ReplayPlan plan = plan_replay(session, program, from_start);
+    if (plan.picture != nullptr || plan.to == 0) return plan;
+    const std::size_t returns_known = session.lesson_returns();
+    plan.draw_from_clear = count_clears(session, plan, program);
+    if (session.lesson_returns() == returns_known) return plan;
+    ReplayPlan shorter = plan_replay(session, program, from_start);
+    if (shorter.from <= plan.from) return plan;
+    if (shorter.picture == nullptr) shorter.draw_from_clear = count_clears(session, shorter, program);
+    return shorter;
+}
+
+// Sets the screen up for the plan's replay.
+void prepare_screen(SteeredHost& host, Screen& screen, const ReplayPlan& plan) {
     RunMoments& moments = host.play_on(screen);
-    if (const KeptMoment* moment = session.snapshot_for(replay)) {
-        moments.start_from(*moment);
+    if (plan.picture != nullptr) {
+        moments.start_from(*plan.picture);
     } else {
-        screen.draw_from_clear(replay.empty() ? 0 : count_clears(replay, program));
+        screen.draw_from_clear(plan.draw_from_clear);
     }
 }
 
@@ -173,15 +251,21 @@ void prepare_replay(SteeredHost& host, Screen& screen, const SessionKeys& sessio
 
 int run_steered(Host& live, SessionKeys& session, const SteeredProgram& program, const RealClock& real_now_us) {
     std::optional<PlaceOfProgram> told_live;
+    bool from_start = false;
     for (;;) {
-        const std::vector<std::string> replay = session.keys();
         try {
-            SteeredHost host(live, session, replay, Pass::play, real_now_us, told_live);
+            const ReplayPlan plan = prepare_plan(session, program, from_start);
+            SteeredHost host(live, session, plan, Pass::play, real_now_us, told_live);
             Screen screen(host);
-            prepare_replay(host, screen, session, replay, program);
-            return program(screen);
+            prepare_screen(host, screen, plan);
+            const int status = program(screen);
+            if (!host.lead_done()) throw LeadMissed{};
+            return status;
         } catch (const StepBack& back) {
             for (std::size_t i = 0; i < back.keys; ++i) session.step_back();
+            from_start = false;
+        } catch (const LeadMissed&) {
+            from_start = true;
         }
     }
 }
@@ -196,26 +280,33 @@ ReplayedScreen replay_session(SessionKeys& session, const SteeredProgram& progra
         std::int32_t clock_hundredths() override { throw Stop{}; }
         void beep() override {}
     };
-    StopHost stop;
-    const RealClock no_clock;
-    std::optional<PlaceOfProgram> told_nobody;
-    const std::vector<std::string> replay = session.keys();
-    SteeredHost host(stop, session, replay, Pass::play, no_clock, told_nobody);
-    Screen screen(host);
-    prepare_replay(host, screen, session, replay, program);
-    ReplayedScreen result;
-    try {
-        program(screen);
-        result.program_ended = true;
-    } catch (const Stop&) {
-    } catch (const ProgramExit&) {
-        result.program_ended = true;
+    for (bool from_start : {false, true}) {
+        try {
+            StopHost stop;
+            const RealClock no_clock;
+            std::optional<PlaceOfProgram> told_nobody;
+            const ReplayPlan plan = prepare_plan(session, program, from_start);
+            SteeredHost host(stop, session, plan, Pass::play, no_clock, told_nobody);
+            Screen screen(host);
+            prepare_screen(host, screen, plan);
+            ReplayedScreen result;
+            try {
+                program(screen);
+                result.program_ended = true;
+            } catch (const Stop&) {
+            } catch (const ProgramExit&) {
+                result.program_ended = true;
+            }
+            if (!host.lead_done()) throw LeadMissed{};
+            result.surface = screen.surface();
+            return result;
+        } catch (const LeadMissed&) {
+        }
     }
-    result.surface = screen.surface();
-    return result;
+    throw LeadMissed{};  // a replay from the start has no lead to miss
 }
 
-ReplayedScreen replay_keys(const std::vector<std::string>& keys, const SteeredProgram& program) {
+ReplayedScreen replay_keys(const KeyList& keys, const SteeredProgram& program) {
     SessionKeys session(keys);
     return replay_session(session, program);
 }

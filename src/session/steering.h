@@ -23,6 +23,18 @@
 // a second draws only after the last of them (Screen::draw_from_clear).
 // The lessons never read pixels back, so the screen comes out the same.
 //
+// Nor does a replay run the lessons that the session has left behind. At
+// the first key poll of the menu after a lesson (a lesson return: the host
+// is told the lesson's keys, then the menu's), the program's whole state
+// is the item the menu highlights, and a few keys take a program from its
+// start to the same place: the program's lesson_return, the menu's keys
+// down to the item, Enter, and a leave of the lesson at once. So a replay
+// plays those keys, then the session's keys from its latest lesson return
+// on, and a step back costs what the keys of the lesson it is in cost,
+// however long the session has run. The replay checks that the lead comes
+// back to the menu on that item, at the lead's end, and runs again from the
+// start if it does not.
+//
 // Each job is a unit of its own: the session's keys (session_keys.h), the
 // replayed keys and their clock, shared with the headless host
 // (key_replay.h, virtual_clock.h), the kept moments (kept_moments.h), the
@@ -31,11 +43,13 @@
 // (live_keys.h). steering.cpp joins them in the host of one run.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -52,7 +66,20 @@ struct StepBack {
     std::size_t keys = 1;
 };
 
-using SteeredProgram = std::function<int(Screen&)>;
+// The program a session runs, and the keys that bring it from its start to
+// a lesson return on an item (none: every replay starts at the start).
+struct SteeredProgram {
+    template <typename Run>
+        requires(std::invocable<Run&, Screen&> && !std::same_as<std::decay_t<Run>, SteeredProgram>)
+    SteeredProgram(Run run_) : run(std::move(run_)) {}  // NOLINT: any program steers
+    SteeredProgram(std::function<int(Screen&)> run_, std::function<KeyList(int item)> lesson_return_)
+        : run(std::move(run_)), lesson_return(std::move(lesson_return_)) {}
+
+    int operator()(Screen& screen) const { return run(screen); }
+
+    std::function<int(Screen&)> run;
+    std::function<KeyList(int item)> lesson_return;
+};
 
 // Runs program on a Screen over live, the session's keys first played on a
 // virtual clock, and again after every step back, until it ends; returns its
@@ -71,6 +98,6 @@ struct ReplayedScreen {
     bool program_ended = false;
 };
 ReplayedScreen replay_session(SessionKeys& session, const SteeredProgram& program);
-ReplayedScreen replay_keys(const std::vector<std::string>& keys, const SteeredProgram& program);
+ReplayedScreen replay_keys(const KeyList& keys, const SteeredProgram& program);
 
 }  // namespace veludra

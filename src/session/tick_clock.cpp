@@ -80,4 +80,8 @@ std::int64_t local_microseconds_since_midnight() {
     return ((std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + second) * 1'000'000 + fraction;
 }
 
+std::int64_t ticks_of_seconds(double seconds) {
+    return std::llround(seconds * double(ticks_per_day) / (24 * 60 * 60));
+}
+
 }  // namespace veludra

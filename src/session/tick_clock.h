@@ -18,6 +18,9 @@ std::int64_t tick_at(std::int64_t microseconds_since_midnight);
 // The clock reading of a tick: floor(tick * 8640000 / 1573040) hundredths.
 std::int32_t hundredths_of_tick(std::int64_t tick);
 
+// Whole ticks of the 18.2 Hz clock nearest to the seconds.
+std::int64_t ticks_of_seconds(double seconds);
+
 // The first microsecond of the day that lies in the tick; for ticks_per_day
 // (the tick after the last) it is microseconds_per_day, that is, midnight.
 std::int64_t tick_start(std::int64_t tick);

@@ -86,7 +86,7 @@ public:
           clock_(tick_start(virtual_start_tick), 0, speed) {}
 
     static double hundredths(std::string_view keys, double speed, std::int64_t key_ticks = 0) {
-        WindowPace window(parse_key_script(keys), speed, key_ticks);
+        WindowPace window(parse_key_script(keys).strings(), speed, key_ticks);
         Screen screen(window, nullptr);
         try {
             run_program(screen);

@@ -113,15 +113,19 @@ struct SessionEnd {
     int steps_back_in_animation = 0;
 };
 
-SessionEnd steer(std::string_view start_keys, std::string_view events) {
+// The program as the window and the page steer it, with its way back from
+// a lesson.
+const SteeredProgram program = steered_program(Language::it);
+
+SessionEnd steer(std::string_view start_keys, std::string_view events, const SteeredProgram& steered = program) {
     SessionKeys session(parse_key_script(start_keys));
     TeacherHost teacher(session, tokens(events));
     try {
-        run_steered(teacher, session, run_program);
+        run_steered(teacher, session, steered);
         ADD_FAILURE() << "the program ended";
     } catch (const SessionOver&) {
     }
-    return {teacher.shown(), session.keys(), session.forward_keys(), teacher.steps_back_in_animation};
+    return {teacher.shown(), session.keys().strings(), session.forward_keys(), teacher.steps_back_in_animation};
 }
 
 struct SteerCase {
@@ -139,8 +143,8 @@ class SteeredSession : public ::testing::TestWithParam<SteerCase> {};
 TEST_P(SteeredSession, EndsOnTheScreenOfTheHeadlessRunOfTheKeysThatRemain) {
     const SteerCase& c = GetParam();
     const SessionEnd end = steer(c.start_keys, c.events);
-    const std::vector<std::string> remaining = parse_key_script(c.remaining);
-    EXPECT_EQ(end.keys, remaining);
+    const KeyList remaining = parse_key_script(c.remaining);
+    EXPECT_EQ(remaining, end.keys);
     EXPECT_EQ(end.forward_keys, c.forward_keys);
     const HeadlessRun expected = run_headless(remaining, run_program, Tracing::off);
     EXPECT_TRUE(end.shown == expected.surface) << "the screen differs from the headless run of \"" << c.remaining
@@ -214,6 +218,45 @@ INSTANTIATE_TEST_SUITE_P(
         SteerCase{"start_keys_past_kept_moments", centroid + repeated("x", 700), "<back>",
                   centroid + repeated("x", 699), 1}),
     veludra::testing::CaseName());
+
+// Sessions that come back to the menu from lessons: a replay starts from
+// the latest return, led there by the way back's keys, and must end on the
+// headless screen, whichever lesson it returned from, however it left it,
+// and where a step back goes behind a return.
+const std::string three_sides_done = "enter" + repeated("x", 12) + " esc";
+INSTANTIATE_TEST_SUITE_P(
+    LessonReturns, SteeredSession,
+    ::testing::Values(
+        SteerCase{"back_in_the_next_lesson", "", three_sides_done + " down enter x x x <back>",
+                  three_sides_done + " down enter x x", 1},
+        SteerCase{"back_at_the_menu_after_a_lesson", "", three_sides_done + " down down <back>",
+                  three_sides_done + " down", 1},
+        SteerCase{"back_behind_the_return", "", "enter x esc <back> <back>", "enter", 2},
+        SteerCase{"each_lesson_left_in_turn", "",
+                  "enter x menu down enter x menu down enter x menu down enter x menu down enter x x esc "
+                  "down enter x x esc x <back>",
+                  "enter x menu down enter x menu down enter x menu down enter x menu down enter x x esc "
+                  "down enter x x esc",
+                  1},
+        SteerCase{"returns_and_kept_moments", "",
+                  centroid + repeated("x", 300) + " esc down enter" + repeated("x", 300) + repeated("<back>", 3),
+                  centroid + repeated("x", 300) + " esc down enter" + repeated("x", 297), 3},
+        SteerCase{"left_at_once_just_after_a_return", "", "enter x esc menu down <back>", "enter x esc menu", 1},
+        SteerCase{"start_keys_through_lessons", "enter x esc down enter x menu down down enter x x", "<back>",
+                  "enter x esc down enter x menu down down enter x", 1}),
+    veludra::testing::CaseName());
+
+// A way back that does not come back where the session did (here, to the
+// next item) is found out, and the replay runs from the start instead.
+TEST(SteeredSession, AWayBackThatMissesRunsFromTheStart) {
+    const SteeredProgram astray(run_program, [](int item) { return keys_back_from_lesson(item + 1); });
+    const std::string keys = "down enter x x x esc down enter x x";
+    const SessionEnd end = steer("", keys + " x <back>", astray);
+    const HeadlessRun expected = run_headless(parse_key_script(keys), run_program, Tracing::off);
+    EXPECT_TRUE(end.shown == expected.surface);
+    const ReplayedScreen replayed = replay_keys(parse_key_script(keys + " esc"), astray);
+    EXPECT_TRUE(replayed.surface == run_headless(parse_key_script(keys + " esc"), run_program, Tracing::off).surface);
+}
 
 TEST(SteeredSession, StepsBackInAnimationWhereTheyWereAsked) {
     const SessionEnd end = steer("", "enter x <back-in-animation>");
@@ -322,11 +365,13 @@ TEST(SteeredSession, KeysThatEndTheProgramEndTheSession) {
 class ReplayedKeys : public ::testing::TestWithParam<SteerCase> {};
 
 TEST_P(ReplayedKeys, GiveTheHeadlessScreen) {
-    const std::vector<std::string> keys = parse_key_script(GetParam().remaining);
-    const ReplayedScreen replayed = replay_keys(keys, run_program);
+    const KeyList keys = parse_key_script(GetParam().remaining);
     const HeadlessRun expected = run_headless(keys, run_program, Tracing::off);
-    EXPECT_EQ(replayed.program_ended, expected.program_ended);
-    EXPECT_TRUE(replayed.surface == expected.surface);
+    for (const SteeredProgram& steered : {SteeredProgram(run_program), program}) {
+        const ReplayedScreen replayed = replay_keys(keys, steered);
+        EXPECT_EQ(replayed.program_ended, expected.program_ended);
+        EXPECT_TRUE(replayed.surface == expected.surface);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

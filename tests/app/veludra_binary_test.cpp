@@ -664,7 +664,7 @@ TEST_F(VeludraBinary, EndlessKeyFilesEndWithAClearError) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(read_file(err), "veludra: cannot read the standard input: more than 1000000 keys\n");
+    EXPECT_EQ(read_file(err), "veludra: cannot read the standard input: more than 10,000,000 keys\n");
     EXPECT_EQ(work.entries(), std::vector<std::string>{});
 }
 

@@ -94,7 +94,7 @@ public:
     static constexpr long pauses_per_visit = 700;
     static constexpr long pauses_per_input = 2 * pauses_per_visit;
 
-    explicit BoundedHost(std::vector<std::string> keys) : inner_(std::move(keys)) {}
+    explicit BoundedHost(KeyList keys) : inner_(std::move(keys)) {}
 
     void show(const Surface& surface) override { inner_.show(surface); }
     std::string take_key() override {
@@ -188,8 +188,8 @@ std::optional<KeyRecord> read_checked(std::string_view text) {
         return std::nullopt;
     }
     if (record.marks.size() > max_record_marks) broken("at most a hundred marks");
-    for (const double wait_s : record.waits_s) {
-        if (wait_s > max_key_wait_s) broken("no wait beyond an hour");
+    for (const std::int32_t ticks : record.wait_ticks) {
+        if (ticks > ticks_of_seconds(max_key_wait_s)) broken("no wait beyond an hour");
     }
     const std::size_t last_end = text.rfind('\n');
     const std::string header_line = "# " + std::string(record_header);
@@ -213,12 +213,8 @@ std::size_t run_key_file(std::string_view text) {
     std::optional<KeyRecord> record = read_checked(text);
     if (!record) return 0;
     const std::size_t given = record->keys.size();
-    std::vector<std::int64_t> wait_ticks;
-    for (const double wait_s : record->waits_s) {
-        wait_ticks.push_back(wait_s < 0 ? -1 : std::llround(wait_s * ticks_per_second));
-    }
     BoundedHost host(std::move(record->keys));
-    host.inner().set_key_waits(std::move(wait_ticks));
+    host.inner().set_key_waits(record->wait_ticks);
     std::size_t marked = 0;
     host.inner().set_marks(std::move(record->marks), [&marked](const Surface&) { ++marked; });
     Screen screen(host, nullptr);

@@ -52,7 +52,7 @@ TEST(ReadKeyFile, AFifoWithAWriterGivesItsKeys) {
         [[maybe_unused]] const ssize_t wrote = ::write(fd, text.data(), text.size());
         ::close(fd);
     });
-    const std::vector<std::string> keys = read_key_file(fifo, std::chrono::minutes(1));
+    const KeyList keys = read_key_file(fifo, std::chrono::minutes(1));
     writer.join();
     EXPECT_EQ(keys, (std::vector<std::string>{down, enter}));
 }

@@ -12,7 +12,7 @@ namespace veludra {
 namespace {
 
 TEST(KeyReplay, PlaysTheKeysInOrderAndLeavesALessonWhereItWasLeft) {
-    const std::vector<std::string> keys{"a", back_to_menu_entry, "b"};
+    const KeyList keys{"a", back_to_menu_entry, "b"};
     KeyReplay replay(keys);
     VirtualClock clock;
     EXPECT_EQ(replay.left(), 3u);
@@ -30,7 +30,7 @@ TEST(KeyReplay, PlaysTheKeysInOrderAndLeavesALessonWhereItWasLeft) {
 }
 
 TEST(KeyReplay, LeavingALessonCountsAsAKeyPollForTheRunawayGuard) {
-    const std::vector<std::string> keys{back_to_menu_entry};
+    const KeyList keys{back_to_menu_entry};
     KeyReplay replay(keys);
     VirtualClock clock;
     for (std::int64_t i = 0; i < runaway_ticks; ++i) clock.count_reading();

@@ -131,14 +131,27 @@ TEST(KeyFileErrors, ALineOrAFileBeyondAnySessionIsRefusedNamingWhy) {
     }
     EXPECT_THROW(parse_key_file(std::string(max_key_file_line_bytes + 1, '\0')), KeyFileTooLarge);
 
-    std::string at_limit;
-    for (std::size_t i = 0; i < max_key_file_keys; ++i) at_limit += "up\n";
-    EXPECT_EQ(parse_key_file(at_limit).size(), max_key_file_keys);
-    try {
-        parse_key_file(at_limit + "up\n");
-        FAIL() << "more keys than the limit must be refused";
-    } catch (const KeyFileTooLarge& large) {
-        EXPECT_STREQ(large.what(), "more than 1000000 keys");
+    // The limit of keys counts the keys kept (a key stepped back from is
+    // none), and the refusal writes it as the manual does; the program's
+    // own limit is run end to end in veludra_binary_test.
+    struct Limit {
+        std::size_t keys;
+        const char* refusal;
+    };
+    for (const Limit limit : {Limit{3, "more than 3 keys"}, Limit{1'234, "more than 1,234 keys"},
+                              Limit{56'789, "more than 56,789 keys"}}) {
+        std::string at_limit = "x back\n";
+        for (std::size_t i = 0; i < limit.keys; ++i) at_limit += "up\n";
+        KeyFileParser fits(limit.keys);
+        fits.feed(at_limit);
+        EXPECT_EQ(fits.finish().keys.size(), limit.keys);
+        KeyFileParser beyond(limit.keys);
+        try {
+            beyond.feed(at_limit + "up\n");
+            ADD_FAILURE() << "more keys than the limit must be refused";
+        } catch (const KeyFileTooLarge& large) {
+            EXPECT_STREQ(large.what(), limit.refusal);
+        }
     }
 }
 
@@ -173,7 +186,8 @@ struct RecordCase {
     const char* name;
     const char* text;
     std::vector<std::string> keys;
-    std::vector<double> waits_s;
+    // 18.2065 ticks a second, the nearest; none kept for a file without times.
+    std::vector<std::int32_t> wait_ticks;
     std::vector<std::size_t> marks;
 };
 
@@ -183,7 +197,7 @@ TEST_P(KeyRecords, ReadTimesMarksAndStepsBack) {
     const RecordCase& c = GetParam();
     for (const KeyRecord& record : {parse_key_file_record(c.text), parse_key_script_record(c.text)}) {
         EXPECT_EQ(record.keys, c.keys);
-        EXPECT_EQ(record.waits_s, c.waits_s);
+        EXPECT_EQ(record.wait_ticks, c.wait_ticks);
         EXPECT_EQ(record.marks, c.marks);
     }
     EXPECT_EQ(parse_key_file(c.text), c.keys);
@@ -192,14 +206,16 @@ TEST_P(KeyRecords, ReadTimesMarksAndStepsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Records, KeyRecords,
     ::testing::Values(
-        RecordCase{"old_file_without_times", "enter x menu", {"\r", "x", back_to_menu_entry}, {-1, -1, -1}, {}},
-        RecordCase{"times", "enter@2.35 x@0 X@10", {"\r", "x", "X"}, {2.35, 0, 10}, {}},
-        RecordCase{"at_key_alone_and_timed", "@ @@1.5 char:64@2", {"@", "@", "@"}, {-1, 1.5, 2}, {}},
-        RecordCase{"mark_after_keys", "enter mark x MARK", {"\r", "x"}, {-1, -1}, {1, 2}},
-        RecordCase{"back_drops_the_key_and_the_mark_after_it", "enter mark x mark back y", {"\r", "y"}, {-1, -1}, {1}},
-        RecordCase{"back_twice_and_at_the_start", "back enter x back back back z", {"z"}, {-1}, {}},
-        RecordCase{"mark_before_back_at_the_moment_kept", "enter mark x back", {"\r"}, {-1}, {1}},
-        RecordCase{"menu_timed", "menu@1.25", {back_to_menu_entry}, {1.25}, {}}),
+        RecordCase{"old_file_without_times", "enter x menu", {"\r", "x", back_to_menu_entry}, {}, {}},
+        RecordCase{"times", "enter@2.35 x@0 X@10", {"\r", "x", "X"}, {43, 0, 182}, {}},
+        RecordCase{"at_key_alone_and_timed", "@ @@1.5 char:64@2", {"@", "@", "@"}, {-1, 27, 36}, {}},
+        RecordCase{"mark_after_keys", "enter mark x MARK", {"\r", "x"}, {}, {1, 2}},
+        RecordCase{"back_drops_the_key_and_the_mark_after_it", "enter mark x mark back y", {"\r", "y"}, {}, {1}},
+        RecordCase{"back_twice_and_at_the_start", "back enter x back back back z", {"z"}, {}, {}},
+        RecordCase{"mark_before_back_at_the_moment_kept", "enter mark x back", {"\r"}, {}, {1}},
+        RecordCase{"a_timed_key_stepped_back", "enter@1 back x", {"x"}, {}, {}},
+        RecordCase{"times_after_keys_without", "enter x@1 back y z@2", {"\r", "y", "z"}, {-1, -1, 36}, {}},
+        RecordCase{"menu_timed", "menu@1.25", {back_to_menu_entry}, {23}, {}}),
     testing::CaseName());
 
 TEST(KeyRecords, AnAtWithoutANumberIsNoTime) {
@@ -241,25 +257,26 @@ TEST(KeyRecords, ATornLastLineOfARecordIsLeftOutWithANote) {
 // Every wait is bounded: one beyond an hour is an hour, with one note for
 // the first such line and how many more there were.
 TEST(KeyRecords, AWaitBeyondAnHourIsAnHourWithANote) {
+    constexpr std::int32_t hour = 65'543;  // ticks: 3600 s at 18.2065 ticks a second, the nearest
     const struct {
         const char* text;
-        std::vector<double> waits_s;
+        std::vector<std::int32_t> wait_ticks;
         std::vector<std::string> notes;
     } cases[] = {
-        {"x@3600", {3600}, {}},
-        {"x@3600.01", {3600}, {"line 1: a wait of more than an hour is shown as one hour"}},
+        {"x@3600", {hour}, {}},
+        {"x@3600.01", {hour}, {"line 1: a wait of more than an hour is shown as one hour"}},
         {"enter\nx@100000000000000000000\ny@1\nz@4000",
-         {-1, 3600, 1, 3600},
+         {-1, hour, 18, hour},
          {"line 2: a wait of more than an hour is shown as one hour (and 1 more after it)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const KeyRecord record = parse_key_file_record(c.text);
-        EXPECT_EQ(record.waits_s, c.waits_s);
+        EXPECT_EQ(record.wait_ticks, c.wait_ticks);
         EXPECT_EQ(record.notes, c.notes);
     }
     const std::string endless = "x@" + std::string(400, '9');
-    EXPECT_EQ(parse_key_script_record(endless).waits_s, std::vector<double>{3600});
+    EXPECT_EQ(parse_key_script_record(endless).wait_ticks, std::vector<std::int32_t>{hour});
     EXPECT_EQ(parse_key_script_record(endless).notes,
               std::vector<std::string>{"a wait of more than an hour is shown as one hour"});
 }
@@ -293,7 +310,8 @@ TEST(KeyRecords, TimedTokensRoundTrip) {
     text += "mark\n";
     const KeyRecord record = parse_key_file_record(text);
     EXPECT_EQ(record.keys, keys);
-    EXPECT_EQ(record.waits_s, (std::vector<double>{2.35, 0, 61.5, 1, 0, 0}));
+    // 2.35 s, 0, 61.5 s, 1 s, 0, 0 in ticks.
+    EXPECT_EQ(record.wait_ticks, (std::vector<std::int32_t>{43, 0, 1120, 18, 0, 0}));
     EXPECT_EQ(record.marks, std::vector<std::size_t>{keys.size()});
     EXPECT_EQ(timed_key_token("\r", 2.35), "enter@2.35");
 }

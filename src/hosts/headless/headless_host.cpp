@@ -16,7 +16,7 @@ void add_shown_ticks(std::int64_t& shown, std::int64_t ticks) {
 
 }  // namespace
 
-HeadlessHost::HeadlessHost(std::vector<std::string> keys, std::int64_t start_tick)
+HeadlessHost::HeadlessHost(KeyList keys, std::int64_t start_tick)
     : keys_(std::move(keys)), script_(keys_), clock_(start_tick), shown_start_tick_(clock_.tick()) {}
 
 void HeadlessHost::show(const Surface& surface) {

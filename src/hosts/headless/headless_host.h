@@ -44,11 +44,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "formats/frame_sink.h"
 #include "screen/host.h"
+#include "session/key_list.h"
 #include "session/key_replay.h"
 #include "session/tick_clock.h"
 #include "session/virtual_clock.h"
@@ -66,7 +68,7 @@ public:
 
     // keys: key strings as read_key returns them, oldest first. start_tick is
     // taken modulo ticks_per_day.
-    explicit HeadlessHost(std::vector<std::string> keys,
+    explicit HeadlessHost(KeyList keys,
                           std::int64_t start_tick = default_start_tick);
     // The script reads the host's own keys.
     HeadlessHost(const HeadlessHost&) = delete;
@@ -95,8 +97,9 @@ public:
     void set_key_wait_ticks(std::int64_t ticks) { key_wait_ticks_ = ticks; }
     // The same for each key in turn (key_waits[i] for the i-th entry of the
     // keys, a leave of the lesson counted too); a negative wait, or a key
-    // beyond the list, takes set_key_wait_ticks's.
-    void set_key_waits(std::vector<std::int64_t> ticks) { key_waits_ = std::move(ticks); }
+    // beyond the list, takes set_key_wait_ticks's. The list must outlive
+    // the run.
+    void set_key_waits(std::span<const std::int32_t> ticks) { key_waits_ = ticks; }
     // The moments whose screens are kept: how many keys had been read, in
     // ascending order.
     // With on_mark, each marked screen goes to it when it is reached and is
@@ -140,7 +143,7 @@ private:
     };
     void hand_over_held_frames();
 
-    std::vector<std::int64_t> key_waits_;
+    std::span<const std::int32_t> key_waits_;
     std::vector<std::size_t> marks_;
     std::size_t next_mark_ = 0;
     std::vector<Surface> marked_;
@@ -151,7 +154,7 @@ private:
     std::vector<HeldFrame> held_;
     std::int64_t left_lesson_at_ = 0;
 
-    const std::vector<std::string> keys_;
+    const KeyList keys_;
     KeyReplay script_;
     VirtualClock clock_;
     int beeps_ = 0;

@@ -7,7 +7,7 @@
 
 namespace veludra {
 
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
+HeadlessRun run_headless(KeyList keys, const ScreenProgram& program, TraceSink* trace,
                          FrameSink* frames, std::int64_t key_wait_ticks, const ReplayTimes& times) {
     HeadlessHost host(std::move(keys));
     host.set_frame_sink(frames);
@@ -32,7 +32,7 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
     return run;
 }
 
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program,
+HeadlessRun run_headless(KeyList keys, const ScreenProgram& program,
                          Tracing tracing) {
     if (tracing == Tracing::off) return run_headless(std::move(keys), program, nullptr);
     TraceRecorder recorder;

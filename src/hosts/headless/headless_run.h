@@ -12,6 +12,7 @@
 #include "screen/screen.h"
 #include "screen/surface.h"
 #include "screen/trace.h"
+#include "session/key_list.h"
 
 namespace veludra {
 
@@ -32,7 +33,7 @@ struct HeadlessRun {
 // What a record adds to a replay: the seconds waited for each key
 // (negative: key_wait_ticks) and the marked moments.
 struct ReplayTimes {
-    std::vector<std::int64_t> key_wait_ticks;
+    std::vector<std::int32_t> key_wait_ticks;
     std::vector<std::size_t> marks;
     // Where each marked moment's screen goes the moment it is reached, so
     // that a record's hundred marks are not a hundred screens held in
@@ -50,7 +51,7 @@ enum class Tracing { off, on };
 // Screen on it, and runs the program until it ends or polls for a key when
 // none is left. With Tracing::on the trace is kept in run.trace. HostError
 // (the runaway guard, a trace file that cannot be written) passes through.
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program,
+HeadlessRun run_headless(KeyList keys, const ScreenProgram& program,
                          Tracing tracing = Tracing::on);
 
 // The same run, its trace written to `trace` as it goes (none when null);
@@ -61,7 +62,7 @@ HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& pro
 // times: each key's own wait and the moments to keep (ReplayTimes); with
 // frames, a program that ends after leaving its last lesson ends the sink
 // on that lesson's last screen.
-HeadlessRun run_headless(std::vector<std::string> keys, const ScreenProgram& program, TraceSink* trace,
+HeadlessRun run_headless(KeyList keys, const ScreenProgram& program, TraceSink* trace,
                          FrameSink* frames = nullptr, std::int64_t key_wait_ticks = 0,
                          const ReplayTimes& times = {});
 

@@ -16,6 +16,7 @@
 #include "screen/host.h"
 #include "screen/surface.h"
 #include "screen/translation.h"
+#include "session/key_list.h"
 #include "session/room_palette.h"
 
 namespace veludra {
@@ -79,7 +80,7 @@ public:
     virtual std::string save_picture() = 0;
     // The address of the moment the session's keys lead to; a platform
     // without addresses ignores it.
-    virtual void copy_link(const std::vector<std::string>& /*keys*/) {}
+    virtual void copy_link(const KeyList& /*keys*/) {}
     virtual void beep() = 0;
 
     // caption as Host::set_caption had it ("" for the menu).

@@ -185,7 +185,7 @@ QueryKeys keys_from_query(std::string_view query, Language language) {
     }
 }
 
-std::string keys_for_link(const std::vector<std::string>& keys) {
+std::string keys_for_link(const KeyList& keys) {
     std::string text;
     for (const std::string& key : keys) {
         if (!text.empty()) text += ' ';

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "session/key_list.h"
 #include "session/keyboard.h"
 #include "session/room_palette.h"
 #include "screen/host.h"
@@ -48,14 +49,14 @@ KeyOutcome translate_key(const KeyEvent& event);
 // of --keys. A token that names no key gives no keys and a one-line message
 // for the page instead, so that the page opens at the menu.
 struct QueryKeys {
-    std::vector<std::string> keys;
+    KeyList keys;
     std::string problem;  // empty when every token is a key; in `language`
 };
 QueryKeys keys_from_query(std::string_view query, Language language = Language::it);
 
 // The value of keys that names these keys again (the tokens of a key file,
 // separated by blanks; the page encodes it into its address).
-std::string keys_for_link(const std::vector<std::string>& keys);
+std::string keys_for_link(const KeyList& keys);
 
 // The pace from the page's query string ("?speed=8"): 0.25 to 8 times real
 // time; 1 when it is missing or not a number in that range.

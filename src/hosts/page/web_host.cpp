@@ -125,7 +125,7 @@ public:
         page_save_screen();
         return {};  // the browser says where the download went
     }
-    void copy_link(const std::vector<std::string>& keys) override { page_copy_link(keys_for_link(keys).c_str()); }
+    void copy_link(const KeyList& keys) override { page_copy_link(keys_for_link(keys).c_str()); }
     void beep() override {
         page_beep(beep_samples_.data(), static_cast<int>(beep_samples_.size()), Tone{}.sample_rate);
     }

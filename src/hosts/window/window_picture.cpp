@@ -35,10 +35,19 @@ void WindowPicture::set_palette(const PaletteRgb& palette) {
 }
 
 void WindowPicture::expose() {
+    // The window has appeared: its later exposes show what it shows now.
+    if (background_set_) {
+        background_set_ = false;
+        x11_->clear_background();
+    }
     if (window_surface_ != nullptr && !redraw_all_) send({0, 0, window_surface_->w, window_surface_->h});
 }
 
 void WindowPicture::lay_out(Scaling scaling) {
+    if (background_set_) {
+        background_set_ = false;
+        x11_->clear_background();
+    }
     scaling_ = scaling;
     window_surface_ = SDL_GetWindowSurface(&window_);
     if (window_surface_ == nullptr) return;
@@ -70,13 +79,29 @@ WindowPicture::ClickTarget WindowPicture::at(int x, int y) const {
 
 void WindowPicture::present() {
     if (!window_shown_) {
-        // The window is mapped first and its picture follows in the same
-        // call: the window surface and the first touch of its pixels cost
-        // milliseconds that need not delay the window's appearing, and the
-        // picture is the program's first, drawn already.
+        // The program's first picture, drawn already, goes whole into the
+        // window surface and, where the display can, becomes the window's
+        // background before the window is mapped: the server paints it as
+        // the window appears, so no start shows the window empty or half
+        // drawn, with or without a window manager. Then it is sent as
+        // always.
+        lay_out(scaling_);
+        if (window_surface_ != nullptr) {
+            render_picture({0, 0, Surface::width, Surface::height}, true);
+            overlays_rect_ = draw_overlays();
+            background_set_ = x11_ && x11_->set_background(*window_surface_);
+        }
         window_shown_ = true;
         SDL_ShowWindow(&window_);
-        lay_out(scaling_);  // the surface at the size the window got, and all of the picture
+        // The size the window got may not be the one asked for.
+        if (window_surface_ == nullptr || SDL_GetWindowSurface(&window_) != window_surface_) {
+            lay_out(scaling_);
+            return;
+        }
+        send({0, 0, window_surface_->w, window_surface_->h});
+        overlays_changed_ = false;
+        redraw_all_ = false;
+        pending_ = {};
         return;
     }
     if (window_surface_ == nullptr) lay_out(scaling_);

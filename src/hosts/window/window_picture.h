@@ -87,6 +87,7 @@ private:
     PixelBox pending_;     // the box around the changed runs
     bool redraw_all_ = true;  // the window surface needs the whole picture and its bars
     bool window_shown_ = false;
+    bool background_set_ = false;  // the first picture as the window's background (X11Display)
     SDL_Surface* window_surface_ = nullptr;  // owned by the window
     Scaler scaler_;
     UpdateRects update_rects_;

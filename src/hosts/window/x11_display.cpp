@@ -85,6 +85,31 @@ X11Display::X11Display(void* display, unsigned long window) : display_(display),
 }
 
 bool X11Display::put(const SDL_Surface& surface, std::span<const PixelRect> rects) const {
+    return put_into(std::uint32_t(window_), surface, rects);
+}
+
+bool X11Display::set_background(const SDL_Surface& surface) const {
+    if (gc_ == 0 || display_lost != 0 || surface.format->BitsPerPixel != bits_per_pixel_) return false;
+    auto* connection = static_cast<xcb_connection_t*>(connection_);
+    const std::uint32_t pixmap = xcb_generate_id(connection);
+    xcb_create_pixmap(connection, std::uint8_t(depth_), pixmap, std::uint32_t(window_), std::uint16_t(surface.w),
+                      std::uint16_t(surface.h));
+    const PixelRect whole{0, 0, surface.w, surface.h};
+    put_into(pixmap, surface, std::span(&whole, 1));
+    xcb_change_window_attributes(connection, std::uint32_t(window_), XCB_CW_BACK_PIXMAP, &pixmap);
+    // The window holds the pixmap as long as it is its background.
+    xcb_free_pixmap(connection, pixmap);
+    return true;
+}
+
+void X11Display::clear_background() const {
+    if (gc_ == 0 || display_lost != 0) return;
+    const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(static_cast<xcb_connection_t*>(connection_), std::uint32_t(window_),
+                                 XCB_CW_BACK_PIXMAP, &none);
+}
+
+bool X11Display::put_into(std::uint32_t drawable, const SDL_Surface& surface, std::span<const PixelRect> rects) const {
     if (gc_ == 0 || display_lost != 0 || surface.format->BitsPerPixel != bits_per_pixel_) return false;
     auto* connection = static_cast<xcb_connection_t*>(connection_);
     const std::size_t pixel_bytes = std::size_t(bits_per_pixel_) / 8;
@@ -115,7 +140,7 @@ bool X11Display::put(const SDL_Surface& surface, std::span<const PixelRect> rect
                 rows_.resize(padded_bytes, 0);
                 data = rows_.data();
             }
-            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, std::uint32_t(window_), gc_,
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc_,
                           std::uint16_t(rect.width), std::uint16_t(rows), std::int16_t(rect.x),
                           std::int16_t(rect.y + top), 0, std::uint8_t(depth_), std::uint32_t(size), data);
         }

@@ -58,7 +58,17 @@ public:
     // not possible here.
     bool put(const SDL_Surface& surface, std::span<const PixelRect> rects) const;
 
+    // Makes the surface's pixels the window's background, which the server
+    // paints itself the moment the window is mapped, so that the window
+    // appears with its picture whole; false, with nothing changed, when that
+    // is not possible here. clear_background takes it away again (an expose
+    // or a new size would otherwise show that old picture first).
+    bool set_background(const SDL_Surface& surface) const;
+    void clear_background() const;
+
 private:
+    bool put_into(std::uint32_t drawable, const SDL_Surface& surface, std::span<const PixelRect> rects) const;
+
     X11Display(void* display, unsigned long window);
 
     void* display_;

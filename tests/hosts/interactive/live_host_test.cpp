@@ -43,7 +43,7 @@ public:
         ++pictures;
         return "saved";
     }
-    void copy_link(const std::vector<std::string>& keys) override { link = keys; }
+    void copy_link(const KeyList& keys) override { link = keys.strings(); }
     void beep() override { ++beeps; }
     void set_title(std::string_view caption, const TitleState& state) override {
         title = std::string(caption) + (state.paused ? " paused" : "") + (state.note.empty() ? "" : " ") +
