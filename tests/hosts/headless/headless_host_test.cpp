@@ -118,11 +118,12 @@ TEST(HeadlessKeys, AnEmptyScriptEndsAtTheFirstPoll) {
 }
 
 // Waits that no key file gives any more (each is bounded to an hour where
-// it is read) still never wrap the shown clock round: the sum is checked.
+// it is read, and a key's own wait is kept in 32 bits) still never wrap the
+// shown clock round: the sum is checked, here of the wait every key takes.
 TEST(HeadlessKeys, ShownWaitsThatWouldOverflowTheClockStopTheRun) {
     HeadlessHost host({"x", "y", "z"});
     const std::int64_t half = std::numeric_limits<std::int64_t>::max() / 2;
-    host.set_key_waits({half, half, half});
+    host.set_key_wait_ticks(half);
     EXPECT_EQ(host.take_key(), "x");
     EXPECT_EQ(host.take_key(), "y");
     EXPECT_THROW(host.take_key(), HostError);
