@@ -172,7 +172,7 @@ private:
     SessionKeys& session_;
     PageWhereabouts whereabouts_;
     const bool wants_moments_;
-    std::vector<std::string> moment_told_;
+    KeyList moment_told_;
 
     PixelBox unpresented_;  // of the screen, not yet on the canvas
     ChangedRuns changed_;
