@@ -15,13 +15,13 @@
 // The page runs at ?speed=8, so the constructions take seconds; the screen at
 // each key prompt is the same at any speed.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
 import { differingPixels, headlessScreen, headlessTrace, liveRegion, pressKeys, serve, startBrowser,
          waitForScreen, checks } from './browser.mjs';
+import { deploy, versionsInUse, waitUntil } from './deploy.mjs';
 
 const [veludra, site, ...rest] = process.argv.slice(2);
 if (!veludra || !site) {
@@ -42,64 +42,6 @@ const screens = [
   { name: 'orthocentre, the first triangle', keys: `${toMenu(5)}enter` },
   { name: 'centroid after 50 steps', keys: `${toMenu(4)}enter${' x'.repeat(50)}` },
 ];
-
-const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
-
-// Puts version `number` of the site in the folder, every file dated `daysAgo`
-// days back: the built site with a marker of the version in index.html,
-// page.js and veludra.js, the version's name in the page's addresses of its
-// files, and a service worker with their hashes and that name. Returns the
-// worker's version and table of files.
-function deploy(folder, number, daysAgo) {
-  cpSync(site, folder, { recursive: true });
-  const path = (name) => join(folder, name === './' ? 'index.html' : name);
-  const edit = (name, change) => writeFileSync(path(name), change(readFileSync(path(name), 'utf8')));
-  edit('page.js', (script) => `${script}\nwindow.deployedPage = '${number}';\n`);
-  edit('veludra.js', (script) => `${script}\nwindow.deployedProgram = '${number}';\n`);
-  const worker = readFileSync(join(folder, 'service-worker.js'), 'utf8');
-  const table = worker.match(/const files = (\{[^}]*\});/);
-  assert.ok(table, 'the service worker has no table of files');
-  const files = JSON.parse(table[1]);
-  const others = Object.keys(files).filter((name) => name !== './' && name !== 'index.html');
-  const version = `deployed-${number}-${sha256(others.map((name) => sha256(readFileSync(path(name)))).join()).slice(0, 8)}`;
-  edit('index.html', (html) => html.replace('<head>', `<head>\n<meta name="deployed" content="${number}">`)
-                                   .replace(/\?v=[^"]*"/g, `?v=${version}"`));
-  for (const name of Object.keys(files)) files[name] = sha256(readFileSync(path(name)));
-  writeFileSync(join(folder, 'service-worker.js'),
-                worker.replace(table[0], `const files = ${JSON.stringify(files)};`)
-                      .replace(/const version = '[^']*';/, `const version = '${version}';`));
-  const when = (Date.now() - daysAgo * 86400 * 1000) / 1000;
-  for (const name of readdirSync(folder)) utimesSync(join(folder, name), when, when);
-  return { version, files };
-}
-
-// Polls the page until the function, run in it, gives true; throws after
-// limitMs. (page.waitForFunction takes a promise for true.) Each try is
-// bounded as well: an evaluate waits for the page's next document while a
-// navigation is under way, for ever if it is never answered.
-async function waitUntil(tab, test, arg, what, limitMs = 30000) {
-  const started = Date.now();
-  for (;;) {
-    let timer;
-    const tried = await Promise.race([
-      tab.evaluate(test, arg).catch(() => false),
-      new Promise((done) => { timer = setTimeout(() => done(false), Math.max(limitMs - (Date.now() - started), 0) + 100); }),
-    ]);
-    clearTimeout(timer);
-    if (tried === true) return;
-    if (Date.now() - started > limitMs) throw new Error(`${what}: not after ${limitMs / 1000} s`);
-    await tab.waitForTimeout(40);  // the polling interval, not a wait for an event
-  }
-}
-
-// The version of each of the page's own files that the page in the tab runs.
-function versionsInUse(tab) {
-  return tab.evaluate(() => ({
-    page: document.querySelector('meta[name="deployed"]').content,
-    glue: window.deployedPage,
-    program: window.deployedProgram,
-  }));
-}
 
 const { check, finish } = checks();
 
@@ -316,6 +258,33 @@ try {
     await waitForScreen(page, menu, 'the menu after full screen and back');
   });
 
+  // An iPhone's Safari has no Fullscreen API: there the picture already
+  // takes the largest room the viewport gives, and no button offers more.
+  await check('without the Fullscreen API the full-screen buttons are hidden', async () => {
+    const own = await startBrowser({ width: 390, height: 844 }, { hasTouch: true, isMobile: true, serviceWorkers: 'block' });
+    try {
+      await own.context.addInitScript(() => {
+        for (const name of ['requestFullscreen', 'webkitRequestFullscreen']) delete Element.prototype[name];
+        Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+      });
+      const tab = await own.context.newPage();
+      tab.on('pageerror', (error) => consoleErrors.push(String(error)));
+      await tab.goto(`${server.url}?speed=8`);
+      await waitForScreen(tab, menu, 'the menu without full screen');
+      await tab.locator('#bar-start').waitFor({ state: 'visible' });
+      assert.equal(await tab.isHidden('#fullscreen'), true, 'the header\'s button');
+      assert.equal(await tab.isHidden('#bar-fullscreen'), true, 'the bar\'s button');
+      await pressKeys(tab, 'F11');
+      await pressKeys(tab, 'down');
+      await waitForScreen(tab, headlessScreen(veludra, 'down'), 'the menu after F11 with no full screen');
+    } finally {
+      await own.close();
+    }
+    // And with it, both are there.
+    await openAtMenu();
+    assert.equal(await page.isHidden('#fullscreen'), false);
+  });
+
   await check('Esc at the menu ends the program; a key starts it again', async () => {
     await openAtMenu();
     await pressKeys(page, 'esc');
@@ -482,13 +451,13 @@ try {
     });
     tab.on('pageerror', (error) => consoleErrors.push(String(error)));
     try {
-      const first = deploy(folder, 1, 40);
+      const first = deploy(site, folder, 1, 40);
       await tab.goto(`${deployed.url}?speed=8`);
       await waitForScreen(tab, menu, 'the first version');
       await tab.evaluate(() => navigator.serviceWorker.ready.then(() => true));
       assert.deepEqual(await versionsInUse(tab), { page: '1', glue: '1', program: '1' });
 
-      const second = deploy(folder, 2, 30);
+      const second = deploy(site, folder, 2, 30);
       await tab.goto(`${deployed.url}?speed=8`);
       await waitForScreen(tab, menu, 'the visit during the deploy');
       assert.deepEqual(await versionsInUse(tab), { page: '1', glue: '1', program: '1' },

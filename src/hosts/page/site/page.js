@@ -24,11 +24,14 @@
 //   pointer is used, and hides;
 // - waiting: the promise the program sleeps on, kept until an event comes
 //   or its time is up;
-// - sound: the AudioContext (made on the first key, as browsers allow) and
-//   the beep's samples played through it;
+// - sound: the AudioContext (made and resumed inside the handler of the
+//   first key, press or release, as browsers allow: Safari on an iPad
+//   lets it start only there) and the beep's samples played through it;
 // - the words beside the canvas: the live region for screen readers, the
 //   title, the state line, the "start again" button;
-// - full screen, the saved picture, and the messages shown when the browser
+// - full screen (hidden where the browser has no Fullscreen API, as on an
+//   iPhone: there the picture already takes the largest room the viewport
+//   gives), the saved picture, and the messages shown when the browser
 //   cannot run the program (page_start.js, which follows this script in the
 //   site's page.js, loads the program and keeps the page for offline use);
 // - the language, as index.html's first script chose it (veludraPage). The
@@ -197,16 +200,37 @@
     showBar();
   }
 
+  // Called from the gestures' own handlers, never later: WebKit starts
+  // the sound only there, and counts a release as the gesture rather than
+  // a press that may become a scroll. A silent sample played at once
+  // unlocks the output where the context alone does not. Safari suspends
+  // it again ("interrupted") after a call or a lock, so every gesture may
+  // resume it.
   function startAudio() {
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) return;
     try {
-      if (audio === null) audio = new AudioContext();
-      if (audio.state === 'suspended') audio.resume().catch(() => {});
+      if (audio === null) {
+        audio = new AudioContext();
+        const silence = audio.createBufferSource();
+        silence.buffer = audio.createBuffer(1, 1, audio.sampleRate);
+        silence.connect(audio.destination);
+        silence.start();
+      }
+      if (audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
     } catch (error) {
       audio = null;  // no sound on this machine: the beep is silence
     }
   }
+
+  // The Fullscreen API, or WebKit's prefixed one (Safari on an iPad before
+  // 16.4); none on an iPhone, where only a video may fill the screen.
+  const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+  const requestFullscreen = stage.requestFullscreen || stage.webkitRequestFullscreen;
+  const exitFullscreen = document.exitFullscreen || document.webkitExitFullscreen;
+  const fullscreenAvailable = typeof requestFullscreen === 'function' &&
+    document.fullscreenEnabled !== false && document.webkitFullscreenEnabled !== false;
+  fullscreenButton.hidden = !fullscreenAvailable;
 
   const page = {
     present(heap, pixels, canvasWidth, canvasHeight, x, y, width, height) {
@@ -284,6 +308,7 @@
         button.textContent = label;
         if (name !== label) button.setAttribute('aria-label', name);
         button.disabled = state === protocol.bar.off;
+        if (button.id === 'bar-fullscreen' && !fullscreenAvailable) button.hidden = true;
         bar.appendChild(button);
       }
       if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
@@ -332,10 +357,11 @@
       beepEnds = audio.currentTime + beepBuffer.duration;
     },
     toggleFullscreen() {
-      if (document.fullscreenElement) {
-        document.exitFullscreen().catch(() => {});
-      } else if (stage.requestFullscreen) {
-        stage.requestFullscreen().catch(() => {});
+      // The prefixed calls give no promise.
+      if (fullscreenElement()) {
+        Promise.resolve(exitFullscreen.call(document)).catch(() => {});
+      } else if (fullscreenAvailable) {
+        Promise.resolve(requestFullscreen.call(stage)).catch(() => {});
       }
     },
     // Ctrl+L copies the address, into the field beside the button too; the
@@ -467,6 +493,8 @@
   window.addEventListener('pointerdown', (event) => {
     if (event.pointerType !== 'mouse' || event.button === 0) pointerUsed();
   });
+  window.addEventListener('pointerup', startAudio);
+  window.addEventListener('touchend', startAudio);
   window.addEventListener('pointermove', (event) => {
     if (event.pointerType === 'mouse' && (event.movementX !== 0 || event.movementY !== 0)) pointerUsed();
   });
@@ -495,6 +523,7 @@
 
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
+  document.addEventListener('webkitfullscreenchange', layout);
 
   // The served page names its version in this script's address (?v=...);
   // the program's files are asked for under the same, so that no cache of
