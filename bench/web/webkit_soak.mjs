@@ -1,0 +1,75 @@
+// The three-sides lesson run again and again in WebKitGTK (WebKitWebDriver
+// and its MiniBrowser, under one Xvfb), counting the runs whose web content
+// process crashed: the figure for the page's WebAssembly under
+// JavaScriptCore's optimising tier. By hand, not part of the test suite.
+//
+//   node bench/web/webkit_soak.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [SIDE_BY_SIDE]
+//   (build, build-web/site, 100 and 4 by default; run scripts/build-web first)
+// A run is a page loaded afresh in a browser of its own, then Enter, Space
+// and Esc (or the keys of VELUDRA_SOAK_KEYS) at the program's pace
+// (?speed=8), each screen waited for, and two seconds more; more
+// JSC_ variables for the web process may be given in the environment
+// (JSC_useOMGJIT=false, say) and are passed on; VELUDRA_SOAK_LOGS names a
+// folder for each run's output of the browser (run-N.log).
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { headlessScreen, keyName, serve, waitForScreen } from '../../tests/web/browser.mjs';
+import { openEngine, startXvfb } from '../../tests/web/engines.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const [build = join(root, 'build'), site = join(root, 'build-web/site'), runsText = '100',
+       sideText = '4'] = process.argv.slice(2);
+const runs = Number(runsText);
+const veludra = join(build, 'veludra');
+const keys = (process.env.VELUDRA_SOAK_KEYS || 'enter space esc').split(' ').filter(Boolean);
+const screens = keys.map((_, i) => headlessScreen(veludra, keys.slice(0, i + 1).join(' ')));
+const menu = headlessScreen(veludra, '');
+const environment = Object.fromEntries(Object.entries(process.env).filter(([name]) => name.startsWith('JSC_')));
+
+const server = await serve(site);
+const { display, xvfb } = await startXvfb();
+let next = 0;
+let crashes = 0;
+let failures = 0;
+const started = Date.now();
+
+async function one(number) {
+  const logFile = process.env.VELUDRA_SOAK_LOGS ? join(process.env.VELUDRA_SOAK_LOGS, `run-${number}.log`) : null;
+  let step = 'loading';
+  const tab = await openEngine('webkit', { width: 1024, height: 768 }, { environment, display, logFile });
+  try {
+    await tab.goto(`${server.url}?speed=8&lang=it`);
+    await waitForScreen(tab, menu, 'the menu', 30000);
+    for (let i = 0; i < keys.length; ++i) {
+      step = keys[i];
+      await tab.key(keyName(keys[i]));
+      await waitForScreen(tab, screens[i], keys.slice(0, i + 1).join(' '), 60000);
+    }
+    // A while at the last screen, for what the engine still compiles.
+    step = 'after the last key';
+    await tab.waitForTimeout(2000);
+    await tab.evaluate(() => true);
+    return 'ok';
+  } catch (error) {
+    const crashed = /crash|invalid session|parse script result/i.test(String(error.message)) || await tab.crashed();
+    if (crashed) ++crashes; else ++failures;
+    console.log(`run ${number}: ${crashed ? 'crashed' : 'failed'} at ${step}: ${String(error.message).split('\n')[0]}`);
+    return crashed ? 'crashed' : 'failed';
+  } finally {
+    await tab.close();
+  }
+}
+
+async function worker() {
+  while (next < runs) await one(++next);
+}
+try {
+  await Promise.all(Array.from({ length: Number(sideText) }, worker));
+} finally {
+  await server.stop();
+  xvfb.kill();
+}
+const seconds = (Date.now() - started) / 1000;
+console.log(`${runs} three-sides runs (${keys.join(' ')}) in WebKitGTK: ${crashes} crashed, ${failures} failed otherwise, ` +
+            `${seconds.toFixed(0)} s${Object.keys(environment).length ? ` with ${JSON.stringify(environment)}` : ''}`);
+process.exit(crashes + failures > 0 ? 1 : 0);
