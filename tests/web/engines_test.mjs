@@ -79,8 +79,14 @@ async function pressButton(tab, id) {
 // 8 + 2 item - 1, 16 pixels a row.
 const itemY = (item) => (8 + 2 * item - 1) * 16 + 8;
 
+// WebKitGTK 2.50's web process crashes now and then in the three-sides
+// lesson when JavaScriptCore inlines WebAssembly functions in its optimising
+// tier (docs/browsers.md): these checks are of the page, so they run WebKit
+// without that inlining; bench/web/webkit_soak.mjs counts the crashes with it.
+const engineOptions = engine === 'webkit' ? { environment: { JSC_useOMGInlining: 'false' } } : {};
+
 const server = await serve(site);
-const tab = await openEngine(engine);
+const tab = await openEngine(engine, undefined, engineOptions);
 const address = `${server.url}?speed=8&lang=it`;
 async function openAtMenu(url = address) {
   await tab.goto(url);
@@ -128,7 +134,7 @@ try {
   // a tab that had a pointer before, the browser moves it over the new page.
   await check('the first press on each menu line, with no move before it, starts that line\'s lesson', async () => {
     for (let item = 0; item <= 6; ++item) {
-      const own = await openEngine(engine);
+      const own = await openEngine(engine, undefined, engineOptions);
       try {
         await own.goto(address);
         await waitForScreen(own, screenOf(''), 'the menu after loading');
@@ -155,7 +161,7 @@ try {
   // On a touch screen the bar is there from the start; without touch input
   // (WebKitGTK's driver) the first click brings it.
   await check(`a lesson by ${touchInput[engine] ? 'taps' : 'clicks'} on the picture and the key bar, stepped back and forward`, async () => {
-    const driven = await openEngine(engine, { width: 1024, height: 768 }, { touch: touchInput[engine] });
+    const driven = await openEngine(engine, { width: 1024, height: 768 }, { ...engineOptions, touch: touchInput[engine] });
     try {
       await driven.goto(address);
       await waitForScreen(driven, screenOf(''), 'the menu');
