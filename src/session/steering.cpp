@@ -45,10 +45,10 @@ struct ReplayPlan {
 class SteeredHost final : public Host {
 public:
     SteeredHost(Host& live, SessionKeys& session, const ReplayPlan& plan, Pass pass, const RealClock& real_now_us,
-                std::optional<PlaceOfProgram>& told_live)
+                std::optional<PlaceOfProgram>& told_live, std::int64_t clears_base = 0)
         : live_(live), session_(session), replay_(session.keys(), plan.from, plan.to, plan.lead), from_(plan.from),
           item_(plan.item), lead_done_(plan.lead.empty()), pass_(pass), live_keys_(live, session, real_now_us),
-          hand_over_(told_live) {}
+          hand_over_(told_live), clears_base_(clears_base) {}
 
     // The screen of a run that plays (Pass::play): the moments it passes
     // are kept from it, and the words it writes are handed over.
@@ -129,9 +129,11 @@ public:
     // a replay that plays, handed over with the screen.
     void text_printed(const PrintedText& text) override {
         if (is_live_) {
-            live_.text_printed(text);
+            PrintedText counted_on = text;
+            counted_on.clears += clears_base_;
+            live_.text_printed(counted_on);
         } else if (screen_ != nullptr) {
-            hand_over_.words().keep(text, screen_->clears());
+            hand_over_.words().keep(text, screen_->clears() + clears_base_);
         }
     }
 
@@ -167,6 +169,8 @@ private:
     const Pass pass_;
     LiveKeys live_keys_;
     HandOver hand_over_;
+    // Added to this run's clears in what the live host is told of them.
+    std::int64_t clears_base_ = 0;
     std::optional<RunMoments> moments_;
     const Screen* screen_ = nullptr;
     const Surface* surface_ = nullptr;
@@ -252,10 +256,16 @@ void prepare_screen(SteeredHost& host, Screen& screen, const ReplayPlan& plan) {
 int run_steered(Host& live, SessionKeys& session, const SteeredProgram& program, const RealClock& real_now_us) {
     std::optional<PlaceOfProgram> told_live;
     bool from_start = false;
-    for (;;) {
+    // Each run counts its clears from a base of its own, far beyond any
+    // run's count: the live host keeps a screen's words until the next clear,
+    // and a replay from a lesson return clears fewer times than the run
+    // before the step back, so its own counts could name the old screen.
+    constexpr std::int64_t clears_per_run = std::int64_t{1} << 40;
+    std::int64_t clears_base = 0;
+    for (;; clears_base += clears_per_run) {
         try {
             const ReplayPlan plan = prepare_plan(session, program, from_start);
-            SteeredHost host(live, session, plan, Pass::play, real_now_us, told_live);
+            SteeredHost host(live, session, plan, Pass::play, real_now_us, told_live, clears_base);
             Screen screen(host);
             prepare_screen(host, screen, plan);
             const int status = program(screen);

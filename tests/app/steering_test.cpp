@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ public:
         }
         if (event == "<back>") {
             words.clear();
+            clears_before_back.insert(clears.begin(), clears.end());
+            clears.clear();
             throw StepBack{};
         }
         if (event == "<nothing>") return "";
@@ -75,11 +78,14 @@ public:
     void lesson_progress(int keys_read) override { progress.push_back(keys_read); }
     void text_printed(const PrintedText& text) override {
         words.push_back(std::to_string(text.row) + " " + std::to_string(text.column) + " " + std::string(text.utf8));
+        clears.insert(text.clears);
     }
 
     const Surface& shown() const { return shown_; }
     std::vector<std::string> words;  // as a screen reader is handed them
     std::vector<int> progress;       // each lesson_progress, in order
+    std::set<std::int64_t> clears;   // the clears of the texts since the last step back
+    std::set<std::int64_t> clears_before_back;
     int beeps = 0;
     int steps_back_in_animation = 0;
 
@@ -317,6 +323,26 @@ TEST(SteeredSession, AStepBackHandsTheWordsOfTheScreenOver) {
     EXPECT_TRUE(has("23 1 che fare ?"));
     EXPECT_TRUE(has("22 1 altro => continua"));
     EXPECT_FALSE(has("5 22 Veludra")) << "the menu's words were wiped by the lesson's clear";
+}
+
+// A screen reader keeps the words of one screen until the next clear. After
+// a step back the screen is another one, even where the replay, starting
+// at a lesson return, cleared the screen fewer times than the run before:
+// no text may come with the clears of a text from before the step back.
+TEST(SteeredSession, AStepBackNeverHandsOverWordsAsTheScreenBefore) {
+    for (const std::string& events : {three_sides_done + " down enter x x x x <back>",
+                                      three_sides_done + " down enter x x <back> x x"}) {
+        SessionKeys session;
+        TeacherHost teacher(session, tokens(events));
+        try {
+            run_steered(teacher, session, program);
+        } catch (const SessionOver&) {
+        }
+        ASSERT_FALSE(teacher.clears.empty()) << events;
+        for (const std::int64_t clears : teacher.clears) {
+            EXPECT_FALSE(teacher.clears_before_back.contains(clears)) << events << ": " << clears;
+        }
+    }
 }
 
 // How far the lesson has come, as the live host hears it before each of its
