@@ -73,9 +73,10 @@ EM_JS(void, page_set_bar, (const char* lines), { Module.page.setBar(UTF8ToString
 EM_JS(void, page_set_notices, (const char* lines), { Module.page.setNotices(UTF8ToString(lines)); });
 EM_JS(void, page_tell_place, (int lesson, int animating), { Module.page.tellPlace(lesson, animating !== 0); });
 // The keys of the moment a lesson waits at, for a page that keeps them
-// (page_wants_moments, asked once as the program starts).
+// (page_moment_room, asked once as the program starts: the longest text of
+// keys it keeps, 0 for none).
 EM_JS(void, page_tell_moment, (const char* keys), { Module.page.tellMoment(UTF8ToString(keys)); });
-EM_JS(int, page_wants_moments, (), { return Module.page.wantsMoments ? 1 : 0; });
+EM_JS(int, page_moment_room, (), { return Module.page.momentRoom; });
 EM_JS(void, page_lesson_ended, (int lesson, const char* keys),
       { Module.page.lessonEnded(lesson, UTF8ToString(keys)); });
 EM_JS(void, page_place_screen, (int x, int y, int width, int height),
@@ -104,7 +105,7 @@ public:
           spoken_(language),
           session_(session),
           whereabouts_(std::move(lessons)),
-          wants_moments_(page_wants_moments() != 0),
+          moment_room_(std::size_t(std::max(page_moment_room(), 0))),
           live_(*this, {speed, language, palette, &session, std::nullopt}) {}
 
     Host& host() { return live_; }
@@ -137,9 +138,12 @@ public:
         }
     }
     // With the moment's keys, which a learning platform keeps to open at
-    // again.
+    // again. Every key's text takes a character and a space at least, so
+    // the keys of a session past the page's room are not even compared:
+    // a wait costs the same however long the session grows.
     void lesson_waits(std::string_view caption, int keys_read) override {
-        if (wants_moments_ && moment_told_ != session_.keys()) {
+        const bool may_fit = session_.keys().size() <= (moment_room_ + 1) / 2;
+        if (may_fit && moment_told_ != session_.keys()) {
             moment_told_ = session_.keys();
             page_tell_moment(keys_for_link(moment_told_).c_str());
         }
@@ -171,7 +175,7 @@ private:
     SpokenText spoken_;
     SessionKeys& session_;
     PageWhereabouts whereabouts_;
-    const bool wants_moments_;
+    const std::size_t moment_room_;
     KeyList moment_told_;
 
     PixelBox unpresented_;  // of the screen, not yet on the canvas

@@ -385,9 +385,10 @@
     // in the menu, moving on by itself or waiting for a key.
     tellPlace(lesson, animating) { tell('place', lesson, animating); },
     // The keys of the moment a lesson waits at, when the page wants them
-    // (wantsMoments, asked once as the program starts).
+    // (momentRoom, asked once as the program starts: the longest text of
+    // keys the page keeps, 0 for none).
     tellMoment(keys) { tell('moment', keys); },
-    wantsMoments: false,
+    momentRoom: 0,
     // The lesson of that number was seen to its end, at the moment of keys.
     lessonEnded(lesson, keys) { tell('lessonEnded', lesson, keys); },
     showNote(text) {
@@ -563,7 +564,7 @@
     showNote: (text) => page.showNote(text),
     on(what, listener) { listeners[what].push(listener); },
     reserveBelow(height) { reservedBelow = height; },
-    wantMoments() { page.wantsMoments = true; },
+    wantMoments(room) { page.momentRoom = room; },
     openAt(keys) {
       const query = new URLSearchParams(window.Module.arguments[0]);
       query.set('keys', keys);

@@ -97,7 +97,7 @@
     finished = true;
     return;
   }
-  glue.wantMoments();
+  glue.wantMoments(suspendLimit);
 
   // suspend_data: "veludra1;seen=DIGITS;keys=KEYS", the keys last, as
   // keys_for_link writes them (the program reads them as ?keys= does).
