@@ -75,8 +75,8 @@ const chromeFlags = ['--headless=new', '--disable-gpu', '--no-first-run', '--dis
                      '--disable-component-update', '--disable-sync'];
 if (process.getuid && process.getuid() === 0) chromeFlags.push('--no-sandbox');
 
-console.log(`Lighthouse ${(await import('lighthouse/package.json', { with: { type: 'json' } })
-  .catch(() => ({ default: { version: '?' } }))).default.version} on ${chromePath}, ` +
+const { version } = JSON.parse(readFileSync(new URL('./node_modules/lighthouse/package.json', import.meta.url)));
+console.log(`Lighthouse ${version} on ${chromePath}, ` +
             `the site served ${encoding === 'gzip' ? 'gzipped' : 'plain'}, ${runs} runs of each:`);
 try {
   for (const [name, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
