@@ -81,8 +81,10 @@ console.log(`Lighthouse ${version} on ${chromePath}, ` +
 try {
   for (const [name, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
     const figures = { score: [], ...Object.fromEntries(metrics.map(([id]) => [id, []])),
+                      ...Object.fromEntries(metrics.map(([id]) => [`${id}:score`, []])),
                       ...Object.fromEntries(categories.slice(1).map((c) => [c, []])) };
     const opportunities = new Map();
+    let weights = {};
     for (let run = 0; run < runs; ++run) {
       const chrome = await chromeLauncher.launch({ chromePath, chromeFlags });
       try {
@@ -92,7 +94,11 @@ try {
         if (lhr.runtimeError) throw new Error(`${name}: ${lhr.runtimeError.code} ${lhr.runtimeError.message}`);
         figures.score.push(lhr.categories.performance.score * 100);
         for (const c of categories.slice(1)) figures[c].push(lhr.categories[c].score * 100);
-        for (const [id] of metrics) figures[id].push(lhr.audits[id].numericValue);
+        for (const [id] of metrics) {
+          figures[id].push(lhr.audits[id].numericValue);
+          figures[`${id}:score`].push(lhr.audits[id].score);
+        }
+        weights = Object.fromEntries(lhr.categories.performance.auditRefs.map((ref) => [ref.id, ref.weight]));
         // What Lighthouse says would help, and by how much, in this run.
         for (const audit of Object.values(lhr.audits)) {
           if (audit.score !== null && audit.score < 0.9 && audit.scoreDisplayMode !== 'informative' &&
@@ -110,7 +116,12 @@ try {
                 `best practices ${median(figures['best-practices']).toFixed(0)}`);
     for (const [id, label, unit] of metrics) {
       const digits = unit === 'ms' ? 0 : 3;
-      console.log(`    ${label} ${median(figures[id]).toFixed(digits)}${unit && ` ${unit}`} (${list(figures[id], digits)})`);
+      // What the metric's own score (0 to 1) costs the performance score:
+      // its weight times what it lacks of 1.
+      const score = median(figures[`${id}:score`]);
+      const weight = weights[id] || 0;
+      const cost = weight > 0 ? `, scored ${score.toFixed(2)} of weight ${weight}: ${(weight * (1 - score)).toFixed(1)} points lost` : '';
+      console.log(`    ${label} ${median(figures[id]).toFixed(digits)}${unit && ` ${unit}`} (${list(figures[id], digits)})${cost}`);
     }
     if (opportunities.size > 0) {
       console.log(`    audits under 0.9 in some run: ${[...opportunities.values()].join('; ')}`);
