@@ -14,7 +14,9 @@
 //
 //   node bench/web/run.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [WAIT_SECONDS]
 //   (build, build-web/site, 7 and 10 by default; run scripts/build-web first)
-// It uses the browser test's helpers (tests/web/browser.mjs) and its playwright-core.
+// It uses the browser test's helpers (tests/web/browser.mjs) and its playwright-core,
+// and the visits of the first menu and the lessons' clock shared with the other
+// page benchmarks (first_menu.mjs, pace.mjs).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
