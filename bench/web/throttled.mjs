@@ -20,7 +20,8 @@
 //
 //   node bench/web/throttled.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [RATES] [BUILDS]
 //   (build, build-web/site, 3 browsers for the first menu, rates 1,4,6 and
-//   one construction at each rate by default; run scripts/build-web first,
+//   one construction at each rate by default, RUNS 0 for none of the menus;
+//   run scripts/build-web first,
 //   and npm ci in bench/web, which scripts/install-deps bench does)
 // The step back after 10,000 keys under the same throttling is
 // step_back.mjs's, with its CPU_SLOWDOWN argument.
@@ -153,9 +154,13 @@ async function construction(rate) {
     if (box.width !== 640 || box.height !== 480) {
       throw new Error(`the canvas is ${box.width} x ${box.height} CSS pixels at ${ownSize.width} x ${ownSize.height}, not 640 x 480`);
     }
+    // The key's time by the wall clock, Date's, which the program's clock
+    // starts from and the screencast's times are given in (the page's
+    // performance.timeOrigin may lie some milliseconds off it, as much as a
+    // tick in a fresh renderer).
     await page.evaluate(() => {
       window.__keyAt = new Promise((done) => window.addEventListener(
-        'keydown', () => done(performance.timeOrigin + performance.now()), { capture: true, once: true }));
+        'keydown', () => done(Date.now()), { capture: true, once: true }));
     });
     const frames = [];
     const onFrame = (frame) => {
@@ -167,10 +172,9 @@ async function construction(rate) {
     await page.waitForTimeout(300);
     await pressKeys(page, 'x');
     const keyAt = await page.evaluate(() => window.__keyAt);
-    const ends = pauseEnds(pauses, tickAt(keyAt));
-    const expected = [keyAt, ...ends.map((tick) => tickStartMs(tick, keyAt))];
     // Until a second after the last screen is due.
-    await page.waitForTimeout(Math.max(0, expected[expected.length - 1] - Date.now()) + 1000);
+    const ends = pauseEnds(pauses, tickAt(keyAt));
+    await page.waitForTimeout(Math.max(0, tickStartMs(ends[ends.length - 1], keyAt) - Date.now()) + 1000);
     await cdp.send('Page.stopScreencast');
     cdp.off('Page.screencastFrame', onFrame);
 
@@ -192,6 +196,26 @@ async function construction(rate) {
       if (presented[k] === null) presented[k] = time;
       at = k;
     }
+    // The program's clock starts from the wall clock's time of day, read a
+    // little before its real clock is, so that its ticks begin some
+    // milliseconds (a lag of 0 or more) after the wall clock's, and a key
+    // just after a tick's start falls in the tick before on the program's
+    // clock. So the lag is taken as the least with which no screen is shown
+    // before its tick: none, else the key's place in its tick, the key then
+    // in the tick before; if neither fits, no lag, and a screen shown early
+    // counts as not on time.
+    const scheduleFrom = (startTick, lag) =>
+      [keyAt, ...pauseEnds(pauses, startTick).map((tick) => tickStartMs(tick, keyAt) + lag)];
+    const keyTick = tickAt(keyAt);
+    const fits = (schedule) => schedule.every((due, k) => !comparable[k] || presented[k] === null ||
+                                                        presented[k] >= due);
+    let lag = 0;
+    let expected = scheduleFrom(keyTick, 0);
+    const keyPlace = keyAt - tickStartMs(keyTick, keyAt);
+    if (!fits(expected) && fits(scheduleFrom(keyTick - 1, keyPlace))) {
+      lag = keyPlace;
+      expected = scheduleFrom(keyTick - 1, keyPlace);
+    }
     const lateness = [];
     let within = 0;
     let missed = 0;
@@ -208,7 +232,7 @@ async function construction(rate) {
       if (late >= 0 && late <= tickMs) ++within;
     }
     lateness.sort((a, b) => a - b);
-    return { counted, within, missed, strange, frames: frames.length, lateness };
+    return { counted, within, missed, lag, strange, frames: frames.length, lateness };
   } finally {
     await browser.close();
   }
@@ -222,11 +246,11 @@ try {
     if (rate !== 1) {
       console.log(`  a JavaScript loop in the page takes ${(await measuredSlowdown(rate)).toFixed(2)} x its unthrottled time`);
     }
-    const { presented } = await firstMenuVisits({
+    const { presented } = runs === 0 ? { presented: null } : await firstMenuVisits({
       siteUrl: server.url, floorUrl: floorServer.url, menu, runs, settleMs: 300 * rate,
       onPage: (page, cdp) => throttle(cdp, rate),
     });
-    for (const kind of ['first', 'repeat']) {
+    for (const kind of presented ? ['first', 'repeat'] : []) {
       const page = median(presented.page[kind]);
       const floor = median(presented.floor[kind]);
       let line = `  first presented menu, ${kind} visit: page ${page.toFixed(0)} ms (${list(presented.page[kind])}), ` +
@@ -239,11 +263,12 @@ try {
       console.log(line);
     }
     for (let b = 0; b < builds; ++b) {
-      const { counted, within, missed, strange, frames, lateness } = await construction(rate);
+      const { counted, within, missed, lag, strange, frames, lateness } = await construction(rate);
       const share = 100 * within / counted;
       const pick = (q) => lateness[Math.min(lateness.length - 1, Math.floor(q * lateness.length))];
       console.log(`  three-sides construction: ${within} of ${counted} screens presented within one tick ` +
                   `(${tickMs.toFixed(1)} ms) of the lesson's pace, ${share.toFixed(2)} %; ${missed} never presented; ` +
+                  `the program's ticks taken ${lag.toFixed(1)} ms after the wall clock's; ` +
                   `late by a median ${pick(0.5).toFixed(1)} ms, p99 ${pick(0.99).toFixed(1)} ms, ` +
                   `${lateness[0].toFixed(1)} to ${lateness[lateness.length - 1].toFixed(1)} ms ` +
                   `(${frames} frames presented, ${strange} of them showing no screen of the construction)`);
