@@ -8,14 +8,13 @@
 // from its start by the DevTools protocol (Emulation.setCPUThrottlingRate),
 // as on a weak device.
 //
-//   node --max-http-header-size=131072 bench/web/step_back.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [STEPS] [CPU_SLOWDOWN]
+//   node bench/web/step_back.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [STEPS] [CPU_SLOWDOWN]
 //   (build, build-web/site, 5, 10000 and 1 by default; run scripts/build-web first).
-// The address of 10,201 keys is about 40 KB, beyond the 16 KB of request
-// head that Node's server takes by default, hence the flag; 100,000 steps
-// need --max-http-header-size=1048576.
+// The address of 10,207 keys is about 40 KB, and of 100,207 about 400 KB,
+// beyond the 16 KB of request head that the tests' server takes by default:
+// it is given room for the address.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { maxHeaderSize } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -33,10 +32,6 @@ const session = ['enter', ...Array(200).fill('x'), 'esc', 'down', 'down', 'down'
                  ...Array(steps).fill('x')];
 const all = session.join(' ');
 const address = `?keys=${encodeURIComponent(all)}`;
-if (address.length + 1024 > maxHeaderSize) {
-  throw new Error(`the address of ${session.length} keys is ${address.length} bytes: run node with ` +
-                  `--max-http-header-size=${2 ** Math.ceil(Math.log2(address.length + 1024))}`);
-}
 const back = session.slice(0, -1).join(' ');
 // The headless screens, the keys given in a file: an argument holds at most
 // 128 KB.
@@ -55,7 +50,7 @@ function screenOf(keys) {
 const before = screenOf(all);
 const after = screenOf(back);
 
-const server = await serve(site);
+const server = await serve(site, undefined, { maxHeaderSize: address.length + 16384 });
 // A window in which the page shows the screen at its own 640 x 480 pixels,
 // which the watcher reads.
 const browser = await startBrowser({ width: 700, height: 520 });
