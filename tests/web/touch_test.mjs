@@ -128,12 +128,14 @@ try {
           highlighted = lesson.item;
           await expectStill(page);
         }
-        // The bar's own keys at the menu: down, up, then "Avvia" starts the item.
-        await tapButton(page, 'bar-down');
-        await tapButton(page, 'bar-up');
-        await tapButton(page, 'bar-up');
-        keys.push('down', 'up', 'up');
-        await waitForScreen(page, screenOf(keys.join(' ')), 'the menu after the bar\'s arrows');
+        // The bar's own keys at the menu: down, up, then "Avvia" starts the
+        // item. Each press is read before the next, since a press made while
+        // another waits is dropped.
+        for (const arrow of ['down', 'up', 'up']) {
+          await tapButton(page, `bar-${arrow}`);
+          keys.push(arrow);
+          await waitForScreen(page, screenOf(keys.join(' ')), `the menu after the bar's ${arrow}`);
+        }
         await tapButton(page, 'bar-start');
         keys.push('enter');
         await waitForScreen(page, screenOf(keys.join(' ')), 'the lesson the bar started');

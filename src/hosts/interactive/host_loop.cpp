@@ -29,6 +29,12 @@ void HostLoop::push_key(std::string key) {
     keys_.push_back(std::move(key));
 }
 
+void HostLoop::push_press(const std::vector<std::string>& keys) {
+    if (keys.empty() || press_waits_ > 0 || keys_.size() + keys.size() > key_queue_size) return;
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    press_waits_ = keys_.size();
+}
+
 void HostLoop::step_back() {
     if (session_ != nullptr && steps_back_ < session_->keys().size()) ++steps_back_;
 }
@@ -48,11 +54,13 @@ void HostLoop::step_forward() {
     // and the keys after it are kept for the menu (between_waits).
     keys_.insert(keys_.begin() + std::ptrdiff_t(forwarded_), std::move(*key));
     ++forwarded_;
+    if (press_waits_ > 0) ++press_waits_;
 }
 
 void HostLoop::forget_requests() {
     keys_.clear();
     forwarded_ = 0;
+    press_waits_ = 0;
     leaving_ = false;
     steps_back_ = 0;
 }
@@ -73,6 +81,7 @@ void HostLoop::between_waits() {
             keys_.pop_front();
             --forwarded_;
             keys_.resize(forwarded_);
+            press_waits_ = 0;  // a press's keys came after those of the steps
             leaving_ = false;
             waits_.leaving_lesson();
             set_paused(false);
@@ -109,6 +118,7 @@ std::string HostLoop::take_key() {
     std::string key = std::move(keys_.front());
     keys_.pop_front();
     if (forwarded_ > 0) --forwarded_;
+    if (press_waits_ > 0) --press_waits_;
     return key;
 }
 

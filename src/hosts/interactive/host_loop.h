@@ -13,7 +13,11 @@
 //     throws BackToMenu, a step back throws StepBack (session/steering.h),
 //     with the keys that waited dropped;
 //   - the queue holds 15 keys, as the PC's keyboard buffer does: a key typed
-//     when it is full is dropped with a beep (HostWaits::queue_full).
+//     when it is full is dropped with a beep (HostWaits::queue_full);
+//   - a tap or a bar press stands for its keys only while no other such
+//     press waits in the queue: a finger is no keyboard, and taps made
+//     during an animation would otherwise queue a build each. One made
+//     while one waits is dropped without a sound (push_press).
 // Every wait goes through HostWaits::wait, which handles the events that
 // come meanwhile (they push keys, pause, ask to leave).
 #pragma once
@@ -22,6 +26,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/interactive/key_polls.h"
 #include "session/steering.h"
@@ -71,6 +76,10 @@ public:
 
     // From the host's events. A key typed into a full queue is dropped.
     void push_key(std::string key);
+    // The keys of a tap or a bar press, all of them or none: none while the
+    // keys of an earlier press still wait to be read, or without room for
+    // them all; dropped silently, since the beep is the keyboard's.
+    void push_press(const std::vector<std::string>& keys);
     bool keys_waiting() const { return !keys_.empty(); }
     void drawn() { key_polls_.drawn(); }
     void set_paused(bool paused);
@@ -100,6 +109,9 @@ private:
     KeyPolls key_polls_;
     std::deque<std::string> keys_;
     std::size_t forwarded_ = 0;  // of keys_, the first ones, pressed by steps forward
+    // Of keys_, how many are to be read before the last key of a press has
+    // been (0: none waits). A press's keys follow those of steps forward.
+    std::size_t press_waits_ = 0;
     bool leaving_ = false;
     std::size_t steps_back_ = 0;  // asked for since the last wait
     SessionKeys* session_ = nullptr;

@@ -105,7 +105,7 @@ void LiveHost::restart() {
 }
 
 void LiveHost::act_on(const PointerOutcome& outcome) {
-    for (const std::string& key : outcome.keys) loop_.push_key(key);
+    loop_.push_press(outcome.keys);
     reserved(outcome.action);
     if (outcome.extra == HostExtra::next_palette) next_palette();
 }

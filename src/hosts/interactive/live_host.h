@@ -7,7 +7,8 @@
 //     pause, leaving the lesson, stepping back and forward, the link;
 //   - taps and the key bar's buttons become keys or those same actions
 //     through the pointer rules (pointer.h), so a session driven by taps is
-//     recorded as the keys they stand for;
+//     recorded as the keys they stand for; a press's keys wait alone, and a
+//     press made while they wait is dropped (HostLoop::push_press);
 //   - the notices (paused, the picture's place, the hint of the keys) and
 //     the bar's buttons, with the steps greyed when they have nothing to do;
 //   - the colours of the room (the palette button), the title.

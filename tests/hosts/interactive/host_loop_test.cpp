@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,6 +112,68 @@ TEST_F(HostLoopTest, TheQueueHoldsFifteenKeysAndTheSixteenthBeepsAndIsLost) {
     EXPECT_EQ(loop.take_key(), "z");
     EXPECT_EQ(waits.queue_full_beeps, 1);
 }
+
+// Taps and bar presses beside typed keys. Each step: "type K" and "press
+// K1 K2..." as the host's events give them, "read" one key poll, "forward"
+// a step forward over the session's next key ("f"), "forget" the requests.
+// Then the keys that still wait are read; a press dropped makes no sound.
+struct PressCase {
+    const char* name;
+    std::vector<std::string> steps;
+    std::vector<std::string> read;  // every key taken, in order
+};
+
+class Presses : public HostLoopTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(Presses, APressIsKeptOnlyWhileNoOtherWaits) {
+    SessionKeys session({"f"});
+    session.step_back();
+    loop.set_session(&session);
+    std::vector<std::string> read;
+    for (const std::string& step : GetParam().steps) {
+        std::istringstream words(step);
+        std::string verb;
+        words >> verb;
+        std::vector<std::string> keys;
+        for (std::string key; words >> key;) keys.push_back(key == "_" ? " " : key);
+        if (verb == "type") {
+            loop.push_key(keys.at(0));
+        } else if (verb == "press") {
+            loop.push_press(keys);
+        } else if (verb == "read") {
+            read.push_back(loop.take_key());
+        } else if (verb == "forward") {
+            loop.step_forward();
+        } else if (verb == "forget") {
+            loop.forget_requests();
+        } else {
+            FAIL() << "unknown step " << step;
+        }
+    }
+    for (std::string key = loop.take_key(); !key.empty(); key = loop.take_key()) read.push_back(key);
+    EXPECT_EQ(read, GetParam().read);
+    EXPECT_EQ(waits.queue_full_beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostLoop, Presses,
+    ::testing::Values(
+        PressCase{"FiveTapsDuringAnAnimationGiveOneKey",
+                  {"press _", "press _", "press _", "press _", "press _"}, {" "}},
+        PressCase{"APressAfterTheLastWasReadIsKept", {"press a", "read", "press b", "press c"}, {"a", "b"}},
+        PressCase{"TypedKeysQueueBesideAWaitingPress",
+                  {"type a", "press b", "type c", "press d", "type e"}, {"a", "b", "c", "e"}},
+        PressCase{"APressWaitsUntilItsLastKeyIsRead",
+                  {"press down down enter", "read", "read", "press x", "read", "press y"},
+                  {"down", "down", "enter", "y"}},
+        PressCase{"AStepForwardAheadOfAWaitingPressKeepsItWaiting",
+                  {"press a", "forward", "read", "press b"}, {"f", "a"}},
+        PressCase{"ForgottenRequestsTakeThePressWithThem", {"press a", "forget", "press b"}, {"b"}},
+        PressCase{"APressWithoutRoomForAllItsKeysGivesNone",
+                  {"type 1", "type 2", "type 3", "type 4", "type 5", "type 6", "type 7", "type 8", "type 9",
+                   "type a", "type b", "type c", "type d", "press down down enter", "press x"},
+                  {"1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "x"}}),
+    testing::CaseName());
 
 TEST_F(HostLoopTest, AStepBackThrowsAtTheNextPollWithTheWaitingKeysDroppedAndAForwardKeyGoesFirst) {
     SessionKeys session({"a", "b"});

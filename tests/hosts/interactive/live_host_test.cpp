@@ -225,6 +225,25 @@ TEST_F(LiveHostTest, OnceEndedOnlyAKeyOrTheButtonStartsAgain) {
     EXPECT_TRUE(platform.events.empty());
 }
 
+// Taps and the bar's keys share one place in the queue, typed keys keep
+// theirs: only the first of the presses made before the program reads one
+// is kept, and the rest are dropped without a beep.
+TEST_F(LiveHostTest, TapsAndBarKeysMadeWhileOneWaitsAreDroppedSilently) {
+    in_lesson();
+    live.tap(320, 200);
+    live.typed("x");
+    live.tap(100, 100);
+    live.press(BarButton::go_on);
+    live.typed("y");
+    EXPECT_EQ(poll(), " ");
+    EXPECT_EQ(poll(), "x");
+    live.press(BarButton::go_on);  // the tap's key was read: this one is kept
+    EXPECT_EQ(poll(), "y");
+    EXPECT_EQ(poll(), " ");
+    EXPECT_EQ(poll(), "(none)");
+    EXPECT_EQ(platform.beeps, 0);
+}
+
 TEST_F(LiveHostTest, AKeyTypedIntoAFullQueueIsDroppedWithABeep) {
     in_lesson();
     for (int i = 0; i < int(key_queue_size) + 1; ++i) live.typed("k");
