@@ -339,8 +339,10 @@ try {
       assert.equal(await tab.textContent('#keys-heading'), 'Teclas');
       await pressKeys(tab, `${toMenu(3)}enter x`);
       await waitForScreen(tab, headlessScreen(veludra, `${toMenu(3)}enter x`, 'es'), 'three angles in Spanish');
+      // Another language keeps the moment: the same keys, now in French.
       await Promise.all([tab.waitForNavigation(), tab.selectOption('#language', 'fr')]);
-      await waitForScreen(tab, headlessScreen(veludra, '', 'fr'), 'the French menu after choosing it');
+      await waitForScreen(tab, headlessScreen(veludra, `${toMenu(3)}enter x`, 'fr'),
+                          'three angles in French after choosing it');
       await tab.goto(address);
       await waitForScreen(tab, headlessScreen(veludra, '', 'fr'), 'the French menu, remembered');
       assert.equal(await tab.getAttribute('html', 'lang'), 'fr');
@@ -399,6 +401,40 @@ try {
     const again = await page.inputValue('#link-text');
     await page.goto(again);
     await waitForScreen(page, headlessScreen(veludra, `${keys} menu down enter x`), 'the screen of the button\'s link');
+  });
+
+  await check('a language chosen mid-lesson keeps the moment and the colours; their link reopens them', async () => {
+    // The chooser keeps its language for the next visits: the checks after
+    // this one open the page in Italian.
+    try {
+      await page.goto(`${address}&palette=projector`);
+      await waitForScreen(page, headlessScreen(veludra, '', 'it', 'projector'), 'the menu projected');
+      const keys = `${toMenu(1)}enter x`;
+      // The second key starts the build, which is under way when German is chosen.
+      await pressKeys(page, keys);
+      await Promise.all([page.waitForNavigation(), page.selectOption('#language', 'de')]);
+      const german = headlessScreen(veludra, keys, 'de', 'projector');
+      await waitForScreen(page, german, 'the same moment in German, projected');
+      // The bar's colours button, then the link: it carries all three.
+      await page.mouse.move(10, 10);
+      await page.mouse.move(20, 20);
+      await page.click('#bar-palette');
+      const paper = headlessScreen(veludra, keys, 'de', 'paper');
+      await waitForScreen(page, paper, 'the same moment on paper');
+      await page.keyboard.press('Control+l');
+      await page.waitForSelector('#link-text:not([hidden])');
+      const link = new URL(await page.inputValue('#link-text'));
+      assert.equal(link.searchParams.get('lang'), 'de');
+      assert.equal(link.searchParams.get('palette'), 'paper');
+      assert.equal(link.searchParams.get('speed'), '8');
+      // Opened where Italian was chosen last, it still opens in German.
+      await page.evaluate(() => localStorage.setItem(window.veludraPage.languageKey, 'it'));
+      await page.goto(link.href);
+      await waitForScreen(page, paper, 'the screen the link opens');
+      assert.equal(await page.getAttribute('html', 'lang'), 'de');
+    } finally {
+      await page.evaluate(() => localStorage.removeItem(window.veludraPage.languageKey)).catch(() => {});
+    }
   });
 
   await check('a program stopped by an error says so in one line and starts again with the page', async () => {

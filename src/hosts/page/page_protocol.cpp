@@ -63,7 +63,7 @@ std::string page_protocol_script() {
            "  events: { key: " + std::to_string(int(PageEvent::key)) + ", tap: " + std::to_string(int(PageEvent::tap)) +
            ", bar: " + std::to_string(int(PageEvent::bar)) + ", restart: " + std::to_string(int(PageEvent::restart)) +
            ", layout: " + std::to_string(int(PageEvent::layout)) + ", link: " + std::to_string(int(PageEvent::link)) +
-           " },\n"
+           ", language: " + std::to_string(int(PageEvent::language)) + " },\n"
            "  eventTextBytes: " + std::to_string(page_event_text_bytes) + ",\n"
            "  states: { running: " + std::to_string(int(PageState::running)) +
            ", paused: " + std::to_string(int(PageState::paused)) + ", ended: " + std::to_string(int(PageState::ended)) +

@@ -36,6 +36,7 @@ enum class PageEvent {
     restart = 4,  // the "start again" button
     layout = 5,   // the stage is first x second device pixels now
     link = 6,     // the link button: the address of this moment
+    language = 7, // another language chosen: text its code; the page opens this moment in it
 };
 
 // The state line beside the canvas.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include "session/key_script.h"
@@ -192,6 +193,48 @@ std::string keys_for_link(const KeyList& keys) {
         text += key_file_token(key);
     }
     return text;
+}
+
+namespace {
+
+// As URLSearchParams writes a value: ASCII letters, digits and *-._ stay,
+// a blank is '+', every other byte %XX.
+std::string form_encoded(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            c == '*' || c == '-' || c == '.' || c == '_') {
+            encoded += c;
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+// The fewest digits that read back as the same pace (2, 0.25, 1.3333333333333333).
+std::string number_in_query(double number) {
+    char digits[32];
+    for (int precision = 1;; ++precision) {
+        std::snprintf(digits, sizeof digits, "%.*g", precision, number);
+        if (precision == 17 || std::strtod(digits, nullptr) == number) return digits;
+    }
+}
+
+}  // namespace
+
+std::string moment_query(const KeyList& keys, Language language, RoomPalette palette,
+                         double speed) {
+    std::string query = "keys=" + form_encoded(keys_for_link(keys)) + "&lang=" + std::string(language_code(language));
+    if (palette != RoomPalette::standard) query += "&palette=" + std::string(room_palette_names[int(palette)]);
+    if (speed != 1) query += "&speed=" + number_in_query(speed);
+    return query;
 }
 
 double speed_from_query(std::string_view query) {

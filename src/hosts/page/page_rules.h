@@ -58,6 +58,13 @@ QueryKeys keys_from_query(std::string_view query, Language language = Language::
 // separated by blanks; the page encodes it into its address).
 std::string keys_for_link(const KeyList& keys);
 
+// The query of the address that opens the page at this moment, as a form
+// encodes it ("keys=down+enter+x&lang=de&palette=projector&speed=2"): the
+// keys (keys_for_link), the language, and the palette and the pace where
+// they are not the standard ones, so that the link opens exactly there.
+std::string moment_query(const KeyList& keys, Language language, RoomPalette palette,
+                         double speed);
+
 // The pace from the page's query string ("?speed=8"): 0.25 to 8 times real
 // time; 1 when it is missing or not a number in that range.
 double speed_from_query(std::string_view query);

@@ -67,7 +67,8 @@ EM_JS(void, page_beep, (const std::int16_t* samples, int count, int sample_rate)
 EM_JS(void, page_show_state, (int state), { Module.page.showState(state); });
 EM_JS(void, page_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, page_save_screen, (), { Module.page.saveScreen(); });
-EM_JS(void, page_copy_link, (const char* keys), { Module.page.copyLink(UTF8ToString(keys)); });
+EM_JS(void, page_copy_link, (const char* query), { Module.page.copyLink(UTF8ToString(query)); });
+EM_JS(void, page_open_moment, (const char* query), { Module.page.openMoment(UTF8ToString(query)); });
 EM_JS(void, page_show_note, (const char* utf8), { Module.page.showNote(UTF8ToString(utf8)); });
 EM_JS(void, page_set_bar, (const char* lines), { Module.page.setBar(UTF8ToString(lines)); });
 EM_JS(void, page_set_notices, (const char* lines), { Module.page.setNotices(UTF8ToString(lines)); });
@@ -101,6 +102,7 @@ public:
     PagePlatform(double speed, Language language, RoomPalette palette, SessionKeys& session,
                  std::vector<LessonOfMenu> lessons)
         : beep_samples_(square_wave(Tone{})),
+          speed_(speed),
           language_(language),
           spoken_(language),
           session_(session),
@@ -126,7 +128,7 @@ public:
         page_save_screen();
         return {};  // the browser says where the download went
     }
-    void copy_link(const KeyList& keys) override { page_copy_link(keys_for_link(keys).c_str()); }
+    void copy_link(const KeyList& keys) override { page_copy_link(moment_link(keys, language_).c_str()); }
     void beep() override {
         page_beep(beep_samples_.data(), static_cast<int>(beep_samples_.size()), Tone{}.sample_rate);
     }
@@ -169,8 +171,17 @@ private:
     // the same.
     bool size_canvas(PixelSize canvas);
     void update_overlays(const Overlays& overlays);
+    // The query of the address of the moment these keys lead to, in the
+    // language, with the colours and the pace of now.
+    std::string moment_link(const KeyList& keys, Language language) const {
+        return moment_query(keys, language, live_.palette(), speed_);
+    }
+    // Another language: the program starts again in it on the session's
+    // keys, as the page opens their moment's address.
+    void change_language(std::string_view code);
 
     std::vector<std::int16_t> beep_samples_;
+    const double speed_;
     const Language language_;
     SpokenText spoken_;
     SessionKeys& session_;
@@ -217,7 +228,13 @@ void PagePlatform::handle(PageEvent kind, int first, int second, std::string_vie
         case PageEvent::restart: live_.restart(); break;
         case PageEvent::layout: lay_out({first, second}); break;
         case PageEvent::link: live_.reserved(HostAction::copy_link); break;
+        case PageEvent::language: change_language(text); break;
     }
+}
+
+void PagePlatform::change_language(std::string_view code) {
+    const std::optional<Language> language = language_named(code);
+    if (language) page_open_moment(moment_link(session_.keys(), *language).c_str());
 }
 
 void PagePlatform::key_down(std::string_view key, int flags) {

@@ -202,6 +202,44 @@ TEST(KeysForLink, GiveTheKeysBackThroughTheAddress) {
     EXPECT_EQ(back.keys, keys) << query;
 }
 
+// The moment's link read back by the page's own readers (and its language
+// as index.html reads it: the value of lang), with the palette and the pace
+// written only where they are not the standard ones.
+struct MomentCase {
+    const char* name;
+    std::vector<std::string> keys;
+    Language language;
+    RoomPalette palette;
+    double speed;
+    const char* query;
+};
+
+class MomentQuery : public ::testing::TestWithParam<MomentCase> {};
+
+TEST_P(MomentQuery, OpensExactlyWhereTheLinkWasMade) {
+    const MomentCase& c = GetParam();
+    const std::string query = moment_query(c.keys, c.language, c.palette, c.speed);
+    EXPECT_EQ(query, c.query);
+    const QueryKeys back = keys_from_query(query);
+    EXPECT_EQ(back.problem, "");
+    EXPECT_EQ(back.keys, c.keys);
+    EXPECT_EQ(palette_from_query(query), c.palette);
+    EXPECT_EQ(speed_from_query(query), c.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, MomentQuery,
+    ::testing::Values(
+        MomentCase{"menu_in_italian", {}, Language::it, RoomPalette::standard, 1, "keys=&lang=it"},
+        MomentCase{"lesson_in_german_projected_fast",
+                   {extended_key(80), "\r", "x"}, Language::de, RoomPalette::projector, 8,
+                   "keys=down+enter+x&lang=de&palette=projector&speed=8"},
+        MomentCase{"characters_a_form_encodes", {"+", "#", "&", " ", "-", back_to_menu_entry}, Language::fr,
+                   RoomPalette::paper, 0.25, "keys=%2B+char%3A35+%26+space+-+menu&lang=fr&palette=paper&speed=0.25"},
+        MomentCase{"a_pace_of_many_digits", {"x"}, Language::es, RoomPalette::standard, 4.0 / 3,
+                   "keys=x&lang=es&speed=1.3333333333333333"}),
+    testing::CaseName());
+
 // What the screen reader is given. Each case writes texts in batches, as the
 // program does between two waits; after each batch, take() gives the words
 // said then (nullopt: nothing).

@@ -6,8 +6,8 @@
 // A page whose own address no pupil can open (the single file, opened from
 // a file; the SCORM package, served by the learning platform) says so and
 // offers the link of a site address the teacher gives once (kept in
-// localStorage), or the ?keys= part alone, to paste after any address of
-// the page. The keyboard stays the program's while the panel is shown:
+// localStorage), or the query alone (?keys=... with the language, the
+// colours and the pace), to paste after any address of the page. The keyboard stays the program's while the panel is shown:
 // Esc closes it, and any other key closes it and goes on to the program,
 // whose moment it changes; only keys typed in the panel's own fields stay
 // there.
@@ -63,7 +63,7 @@
   siteChoice.textContent = words('sul sito');
   keysChoice.textContent = words('solo ?keys=');
 
-  let keys = '';
+  let query = '';  // the moment's, as the program names it
 
   function storedSite() {
     try {
@@ -83,11 +83,11 @@
 
   // The link shown, copied and drawn.
   function link() {
-    if (!ownAddressUnusable) return glue.momentAddress(keys);
+    if (!ownAddressUnusable) return glue.momentAddress(query);
     const base = validSite(site.value.trim());
     const form = choice.querySelector('input:checked').value;
-    if (form === 'keys' || base === '') return '?' + new URLSearchParams({ keys }).toString();
-    return glue.momentAddress(keys, base);
+    if (form === 'keys' || base === '') return '?' + query;
+    return glue.momentAddress(query, base);
   }
 
   // The QR code, its modules whole pixels of the canvas, at least 60 % of
@@ -138,8 +138,8 @@
     drawQr(text);
   }
 
-  function open(momentKeys) {
-    keys = momentKeys;
+  function open(momentQuery) {
+    query = momentQuery;
     unusable.hidden = !ownAddressUnusable;
     siteLabel.hidden = !ownAddressUnusable;
     choice.hidden = !ownAddressUnusable;

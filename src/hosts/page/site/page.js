@@ -38,13 +38,16 @@
 //   page's own words (marked data-text and data-attributes in index.html)
 //   follow it at once, from page_texts.js, made from the catalogues at build
 //   time; the program is told it as its second argument. Choosing another in
-//   the list keeps it and reloads.
-// - the link to this moment: the page's address with ?keys= of the keys the
-//   program names, put on the clipboard and in a text field beside it, and
-//   shown in the link panel (link_panel.js) when the button asked. The address's
-//   keys come as ?keys= or as a #keys= fragment, which never reaches a
-//   server and so holds a session of any length; the program is given them
-//   as its query either way.
+//   the list keeps it, and the page opens the address the program names for
+//   this moment in that language, so the program starts again on the same
+//   keys;
+// - the link to this moment: the page's address with the query the program
+//   names (the keys, the language, the colours and the pace), put on the
+//   clipboard and in a text field beside it, and shown in the link panel
+//   (link_panel.js) when the button asked. The address's keys come as
+//   ?keys= or as a #keys= fragment, which never reaches a server and so
+//   holds a session of any length; the program is given them as its query
+//   either way.
 // - what the program tells of itself (where it is, a lesson seen to its
 //   end), handed to the scripts that follow this one in the site's page.js
 //   (scorm.js, embed.js) through veludraPageGlue.on.
@@ -96,11 +99,17 @@
     try {
       localStorage.setItem(window.veludraPage.languageKey, languageChooser.value);
     } catch (error) {
-      // Not kept: the address below still carries it.
+      // Not kept: the address still carries it.
     }
-    const query = new URLSearchParams(location.search);
-    query.set('lang', languageChooser.value);
-    location.search = query.toString();
+    // A program stopped by an error names no moment: the page opens again
+    // in the language chosen, as it was opened.
+    if (aborted) {
+      const query = new URLSearchParams(location.search);
+      query.set('lang', languageChooser.value);
+      location.search = query.toString();
+      return;
+    }
+    queue(protocol.events.language, 0, 0, languageChooser.value);
   });
 
   const hint = words('Frecce e Invio per scegliere, un tasto per andare avanti, Esc per il menu.');
@@ -364,11 +373,12 @@
         Promise.resolve(requestFullscreen.call(stage)).catch(() => {});
       }
     },
-    // Ctrl+L copies the address, into the field beside the button too; the
-    // button also opens the link panel (link_panel.js) with it, and so does
-    // Ctrl+L in the embed mode.
-    copyLink(keys) {
-      const address = momentAddress(keys);
+    // Ctrl+L copies the address of the moment the program names by its
+    // query, into the field beside the button too; the button also opens
+    // the link panel (link_panel.js) with it, and so does Ctrl+L in the
+    // embed mode.
+    copyLink(query) {
+      const address = momentAddress(query);
       linkText.value = address;
       linkText.hidden = false;
       linkText.select();
@@ -378,7 +388,7 @@
       // Embedded, with no button and no field to show, Ctrl+L opens it.
       if (panelAsked || document.documentElement.classList.contains('embed')) {
         panelAsked = false;
-        tell('link', keys);
+        tell('link', query);
       }
     },
     // Where the program is: the menu (lesson -1) or a lesson by its number
@@ -391,6 +401,10 @@
     momentRoom: 0,
     // The lesson of that number was seen to its end, at the moment of keys.
     lessonEnded(lesson, keys) { tell('lessonEnded', lesson, keys); },
+    // Another language chosen: the moment's address in it.
+    openMoment(query) {
+      location.assign(momentAddress(query));
+    },
     showNote(text) {
       note.textContent = text;
       note.hidden = false;
@@ -412,12 +426,12 @@
     },
   };
 
-  // The address of the moment the keys lead to: this page's (or base's),
-  // with the keys in its query.
-  function momentAddress(keys, base = location.href) {
+  // The address of a moment the program named by its query (the keys, the
+  // language, the colours, the pace): this page's, or base's.
+  function momentAddress(query, base = location.href) {
     const address = new URL(base);
     address.hash = '';
-    address.searchParams.set('keys', keys);
+    address.search = query;
     return address.href;
   }
 
