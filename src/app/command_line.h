@@ -120,6 +120,8 @@ struct CommandLine {
     double speed = 1;               // the GIF's pace; the program's own ticks never change
     double gif_hold_s = 3;          // how long the GIF shows its last frame
     double gif_key_s = 0;           // how long the GIF shows the screen at each key read
+    bool gif_from_menu = false;     // a recording's GIF starts at the menu, not at the first lesson
+    bool screenshot_without_prompt = false;  // the key prompt's line left out, for a worksheet
 
     // What the keys' reading noted (a wait capped at an hour, a record's
     // torn last line), each a line for the user, naming where.

@@ -2,6 +2,7 @@
 // window or headless, and turns the way it ended into the exit status:
 // 0 when it ended (or its script ran out), 1 when it could not run or write
 // its files, 2 for a command line that makes no sense.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -36,6 +37,7 @@
 #include "hosts/headless/trace_recorder.h"
 #include "screen/host.h"
 #include "screen/screen.h"
+#include "shell/key_prompt.h"
 
 #if VELUDRA_WINDOW
 #include "hosts/window/window_module.h"
@@ -158,6 +160,13 @@ int run_scripted(CommandLine& command) {
         return run_program(screen);
     };
     const std::int64_t gif_key_ticks = ticks_of_seconds(command.gif_key_s);
+    // A recording (keys that carry their times) is trimmed for slides: its
+    // GIF starts at the first lesson and its last frame is held no longer
+    // than --gif-hold, however long the class looked at it before leaving.
+    const bool recorded = std::ranges::any_of(times.key_wait_ticks, [](auto wait_ticks) { return wait_ticks >= 0; });
+    PictureTrims trims;
+    trims.frames_from_first_lesson = recorded && !command.gif_from_menu;
+    if (command.screenshot_without_prompt) trims.text_row_left_out = key_prompt_row;
     std::optional<TraceFileSink> trace_sink;
     if (trace) trace_sink.emplace(*trace);
     // On the heap, and only for a GIF: the writer holds a screen, and an
@@ -169,9 +178,10 @@ int run_scripted(CommandLine& command) {
         // a run of the same keys finds: the program is a function of its
         // keys, and a run costs little beside encoding the frames.
         GifColourSurvey survey;
-        run_headless(command.keys, program, nullptr, &survey, gif_key_ticks, times);
+        run_headless(command.keys, program, nullptr, &survey, gif_key_ticks, times, trims);
         gif_writer = std::make_unique<GifWriter>([gif](std::span<const std::byte> bytes) { gif->write(bytes); },
                                                  command.image, command.speed, command.gif_hold_s, survey.order());
+        if (recorded) gif_writer->cap_last_frame(command.gif_hold_s);
     }
     // The survey's run takes no pictures; this one does (the waits are
     // not copied for it: ten million of them are 40 MB).
@@ -181,7 +191,7 @@ int run_scripted(CommandLine& command) {
         };
     }
     const HeadlessRun run = run_headless(std::move(command.keys), program, trace_sink ? &*trace_sink : nullptr,
-                                         gif_writer.get(), gif_key_ticks, times);
+                                         gif_writer.get(), gif_key_ticks, times, trims);
 
     // A mark the run did not reach, and a run without marks: the last
     // screen that showed a lesson, for a program that ended after it; else

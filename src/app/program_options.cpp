@@ -20,6 +20,7 @@ constexpr std::string_view scalings[] = {"whole", "sharp", "area"};
 constexpr std::string_view pictures[] = {"--screenshot", "--gif"};
 constexpr std::string_view gif_only[] = {"--gif"};
 constexpr std::string_view palette_option[] = {"--palette"};
+constexpr std::string_view screenshot_only[] = {"--screenshot"};
 
 void apply_language(CommandLine& command, const OptionValue& value) {
     command.language = static_cast<Language>(value.choice);
@@ -118,13 +119,22 @@ constexpr Option options[] = {
     {.name = "--screenshot", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.png",
      .output = Output::screenshot, .extension = ".png", .format = "a PNG",
      .help = "write the final screen as an indexed PNG"},
+    {.name = "--no-prompt", .mode = RunMode::headless, .only_with = screenshot_only,
+     .help = "leave the key prompt line out of the screenshot,\n"
+             "for a worksheet",
+     .apply = [](CommandLine& c, const OptionValue&) { c.screenshot_without_prompt = true; }},
     {.name = "--gif", .mode = RunMode::headless, .value = Value::output_file, .placeholder = "FILE.gif",
      .output = Output::gif, .extension = ".gif", .format = "a GIF",
      .help = "write the run as an animated GIF that loops"},
     {.name = "--gif-hold", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "SECONDS", .low = 0,
      .high = max_gif_hold_s, .unit = "seconds", .only_with = gif_only,
-     .help = "show the GIF's last frame this long (default 3)",
+     .help = "show the GIF's last frame this long (default 3); a\n"
+             "recording's, whatever the class waited there",
      .apply = [](CommandLine& c, const OptionValue& v) { c.gif_hold_s = v.number; }},
+    {.name = "--gif-menu", .mode = RunMode::headless, .only_with = gif_only,
+     .help = "start a recording's GIF at the menu (by default it\n"
+             "starts at the first lesson's screen)",
+     .apply = [](CommandLine& c, const OptionValue&) { c.gif_from_menu = true; }},
     {.name = "--gif-key-time", .mode = RunMode::headless, .value = Value::decimal, .placeholder = "SECONDS",
      .low = 0, .high = max_gif_key_s, .unit = "seconds", .only_with = gif_only,
      .help = "show the screen this long at each key the program\n"

@@ -432,7 +432,10 @@ void GifWriter::frame(const Surface& surface, const PixelBox& changed, std::int6
 }
 
 void GifWriter::end(std::int64_t tick) {
-    if (pending_) write_pending(hundredths_at(tick) - hundredths_at(pending_tick_) + hold_hundredths_);
+    if (pending_) {
+        const std::int64_t delay = hundredths_at(tick) - hundredths_at(pending_tick_) + hold_hundredths_;
+        write_pending(std::min(delay, last_frame_cap_hundredths_.value_or(delay)));
+    }
     bytes_.assign({0x3B});
     send(sink_, bytes_);
 }

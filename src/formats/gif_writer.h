@@ -31,7 +31,9 @@
 // GIF's hundredths of a second, divided by the speed. Each frame's start is
 // rounded on the run's running total, never one delay alone, so the delays
 // add up to the run's duration to within a hundredth however many frames
-// there are. The last frame gets the time to the end plus the hold. Frames
+// there are. The last frame gets the time to the end plus the hold, or at
+// most a cap where one is set (a recording's last frame, whatever the class
+// waited there, cap_last_frame). Frames
 // less than 2 hundredths apart (at high speeds) are merged into one, since
 // browsers stretch such short delays to a tenth of a second and would slow
 // the animation down: the later one is encoded again over both boxes, in
@@ -39,7 +41,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "formats/byte_sink.h"
@@ -89,6 +93,9 @@ public:
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
+    // The last frame's delay is at most this long (0 to 600 seconds).
+    void cap_last_frame(double seconds) { last_frame_cap_hundredths_ = std::llround(seconds * 100); }
+
     void frame(const Surface& surface, const PixelBox& changed, std::int64_t tick) override;
     // Writes the last frame and the trailer: the file is complete.
     void end(std::int64_t tick) override;
@@ -120,6 +127,7 @@ private:
     ImageStyle style_;
     double speed_;
     std::int64_t hold_hundredths_;
+    std::optional<std::int64_t> last_frame_cap_hundredths_;
     GifColourOrder order_;
 
     // A frame is encoded when it comes and written when the next one tells

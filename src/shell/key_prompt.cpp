@@ -6,7 +6,7 @@ namespace veludra {
 
 namespace {
 
-constexpr int marker_row = 30;
+constexpr int marker_row = key_prompt_row;
 constexpr int marker_column = 56;
 constexpr std::string_view marker = "■";  // code page 437's small square, 254
 

@@ -854,6 +854,108 @@ TEST_F(VeludraBinary, MarkedMomentsOfARecordAreItsScreenshots) {
     EXPECT_NE(read_file(work / "ended.png"), read_file(work / "enter.png"));
 }
 
+// The GIF of a recording (keys with their times) is trimmed for a slide:
+// it starts at the first lesson's screen, not at the menu the class looked
+// at first (--gif-menu keeps it), and its last frame is held for --gif-hold
+// at most, not for the half minute the class looked at it before Esc. Keys
+// without times start at the menu (with --gif-key-time, which gives the menu
+// a frame); a recording that never starts a lesson keeps its menu.
+struct TrimmedGifCase {
+    const char* name;
+    const char* key_file;
+    std::vector<std::string> options;
+    const char* first_frame_keys;  // the headless screen the first frame shows
+    int last_delay_at_most;        // hundredths; -1 for no bound
+};
+
+class TrimmedGif : public VeludraBinary, public ::testing::WithParamInterface<TrimmedGifCase> {};
+
+TEST_P(TrimmedGif, StartsAndEndsWhereTheSlideWantsIt) {
+    const TrimmedGifCase& c = GetParam();
+    std::ofstream(work / "class.keys") << c.key_file;
+    std::vector<std::string> arguments{"--headless", "--keys-file", "class.keys", "--gif", "class.gif"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Outcome outcome = run(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    ASSERT_EQ(run({"--headless", "--keys", c.first_frame_keys, "--screenshot", "first.png"}).status, 0);
+    const auto gif = testing::decode_gif(bytes_of(read_file(work / "class.gif")));
+    const auto png = testing::decode_png(bytes_of(read_file(work / "first.png")));
+    ASSERT_TRUE(gif.has_value());
+    ASSERT_TRUE(png.has_value());
+    ASSERT_FALSE(gif->frames.empty());
+    testing::GifCompositor picture(*gif);
+    ASSERT_TRUE(picture.draw(gif->frames.front()));
+    int differing = 0;
+    for (std::size_t p = 0; p < png->pixels.size(); ++p) {
+        differing += gif->palette.at(picture.pixels()[p]) != testing::standard_palette.at(png->pixels[p]);
+    }
+    EXPECT_EQ(differing, 0) << "the first frame is not the screen of \"" << c.first_frame_keys << "\"";
+    if (c.last_delay_at_most >= 0) {
+        EXPECT_LE(gif->frames.back().delay, c.last_delay_at_most);
+    }
+}
+
+const char* const class_recording = "# a record\nenter@8.00\nx@2.00\nesc@30.00\nesc@1.00\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, TrimmedGif,
+    ::testing::Values(
+        TrimmedGifCase{"recording", class_recording, {}, "enter", 300},
+        TrimmedGifCase{"recording_held_a_second", class_recording, {"--gif-hold", "1"}, "enter", 100},
+        TrimmedGifCase{"recording_from_the_menu", class_recording, {"--gif-menu"}, "", 300},
+        TrimmedGifCase{"recording_of_the_menu_alone", "down@2.00\nesc@5.00\n", {}, "", 300},
+        TrimmedGifCase{"keys_without_times", "enter\nx\nesc\nesc\n", {"--gif-key-time", "1"}, "", -1}),
+    testing::CaseName());
+
+// --no-prompt leaves the key prompt's line out of the screenshot and nothing
+// else: the constructions' "batti un tasto" line (row 30, pixels 464 on)
+// goes, and the orthocentre's altitudes, which cross that row and are no
+// text, stay.
+TEST_F(VeludraBinary, NoPromptLeavesOutTheKeyPromptLineAlone) {
+    struct Case {
+        const char* keys;
+        bool prompt_on_the_last_row;
+    };
+    constexpr int last_row_top_px = 29 * 16;
+    // The program's own end after a lesson is pictured at the lesson's last screen.
+    for (const Case c : {Case{"enter", true}, Case{"enter x", true}, Case{"enter x esc esc", true},
+                         Case{"down down down enter x", true}, Case{"down down down down down enter", false}}) {
+        ASSERT_EQ(run({"--headless", "--keys", c.keys, "--screenshot", "whole.png"}).status, 0);
+        const Outcome outcome = run({"--headless", "--keys", c.keys, "--screenshot", "sheet.png", "--no-prompt"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const auto whole = testing::decode_png(bytes_of(read_file(work / "whole.png")));
+        const auto sheet = testing::decode_png(bytes_of(read_file(work / "sheet.png")));
+        ASSERT_TRUE(whole.has_value() && sheet.has_value()) << c.keys;
+        int differing_above = 0, lit_in_the_row = 0, lit_left = 0, kept_in_the_row = 0;
+        for (std::size_t p = 0; p < whole->pixels.size(); ++p) {
+            if (int(p / 640) < last_row_top_px) {
+                differing_above += whole->pixels[p] != sheet->pixels[p];
+                continue;
+            }
+            lit_in_the_row += whole->pixels[p] != 0;
+            lit_left += sheet->pixels[p] != 0;
+            kept_in_the_row += whole->pixels[p] == sheet->pixels[p];
+        }
+        EXPECT_EQ(differing_above, 0) << c.keys;
+        EXPECT_GT(lit_in_the_row, 0) << c.keys;
+        if (c.prompt_on_the_last_row) {
+            EXPECT_EQ(lit_left, 0) << c.keys;
+        } else {
+            EXPECT_EQ(kept_in_the_row, 640 * 16) << c.keys;
+        }
+    }
+    // A record's marked moments, each its own screenshot, leave it out too.
+    std::ofstream(work / "class.keys") << "enter@1.00\nmark\nx@0.50\nmark\n";
+    ASSERT_EQ(run({"--headless", "--keys-file", "class.keys", "--screenshot", "marked.png", "--no-prompt"}).status, 0);
+    for (const char* name : {"marked.png", "marked-2.png"}) {
+        const auto marked = testing::decode_png(bytes_of(read_file(work / name)));
+        ASSERT_TRUE(marked.has_value()) << name;
+        EXPECT_TRUE(std::all_of(marked->pixels.begin() + last_row_top_px * 640, marked->pixels.end(),
+                                [](std::uint8_t pixel) { return pixel == 0; }))
+            << name;
+    }
+}
+
 TEST_F(VeludraBinary, ARecordWhoseJournalIsInTheWayIsRefusedBeforeTheWindow) {
     if (!VELUDRA_WINDOW_BUILT) GTEST_SKIP() << "this build has no window to record";
     std::ofstream(work / "class.keys.journal") << "# keys of a session that was killed\nenter@1.00\n";

@@ -1,5 +1,7 @@
 #include "hosts/headless/headless_host.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace veludra {
@@ -44,7 +46,7 @@ void HeadlessHost::hand_over_held_frames() {
 
 void HeadlessHost::finish_frames(RunEnd end) {
     if (frames_ == nullptr) return;
-    if (holding_ && end == RunEnd::program_ended) {
+    if (holding_ && end == RunEnd::program_ended && !before_first_lesson_) {
         held_.clear();
         frames_->end(left_lesson_at_);
     } else {
@@ -58,6 +60,10 @@ void HeadlessHost::finish_frames(RunEnd end) {
 void HeadlessHost::set_caption(std::string_view caption) {
     if (!caption.empty()) {
         in_lesson_ = true;
+        if (before_first_lesson_) {
+            before_first_lesson_ = false;
+            held_.clear();
+        }
         hand_over_held_frames();
         return;
     }
@@ -65,7 +71,10 @@ void HeadlessHost::set_caption(std::string_view caption) {
     in_lesson_ = false;
     // The lesson's last screen: its frame, then the menu's are held back.
     take_frame();
-    if (surface_ != nullptr) last_lesson_ = *surface_;
+    if (surface_ != nullptr) {
+        last_lesson_ = *surface_;
+        leave_out_texts(*last_lesson_);
+    }
     left_lesson_at_ = shown_ticks_;
     holding_ = true;
 }
@@ -75,13 +84,50 @@ void HeadlessHost::keep_marked_screens() {
         // A moment passed without a poll (a lesson left at a clock reading)
         // is pictured at the next one.
         if (surface_ != nullptr) {
-            if (on_mark_) {
+            if (on_mark_ && left_out_row_ == 0) {
                 on_mark_(*surface_);
+            } else if (on_mark_) {
+                // A copy without the left-out texts, on the heap: a screen
+                // is 300 KB.
+                const auto kept = std::make_unique<Surface>(*surface_);
+                leave_out_texts(*kept);
+                on_mark_(*kept);
             } else {
                 marked_.push_back(*surface_);
+                leave_out_texts(marked_.back());
             }
         }
         ++next_mark_;
+    }
+}
+
+void HeadlessHost::text_printed(const PrintedText& text) {
+    if (left_out_row_ == 0) return;
+    // A clear took every text with it; the first text after it tells.
+    if (text.clears != left_out_clears_) {
+        left_out_clears_ = text.clears;
+        left_out_cells_ = {};
+    }
+    if (text.row != left_out_row_) return;
+    int column = text.column - 1;
+    for (const char c : text.utf8) {
+        // A cell for each character: each byte that does not continue one.
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+        if (column >= 0 && column < int(left_out_cells_.size())) left_out_cells_[std::size_t(column)] = true;
+        ++column;
+    }
+}
+
+void HeadlessHost::leave_out_texts(Surface& surface) const {
+    if (left_out_row_ == 0) return;
+    constexpr int cell_width_px = 8;
+    constexpr int cell_height_px = 16;
+    const int top_px = (left_out_row_ - 1) * cell_height_px;
+    for (std::size_t column = 0; column < left_out_cells_.size(); ++column) {
+        if (!left_out_cells_[column]) continue;
+        for (int y_px = top_px; y_px < top_px + cell_height_px; ++y_px) {
+            std::fill_n(surface.row(y_px) + column * cell_width_px, cell_width_px, Colour{0});
+        }
     }
 }
 

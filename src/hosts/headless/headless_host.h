@@ -38,9 +38,18 @@
 // (set_caption with "" after a lesson's caption). Frames made after the
 // last lesson was left are held back: a lesson started again hands them
 // over, a run that stops for want of keys too, and a program that ends
-// drops them, so that its GIF ends on the last lesson screen.
+// drops them, so that its GIF ends on the last lesson screen. The frames
+// before the first lesson can be held back the same way
+// (start_frames_at_first_lesson): the first lesson drops them, and a run
+// that never reaches a lesson hands them over after all.
+//
+// For a worksheet, the texts of one row (the key prompt's line) can be left
+// out of the screens kept for pictures (leave_out_text_row): the host keeps
+// which cells of that row hold a text written since the last clear, and
+// blanks them in the copies, as they are before a text is written there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -113,6 +122,15 @@ public:
     const std::vector<Surface>& marked_screens() const { return marked_; }
     // The screen when the program last left a lesson, if it did.
     const std::optional<Surface>& last_lesson_screen() const { return last_lesson_; }
+    // Frames from the first lesson's screen on (see above).
+    void start_frames_at_first_lesson() { before_first_lesson_ = holding_ = true; }
+    // The texts of this text row (1 to 30) are left out of the marked
+    // screens and the last lesson's screen, and out of the screens given to
+    // leave_out_texts.
+    void leave_out_text_row(int row) { left_out_row_ = row; }
+    // Blanks the cells of that row which hold a text now.
+    void leave_out_texts(Surface& surface) const;
+    void text_printed(const PrintedText& text) override;
     bool in_lesson() const { return in_lesson_; }
     void set_caption(std::string_view caption) override;
     // The next clock reading starts a pause of `hundredths`: the shown
@@ -151,6 +169,10 @@ private:
     std::optional<Surface> last_lesson_;
     bool in_lesson_ = false;
     bool holding_ = false;  // frames after a lesson was left, held back
+    bool before_first_lesson_ = false;  // and those before the first, when asked
+    int left_out_row_ = 0;  // none
+    std::array<bool, 80> left_out_cells_{};  // of that row, those a text holds
+    std::int64_t left_out_clears_ = 0;
     std::vector<HeldFrame> held_;
     std::int64_t left_lesson_at_ = 0;
 

@@ -8,8 +8,11 @@
 namespace veludra {
 
 HeadlessRun run_headless(KeyList keys, const ScreenProgram& program, TraceSink* trace,
-                         FrameSink* frames, std::int64_t key_wait_ticks, const ReplayTimes& times) {
+                         FrameSink* frames, std::int64_t key_wait_ticks, const ReplayTimes& times,
+                         const PictureTrims& trims) {
     HeadlessHost host(std::move(keys));
+    if (trims.frames_from_first_lesson) host.start_frames_at_first_lesson();
+    host.leave_out_text_row(trims.text_row_left_out);
     host.set_frame_sink(frames);
     host.set_key_wait_ticks(key_wait_ticks);
     host.set_key_waits(times.key_wait_ticks);
@@ -26,6 +29,7 @@ HeadlessRun run_headless(KeyList keys, const ScreenProgram& program, TraceSink* 
     run.program_ended = !host.keys_ran_out();
     host.finish_frames(run.program_ended ? HeadlessHost::RunEnd::program_ended : HeadlessHost::RunEnd::keys_ran_out);
     run.marked = host.marked_screens();
+    host.leave_out_texts(run.surface);
     if (run.program_ended && !host.in_lesson() && host.last_lesson_screen()) {
         run.last_lesson_screen = std::make_unique<const Surface>(*host.last_lesson_screen());
     }

@@ -41,6 +41,16 @@ struct ReplayTimes {
     std::function<void(const Surface&)> on_mark;
 };
 
+// What a run's pictures leave out, for slides and worksheets.
+struct PictureTrims {
+    // The frames start at the first lesson's screen (a run that reaches no
+    // lesson keeps the menu's).
+    bool frames_from_first_lesson = false;
+    // The texts of this text row are left out of the screens the run keeps
+    // and of the screen it stops at (see headless_host.h); 0 for none.
+    int text_row_left_out = 0;
+};
+
 using ScreenProgram = std::function<int(Screen&)>;
 
 // Whether the run records its trace: a long script without --trace must not
@@ -61,9 +71,10 @@ HeadlessRun run_headless(KeyList keys, const ScreenProgram& program,
 // key_wait_ticks: the shown time of each key read (see headless_host.h).
 // times: each key's own wait and the moments to keep (ReplayTimes); with
 // frames, a program that ends after leaving its last lesson ends the sink
-// on that lesson's last screen.
+// on that lesson's last screen. trims: what the frames and the kept screens
+// leave out (PictureTrims).
 HeadlessRun run_headless(KeyList keys, const ScreenProgram& program, TraceSink* trace,
                          FrameSink* frames = nullptr, std::int64_t key_wait_ticks = 0,
-                         const ReplayTimes& times = {});
+                         const ReplayTimes& times = {}, const PictureTrims& trims = {});
 
 }  // namespace veludra
