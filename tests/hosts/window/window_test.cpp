@@ -1129,15 +1129,18 @@ TEST_F(WindowTest, ARecordIsLeftInItsJournalWhenKilledAndPlacedWhenHungUp) {
 
 // The README's recipe: a session recorded in the window, the moment of the
 // finished figure marked with F12, left with Esc, Esc; then the GIF and the
-// worksheet from the record. The worksheet is the marked moment; the GIF
-// ends on the finished figure and shows each key after the wait the class
-// saw (the GIF's clock counts 18.2 Hz ticks: within 1 % or half a tick).
+// worksheet from the record. The worksheet is the marked moment, and
+// without the key prompt's line when asked; the GIF starts at the lesson's
+// first screen, ends on the finished figure held no longer than the hold
+// (3 s), and shows the lesson's keys after the wait the class saw (the
+// GIF's clock counts 18.2 Hz ticks: within 1 % or half a tick).
 TEST_F(WindowTest, TheTeachersRecipeGivesTheFigureInTheWorksheetAndAtTheGifsEnd) {
     start_display();
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--speed", "8", "--record", "lesson.keys"}));
     expect_window_shows(headless_screen(""), "the menu");
     type({"Return"});
-    expect_window_shows(headless_screen("enter"), "the lesson");
+    const Image lesson = headless_screen("enter");
+    expect_window_shows(lesson, "the lesson");
     type({"space"});
     const Image figure = headless_screen("enter space");
     expect_window_shows(figure, "the finished figure");
@@ -1155,9 +1158,31 @@ TEST_F(WindowTest, TheTeachersRecipeGivesTheFigureInTheWorksheetAndAtTheGifsEnd)
                 folder_ / "sheet.out", folder_ / "sheet.err", folder_.path());
     ASSERT_EQ(sheet.wait(), 0) << read_text(folder_ / "sheet.err");
     EXPECT_EQ(pixels_differing(figure, screenshot(folder_ / "sheet.png", "the worksheet")), 0);
+    Child bare({VELUDRA_BINARY, "--headless", "--keys-file", "lesson.keys", "--screenshot", "bare.png", "--no-prompt"},
+               {}, folder_ / "bare.out", folder_ / "bare.err", folder_.path());
+    ASSERT_EQ(bare.wait(), 0) << read_text(folder_ / "bare.err");
+    const Image worksheet = screenshot(folder_ / "bare.png", "the worksheet without the prompt");
+    ASSERT_EQ(worksheet.pixels.size(), figure.pixels.size());
+    // Above the key prompt's row, the figure; the row itself blank.
+    constexpr std::size_t prompt_row_from = 29 * 16 * 640;
+    EXPECT_TRUE(std::equal(figure.pixels.begin(), figure.pixels.begin() + prompt_row_from, worksheet.pixels.begin()));
+    EXPECT_TRUE(std::any_of(figure.pixels.begin() + prompt_row_from, figure.pixels.end(),
+                            [](std::uint32_t rgb) { return rgb != 0; }));
+    EXPECT_TRUE(std::all_of(worksheet.pixels.begin() + prompt_row_from, worksheet.pixels.end(),
+                            [](std::uint32_t rgb) { return rgb == 0; }))
+        << "the key prompt's line is left in the worksheet";
 
     const std::optional<testing::DecodedGif> decoded = testing::decode_gif(read_bytes(folder_ / "lesson.gif"));
     ASSERT_TRUE(decoded.has_value());
+    ASSERT_FALSE(decoded->frames.empty());
+    testing::GifCompositor first(*decoded);
+    ASSERT_TRUE(first.draw(decoded->frames.front()));
+    int differing_first = 0;
+    for (std::size_t p = 0; p < lesson.pixels.size(); ++p) {
+        differing_first += decoded->palette.at(first.pixels()[p]) != lesson.pixels[p];
+    }
+    EXPECT_EQ(differing_first, 0) << "the GIF's first frame is not the lesson's first screen";
+    EXPECT_LE(decoded->frames.back().delay, 300) << "the finished figure is held longer than the hold";
     testing::GifCompositor last(*decoded);
     for (const testing::GifFrame& frame : decoded->frames) ASSERT_TRUE(last.draw(frame));
     // The figure as the lesson left it: only the key prompt's marker
@@ -1171,8 +1196,11 @@ TEST_F(WindowTest, TheTeachersRecipeGivesTheFigureInTheWorksheetAndAtTheGifsEnd)
         }
     }
     EXPECT_EQ(differing, 0) << "the GIF's last frame is not the finished figure";
-    // Each recorded wait is a frame's delay: the screen the key came to.
-    for (const double wait_s : record.waits_s) {
+    // Each recorded wait in the lesson is a frame's delay: the screen the key
+    // came to. The menu's before it is no frame, and the finished figure's,
+    // before Esc, is the last frame's, held for the hold alone.
+    ASSERT_EQ(record.waits_s.size(), 4u);
+    for (const double wait_s : {record.waits_s[1]}) {
         const double tolerance_s = std::max(wait_s * 0.01, 0.5 / 18.2);
         const bool found = std::ranges::any_of(decoded->frames, [&](const testing::GifFrame& frame) {
             return std::abs(frame.delay / 100.0 - wait_s) <= tolerance_s;
