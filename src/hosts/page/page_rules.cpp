@@ -231,7 +231,10 @@ std::string number_in_query(double number) {
 
 std::string moment_query(const KeyList& keys, Language language, RoomPalette palette,
                          double speed) {
-    std::string query = "keys=" + form_encoded(keys_for_link(keys)) + "&lang=" + std::string(language_code(language));
+    // The menu's address names no keys: the page paints its first screen
+    // for an address with the language alone (index.html).
+    std::string query = keys.empty() ? "" : "keys=" + form_encoded(keys_for_link(keys)) + "&";
+    query += "lang=" + std::string(language_code(language));
     if (palette != RoomPalette::standard) query += "&palette=" + std::string(room_palette_names[int(palette)]);
     if (speed != 1) query += "&speed=" + number_in_query(speed);
     return query;

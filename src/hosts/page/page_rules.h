@@ -60,8 +60,9 @@ std::string keys_for_link(const KeyList& keys);
 
 // The query of the address that opens the page at this moment, as a form
 // encodes it ("keys=down+enter+x&lang=de&palette=projector&speed=2"): the
-// keys (keys_for_link), the language, and the palette and the pace where
-// they are not the standard ones, so that the link opens exactly there.
+// keys (keys_for_link) where there are any, the language, and the palette
+// and the pace where they are not the standard ones, so that the link opens
+// exactly there.
 std::string moment_query(const KeyList& keys, Language language, RoomPalette palette,
                          double speed);
 

@@ -230,7 +230,7 @@ TEST_P(MomentQuery, OpensExactlyWhereTheLinkWasMade) {
 INSTANTIATE_TEST_SUITE_P(
     Queries, MomentQuery,
     ::testing::Values(
-        MomentCase{"menu_in_italian", {}, Language::it, RoomPalette::standard, 1, "keys=&lang=it"},
+        MomentCase{"menu_in_italian", {}, Language::it, RoomPalette::standard, 1, "lang=it"},
         MomentCase{"lesson_in_german_projected_fast",
                    {extended_key(80), "\r", "x"}, Language::de, RoomPalette::projector, 8,
                    "keys=down+enter+x&lang=de&palette=projector&speed=8"},
