@@ -107,8 +107,9 @@ export async function waitIdle(page, screenOf, { limitMs = 60000, colours = ['st
                   `the canvas differs in ${differing.join(' / ')} pixels (${colours.join(' / ')})`);
 }
 
-// Waits until the canvas changes at three polls in a row a few milliseconds
-// apart: something is being drawn. A key prompt's marker changes colour
+// Waits until the canvas changes three times within 200 ms: something is
+// being drawn. The slowest animation, the three angles' moving angle, steps
+// every 62 ms at the tests' speed 8; a key prompt's marker changes colour
 // four times a second, and nothing else on a still screen changes.
 export async function waitAnimating(page, limitMs = 10000) {
   const animating = await page.evaluate(async (limit) => {
@@ -126,7 +127,7 @@ export async function waitAnimating(page, limitMs = 10000) {
       const now = sum();
       const at = performance.now();
       if (now !== last) {
-        changes = [...changes.filter((time) => at - time < 120), at];
+        changes = [...changes.filter((time) => at - time < 200), at];
         if (changes.length >= 3) return true;
         last = now;
       }
