@@ -4,7 +4,7 @@
 // at least 60 % of the picture's height; that address opened again gives the
 // same screen. The single file, whose own address no pupil can open, says so
 // and gives the link of the site address the teacher set (kept for the next
-// time) or ?keys= alone. And a #keys= link of 10,000 keys opens at its
+// time) or its query alone (?keys= and the language). And a #keys= link of 10,000 keys opens at its
 // moment from a server that refuses a request's head over 8 KB, which the
 // same keys as ?keys= do not pass.
 //
@@ -88,7 +88,7 @@ await check('the QR code on a board is the link, and the link gives the same scr
   }
 });
 
-await check('the single file offers the site address the teacher set, or ?keys= alone', async () => {
+await check('the single file offers the site address the teacher set, or the query alone', async () => {
   const page = await board.context.newPage();
   try {
     await page.goto(pathToFileURL(single).href);
@@ -97,19 +97,19 @@ await check('the single file offers the site address the teacher set, or ?keys= 
     await openPanel(page);
     assert.equal(await page.evaluate(() => document.getElementById('link-unusable').hidden), false,
                  'the panel does not say its address cannot be opened');
-    assert.match(await page.evaluate(() => document.getElementById('link-address').value), /^\?keys=enter$/);
+    assert.match(await page.evaluate(() => document.getElementById('link-address').value), /^\?keys=enter&lang=it$/);
     await page.fill('#link-site', server.url);
     const onSite = await page.evaluate(() => document.getElementById('link-address').value);
-    assert.equal(onSite, `${server.url}?keys=enter`);
+    assert.equal(onSite, `${server.url}?keys=enter&lang=it`);
     assert.equal(await qrInScreenshot(page), onSite);
     await page.check('#link-choice input[value="keys"]');
-    assert.equal(await page.evaluate(() => document.getElementById('link-address').value), '?keys=enter');
+    assert.equal(await page.evaluate(() => document.getElementById('link-address').value), '?keys=enter&lang=it');
     // Set once: the next time the panel opens with it.
     await page.reload();
     await waitForScreen(page, screenOf(''), 'the single file again');
     await openPanel(page);
     assert.equal(await page.evaluate(() => document.getElementById('link-site').value), server.url);
-    assert.equal(await page.evaluate(() => document.getElementById('link-address').value), `${server.url}?keys=`);
+    assert.equal(await page.evaluate(() => document.getElementById('link-address').value), `${server.url}?lang=it`);
   } finally {
     await page.close();
   }

@@ -216,7 +216,8 @@ await check('a relaunch with entry resume opens at the moment kept, as its ?keys
     assert.notEqual((await harness(page, 'values'))['cmi.core.lesson_status'], 'incomplete',
                     'a completed session became incomplete');
     // The platform's address is no pupil's: Ctrl+L's panel says so and
-    // gives ?keys= alone until a site address is set.
+    // gives the moment's query alone (the keys, the language, the SCO's
+    // pace) until a site address is set.
     await page.keyboard.press('Control+l');
     await frame.waitForFunction(() => {
       const panel = document.getElementById('link-panel');
@@ -224,7 +225,7 @@ await check('a relaunch with entry resume opens at the moment kept, as its ?keys
     }, null, { polling: 20, timeout: 10000 });
     assert.equal(await frame.evaluate(() => document.getElementById('link-unusable').hidden), false);
     assert.equal(await frame.evaluate(() => document.getElementById('link-address').value),
-                 '?' + new URLSearchParams({ keys: storedKeys }).toString());
+                 '?' + new URLSearchParams({ keys: storedKeys, lang: 'it', speed: '8' }).toString());
   } finally {
     await page.close();
   }
