@@ -1,7 +1,9 @@
 // The page's entry point: the program on the browser's host. argv[1] is the
 // page's query string ("?speed=8"), argv[2] the language page.js chose
-// ("fr"). The program starts again each time it ends, in the same page, so
-// main never returns.
+// ("fr"), argv[3] "touch" on a touch screen. The program starts again each
+// time it ends, in the same page, so main never returns.
+#include <string_view>
+
 #include "app/program.h"
 #include "hosts/page/web_host.h"
 #include "screen/screen.h"
@@ -15,5 +17,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < veludra::lesson_captions.size(); ++i) {
         lessons.push_back({veludra::lesson_captions[i], veludra::lesson_keys_to_end[i]});
     }
-    veludra::run_in_page(argc > 1 ? argv[1] : "", language, veludra::steered_program(language), std::move(lessons));
+    const bool touch = argc > 3 && std::string_view(argv[3]) == "touch";
+    veludra::run_in_page(argc > 1 ? argv[1] : "", language, touch, veludra::steered_program(language),
+                         std::move(lessons));
 }

@@ -63,11 +63,11 @@ constexpr Option options[] = {
      .apply = [](CommandLine& c, const OptionValue&) { c.window.fullscreen = true; }},
     {.name = "--scaling", .mode = RunMode::window, .value = Value::choice, .placeholder = "MODE",
      .choices = scalings,
-     .help = "whole: whole factors only (the default in a window);\n"
+     .help = "whole: whole factors only;\n"
              "sharp: the largest whole factor, then a smooth step\n"
              "to fill the screen; area: each pixel the average of\n"
              "the screen pixels it covers, whole factors where\n"
-             "they fill the screen (the default in full screen)",
+             "they fill the screen (the default)",
      .apply = [](CommandLine& c, const OptionValue& v) {
          constexpr Scaling choices[] = {Scaling::whole, Scaling::sharp, Scaling::area};
          c.window.scaling = choices[v.choice];

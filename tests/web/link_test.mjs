@@ -41,6 +41,7 @@ async function qrInScreenshot(page) {
 }
 
 async function openPanel(page) {
+  await page.click('#menu-button');
   await page.click('#link');
   await page.waitForFunction(() => {
     const panel = document.getElementById('link-panel');

@@ -69,8 +69,9 @@ try {
       await pressKeys(page, screen.keys);
       await waitForScreen(page, expected, screen.name);
       if (screen.picture && picture) {
-        // The README's picture: the screen at its own size, with the bar above.
-        await page.setViewportSize({ width: 700, height: 520 });
+        // The README's picture: the screen at its own size, with the header
+        // above and the bar's room below.
+        await page.setViewportSize({ width: 656, height: 600 });
         await page.waitForFunction(() => document.getElementById('screen').style.width === '640px');
         await waitForScreen(page, expected, screen.name);
         await page.screenshot({ path: picture });
@@ -162,7 +163,7 @@ try {
   // the page shows the program's own first screen, and only at a plain
   // address; a program that cannot load leaves no menu that does not answer.
   await check('while the program loads the page shows its menu, in its language, and keeps the keys', async () => {
-    const own = await startBrowser({ width: 700, height: 520 }, { serviceWorkers: 'block' });
+    const own = await startBrowser({ width: 656, height: 600 }, { serviceWorkers: 'block' });
     try {
       const tab = await own.context.newPage();
       tab.on('pageerror', (error) => consoleErrors.push(String(error)));
@@ -183,7 +184,8 @@ try {
       let open = hold();
       await tab.goto(`${server.url}?lang=en`, { waitUntil: 'domcontentloaded' });
       await waitForScreen(tab, headlessScreen(veludra, '', 'en'), 'the English menu before the program');
-      assert.equal(await tab.getAttribute('#screen', 'style'), null, 'the program placed the screen already');
+      assert.equal(await tab.evaluate(() => document.getElementById('screen').width), 640,
+                   'the program sized the canvas already');
       await pressKeys(tab, 'down');
       open();
       await waitForScreen(tab, headlessScreen(veludra, 'down', 'en'), 'the menu after the Down pressed while loading');
@@ -246,11 +248,12 @@ try {
   await check('F11 and the button show the screen on the whole display, scaled by whole factors', async () => {
     await openAtMenu();
     await page.keyboard.press('F11');
-    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
-    // 1280 x 1024 with no bar above: factor 2, centred, 32 px bars above and below.
-    await page.waitForFunction(() => document.getElementById('screen').style.top === '32px');
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+    // 1280 x 1024 less the header's row of 36 px: factor 2, centred below it.
+    await page.waitForFunction(() => document.getElementById('screen').style.top === '50px');
     await page.keyboard.press('F11');
     await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.click('#menu-button');
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement !== null);
     await page.keyboard.press('Alt+Enter');
@@ -272,7 +275,8 @@ try {
       await tab.goto(`${server.url}?speed=8`);
       await waitForScreen(tab, menu, 'the menu without full screen');
       await tab.locator('#bar-start').waitFor({ state: 'visible' });
-      assert.equal(await tab.isHidden('#fullscreen'), true, 'the header\'s button');
+      // The menu's button is hidden itself, not only with the menu.
+      assert.equal(await tab.evaluate(() => document.getElementById('fullscreen').hidden), true, 'the menu\'s button');
       assert.equal(await tab.isHidden('#bar-fullscreen'), true, 'the bar\'s button');
       await pressKeys(tab, 'F11');
       await pressKeys(tab, 'down');
@@ -282,7 +286,9 @@ try {
     }
     // And with it, both are there.
     await openAtMenu();
+    await page.click('#menu-button');
     assert.equal(await page.isHidden('#fullscreen'), false);
+    await page.click('#menu-button');
   });
 
   await check('Esc at the menu ends the program; a key starts it again', async () => {
@@ -340,6 +346,7 @@ try {
       await pressKeys(tab, `${toMenu(3)}enter x`);
       await waitForScreen(tab, headlessScreen(veludra, `${toMenu(3)}enter x`, 'es'), 'three angles in Spanish');
       // Another language keeps the moment: the same keys, now in French.
+      await tab.click('#menu-button');
       await Promise.all([tab.waitForNavigation(), tab.selectOption('#language', 'fr')]);
       await waitForScreen(tab, headlessScreen(veludra, `${toMenu(3)}enter x`, 'fr'),
                           'three angles in French after choosing it');
@@ -397,6 +404,7 @@ try {
     await page.goto(link);
     await waitForScreen(page, expected, 'the screen the link opens');
     await pressKeys(page, 'enter x');
+    await page.click('#menu-button');
     await page.click('#link');
     const again = await page.inputValue('#link-text');
     await page.goto(again);

@@ -179,9 +179,23 @@ try {
         for (let i = 0; i < 2; ++i) await tapScreen(page, 320, 440);
         await longPress(page, cdp, 320, 440);
         await longPress(page, cdp, 20, 20);
-        const bar = await page.locator('#bar').boundingBox();
-        await page.touchscreen.tap(bar.x + 2, bar.y + 2);
-        await page.touchscreen.tap(bar.x + 2, bar.y + 2);
+        // A tap on the bar away from its buttons (a browser takes a tap
+        // close to a button for that button's), where the bar has such room.
+        const free = await page.evaluate(() => {
+          const bar = document.getElementById('bar').getBoundingClientRect();
+          const buttons = [...document.querySelectorAll('#bar button')].map((b) => b.getBoundingClientRect());
+          for (let y = bar.top + 1; y < bar.bottom; y += 2) {
+            for (let x = bar.left + 1; x < bar.right; x += 2) {
+              const near = buttons.some((b) => x > b.left - 16 && x < b.right + 16 && y > b.top - 16 && y < b.bottom + 16);
+              if (!near) return { x, y };
+            }
+          }
+          return null;
+        });
+        if (free !== null) {
+          await page.touchscreen.tap(free.x, free.y);
+          await page.touchscreen.tap(free.x, free.y);
+        }
         await expectStill(page);
         assert.equal(await differingPixels(page, before), 0, 'a tap off the items changed the menu');
         await page.evaluate(() => window.scrollTo(0, 0));
@@ -207,8 +221,9 @@ try {
   }
 
   // Full screen on a projector's and two laptops' displays: the picture
-  // fills the largest 4:3 rectangle, to within the 95 % that a whole factor
-  // may leave.
+  // fills the display's height, to within the 95 % that a whole factor or
+  // the page's header row may leave (the whole page is on the full screen,
+  // so that its menu stays within reach).
   for (const viewport of [{ width: 1024, height: 768 }, { width: 1366, height: 768 },
                           { width: 1920, height: 1080 }]) {
     const browser = await startBrowser(viewport);
@@ -220,19 +235,19 @@ try {
         await page.keyboard.press('F11');
         await page.waitForFunction(() => document.fullscreenElement !== null);
         await page.waitForFunction((w) => document.getElementById('stage').clientWidth === w, viewport.width);
-        // The layout follows the resize (the bar is not shown without a pointer).
-        await page.waitForFunction((w) => {
+        // The layout follows the resize.
+        await page.waitForFunction((height) => {
           const box = document.getElementById('screen').getBoundingClientRect();
-          return box.width * box.height >= 0.95 * w.largest;
-        }, { largest: Math.min(viewport.width, viewport.height * 4 / 3) *
-                      Math.min(viewport.height, viewport.width * 3 / 4) }, { timeout: 5000 }).catch(() => {});
+          return box.height >= 0.95 * height;
+        }, viewport.height, { timeout: 5000 }).catch(() => {});
         const box = await page.locator('#screen').boundingBox();
         const largest = Math.min(viewport.width, viewport.height * 4 / 3) *
                         Math.min(viewport.height, viewport.width * 3 / 4);
         const share = box.width * box.height / largest;
         console.log(`      the picture ${box.width.toFixed(0)} x ${box.height.toFixed(0)}, ` +
+                    `${(box.height / viewport.height * 100).toFixed(1)} % of the display's height, ` +
                     `${(share * 100).toFixed(1)} % of the largest 4:3 rectangle`);
-        assert.ok(share >= 0.95, `${(share * 100).toFixed(1)} %`);
+        assert.ok(box.height >= 0.95 * viewport.height, `${(box.height / viewport.height * 100).toFixed(1)} %`);
         await waitForScreen(page, screenOf(''), 'the menu on the full screen');
         // The canvas at the device's pixels: the picture scaled by area, so
         // only the pixels at an edge of the screen's pixels blend, and every

@@ -32,8 +32,13 @@ std::string_view italian_word(HostWord word) {
         case HostWord::screen_saved_in: return "schermata salvata in ";
         case HostWord::screen_not_saved_in: return "schermata non salvata in ";
         case HostWord::hint_menu: return "Frecce e Invio per scegliere · Maiusc+Esc menu · Pausa · F11 schermo intero";
-        case HostWord::hint_lesson: return "Un tasto per andare avanti · Maiusc+Esc o Menu esce subito · Pausa · F11 schermo intero";
+        case HostWord::hint_lesson: return "Un tasto: avanti · Maiusc+Esc o Menu esce subito · Pausa · F11 schermo intero";
         case HostWord::hint_centres: return "Un tasto fa un passo, - inverte · Maiusc+Esc o Menu esce subito · Pausa";
+        case HostWord::hint_menu_touch: return "Tocca una voce per avviarla · Esci termina il programma";
+        case HostWord::hint_lesson_touch:
+            return "Tocca lo schermo o Avanti per andare avanti · Menu esce subito · Pausa";
+        case HostWord::hint_centres_touch:
+            return "Tocca lo schermo per un passo · Inverti cambia verso · Menu esce subito";
         case HostWord::title_animating: return "Maiusc+Esc o Menu esce subito, Pause pausa";
         case HostWord::palette_standard: return "Colori: normali";
         case HostWord::palette_projector: return "Colori: proiettore";

@@ -21,13 +21,17 @@ enum class HostWord {
     bar_back, bar_back_name,        // a step back (Page Up, Ctrl+Z)
     bar_forward, bar_forward_name,  // and forward again (Ctrl+Y)
     bar_name,  // the bar as a whole
-    // Notices over the picture.
+    // Notices beside the picture (over it only where nothing else can hold them).
     paused,
     screen_saved_in,      // followed by the file's name
     screen_not_saved_in,  // followed by the folder, ": " and the reason
     hint_menu,
     hint_lesson,
     hint_centres,
+    // The same for a screen driven by touch: taps and the bar's buttons, not keys.
+    hint_menu_touch,
+    hint_lesson_touch,
+    hint_centres_touch,
     title_animating,  // the window's title during an animation, after the lesson's name
     // The palettes, as the bar's button names them.
     palette_standard, palette_projector, palette_paper,

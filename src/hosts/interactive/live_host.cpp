@@ -12,7 +12,7 @@ LiveHost::LiveHost(Platform& platform, const LiveOptions& options)
       language_(options.language),
       session_(options.session),
       loop_(*this, options.start_of_day_us.value_or(local_microseconds_since_midnight()), options.speed),
-      notices_(options.language),
+      notices_(options.language, options.touch),
       palette_(options.palette) {
     loop_.set_session(session_);
     platform_.set_palette(palette_);

@@ -49,6 +49,8 @@ struct LiveOptions {
     SessionKeys* session = nullptr;
     // The time of day the clock starts at (local time, by default).
     std::optional<std::int64_t> start_of_day_us;
+    // The screen is driven by touch (a phone, a tablet): the hints speak of taps.
+    bool touch = false;
 };
 
 class LiveHost final : public Host, private HostWaits {
@@ -83,6 +85,8 @@ public:
     Overlays overlays() const;
     bool paused() const { return loop_.paused(); }
     Place place() const { return pointer_.place(); }
+    // The lesson moves on by itself (an animation) rather than waiting for a key.
+    bool animating() const { return animating_; }
     RoomPalette palette() const { return palette_; }
     Language language() const { return language_; }
 

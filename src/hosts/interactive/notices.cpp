@@ -4,17 +4,17 @@
 
 namespace veludra {
 
-HostWord hint_for(Place place) {
+HostWord hint_for(Place place, bool touch) {
     switch (place) {
-        case Place::menu: return HostWord::hint_menu;
-        case Place::construction: return HostWord::hint_lesson;
-        case Place::centres: return HostWord::hint_centres;
+        case Place::menu: return touch ? HostWord::hint_menu_touch : HostWord::hint_menu;
+        case Place::construction: return touch ? HostWord::hint_lesson_touch : HostWord::hint_lesson;
+        case Place::centres: return touch ? HostWord::hint_centres_touch : HostWord::hint_centres;
     }
     return HostWord::hint_menu;
 }
 
 void Notices::show_hint(Place place, std::int64_t now_us) {
-    hint_ = hint_for(place);
+    hint_ = hint_for(place, touch_);
     hint_until_us_ = now_us + hint_us;
 }
 

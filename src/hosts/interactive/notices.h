@@ -17,7 +17,8 @@ namespace veludra {
 
 class Notices {
 public:
-    explicit Notices(Language language = Language::it) : language_(language) {}
+    // touch: the screen is driven by touch, and the hints speak of taps.
+    explicit Notices(Language language = Language::it, bool touch = false) : language_(language), touch_(touch) {}
 
     static constexpr std::int64_t hint_us = 6'000'000;
     static constexpr std::int64_t note_us = 4'000'000;
@@ -38,6 +39,7 @@ public:
 
 private:
     Language language_;
+    bool touch_;
     bool paused_ = false;
     std::string note_;
     std::int64_t note_until_us_ = 0;
@@ -45,6 +47,6 @@ private:
     std::int64_t hint_until_us_ = 0;
 };
 
-HostWord hint_for(Place place);
+HostWord hint_for(Place place, bool touch = false);
 
 }  // namespace veludra

@@ -12,6 +12,15 @@ int choose_scale(PixelSize usable_desktop) {
     return std::max(1, std::min(across, down));
 }
 
+PixelSize opening_size(PixelSize usable_desktop) {
+    const int width = usable_desktop.width - window_frame_px;
+    const int height = usable_desktop.height - window_frame_px;
+    PixelSize size{width, width * Surface::height / Surface::width};
+    if (size.height > height) size = {height * Surface::width / Surface::height, height};
+    if (size.width < Surface::width || size.height < Surface::height) return {Surface::width, Surface::height};
+    return size;
+}
+
 PixelRect letterbox(PixelSize window) {
     const int scale = std::min(window.width / Surface::width, window.height / Surface::height);
     PixelSize shown{Surface::width * scale, Surface::height * scale};

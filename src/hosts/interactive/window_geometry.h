@@ -28,6 +28,16 @@ inline constexpr int desktop_margin_px = 64;
 // the desktop.
 int choose_scale(PixelSize usable_desktop);
 
+// Room left on each axis for a window manager's frame and title bar when the
+// window opens at the largest size that fits.
+inline constexpr int window_frame_px = 48;
+
+// The size a window opens at when no scale is asked for: the largest 4:3
+// rectangle inside the usable part of the desktop less the frame's room, so
+// that the area scaling fills it (1.5 times the screen on a 1024 x 768
+// display); never below 640 x 480.
+PixelSize opening_size(PixelSize usable_desktop);
+
 // The screen inside a window (or a full screen) of this size: scaled by the
 // largest whole factor that fits, centred, the rest left as black bars. A
 // window smaller than 640 x 480 gets the screen shrunk to fit, its shape

@@ -19,7 +19,7 @@ struct WindowOptions {
     // standard error.
     int scale = 0;
     bool fullscreen = false;
-    std::optional<Scaling> scaling;  // unset: area in full screen, whole in a window
+    std::optional<Scaling> scaling;  // unset: area
     RoomPalette palette = RoomPalette::standard;
     float speed = 1;                 // the clock's pace: 2 halves every pause, 0.5 doubles it
     Language language = Language::it;  // the lessons' and the title's

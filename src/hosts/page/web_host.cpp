@@ -99,7 +99,7 @@ std::optional<BarButton> bar_button_named(std::string_view id) {
 
 class PagePlatform final : public Platform {
 public:
-    PagePlatform(double speed, Language language, RoomPalette palette, SessionKeys& session,
+    PagePlatform(double speed, Language language, bool touch, RoomPalette palette, SessionKeys& session,
                  std::vector<LessonOfMenu> lessons)
         : beep_samples_(square_wave(Tone{})),
           speed_(speed),
@@ -108,7 +108,7 @@ public:
           session_(session),
           whereabouts_(std::move(lessons)),
           moment_room_(std::size_t(std::max(page_moment_room(), 0))),
-          live_(*this, {speed, language, palette, &session, std::nullopt}) {}
+          live_(*this, {speed, language, palette, &session, std::nullopt, touch}) {}
 
     Host& host() { return live_; }
     LiveHost& live() { return live_; }
@@ -346,11 +346,11 @@ void PagePlatform::present(const Overlays& overlays) {
 
 }  // namespace
 
-[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program,
-                              std::vector<LessonOfMenu> lessons) {
+[[noreturn]] void run_in_page(std::string_view query, Language language, bool touch,
+                              const SteeredProgram& program, std::vector<LessonOfMenu> lessons) {
     QueryKeys asked = keys_from_query(query, language);
     static SessionKeys session(std::move(asked.keys));
-    static PagePlatform platform(speed_from_query(query), language, palette_from_query(query), session,
+    static PagePlatform platform(speed_from_query(query), language, touch, palette_from_query(query), session,
                                  std::move(lessons));
     // The stage's size, queued before the program started, so that its
     // first picture is drawn at the canvas's size.

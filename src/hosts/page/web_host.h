@@ -19,8 +19,9 @@ namespace veludra {
 // keys lead to (session/steering.h), or at the menu with a note on the
 // page when a key is unknown. language is the page's, for the words said to
 // screen readers. lessons are the menu's, by which the page's script is told
-// where the program is and which lesson was seen to its end.
-[[noreturn]] void run_in_page(std::string_view query, Language language, const SteeredProgram& program,
-                              std::vector<LessonOfMenu> lessons);
+// where the program is and which lesson was seen to its end. touch: the page
+// is on a touch screen, where the hints speak of taps rather than keys.
+[[noreturn]] void run_in_page(std::string_view query, Language language, bool touch,
+                              const SteeredProgram& program, std::vector<LessonOfMenu> lessons);
 
 }  // namespace veludra

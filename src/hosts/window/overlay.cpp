@@ -119,6 +119,22 @@ BarLayout lay_out_bar(PixelSize area, const PixelRect& picture, std::span<const 
         if (total > area.width - 2 * gap_px && scale > 1) continue;
         const int bar_height = height + 2 * gap_px;
         const int below_picture = area.height - (picture.y + picture.height);
+        const int right_px = area.width - (picture.x + picture.width);
+        const int widest = *std::max_element(widths.begin(), widths.end());
+        const int column_height = int(widths.size()) * (height + gap_px) + gap_px;
+        const bool column = right_px >= widest + 2 * gap_px && column_height <= area.height;
+        // Smaller text may fit the column where the larger does not.
+        if (below_picture < bar_height && !column && scale > 1) continue;
+        if (below_picture < bar_height && column) {
+            // A column in the letterbox beside the picture, at its foot.
+            const int left = picture.x + picture.width;
+            layout.bar = {left, area.height - column_height, right_px, column_height};
+            for (std::size_t i = 0; i < widths.size(); ++i) {
+                layout.buttons.push_back({left + (right_px - widest) / 2,
+                                          layout.bar.y + gap_px + int(i) * (height + gap_px), widest, height});
+            }
+            return layout;
+        }
         const int top = below_picture >= bar_height ? picture.y + picture.height + (below_picture - bar_height) / 2
                                                     : area.height - bar_height;
         layout.bar = {0, top, area.width, bar_height};
@@ -129,6 +145,12 @@ BarLayout lay_out_bar(PixelSize area, const PixelRect& picture, std::span<const 
         }
         return layout;
     }
+}
+
+bool covers(const BarLayout& layout, const PixelRect& picture) {
+    if (layout.empty()) return false;
+    const PixelRect shared = intersection(layout.bar, picture);
+    return shared.width > 0 && shared.height > 0;
 }
 
 std::size_t button_at(const BarLayout& layout, int x, int y) {
@@ -163,32 +185,91 @@ void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<cons
     draw_bar(target, layout, entries, language, clip);
 }
 
-PixelRect notices_rect(PixelSize area, const PixelRect& picture, std::size_t lines) {
-    if (lines == 0) return {};
-    const int scale = text_scale_for(area.width);
-    const int line_px = 16 * scale + 2 * gap_px;
-    const int height = line_px * int(lines);
-    // Above the picture when the letterbox has room, over its top otherwise.
-    const int top = picture.y >= height ? picture.y - height : std::max(picture.y, 0);
-    return {0, top, area.width, height};
+namespace {
+
+// The text split at its spaces into lines of at most columns glyphs; empty
+// when a word alone is longer.
+std::vector<std::string> wrapped(const std::string& text, int columns) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (int(utf8_to_cp437(word).size()) > columns) return {};
+        const std::string longer = line.empty() ? word : line + ' ' + word;
+        if (int(utf8_to_cp437(longer).size()) <= columns) {
+            line = longer;
+        } else {
+            lines.push_back(line);
+            line = word;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
-void draw_notices(const PixelTarget& target, PixelSize area, const PixelRect& picture,
-                  std::span<const std::string> lines, const PixelRect& clip) {
-    const PixelRect rect = notices_rect(area, picture, lines.size());
-    if (const PixelRect inside = clipped(rect, target, clip); inside.width == 0 || inside.height == 0) return;
+}  // namespace
+
+NoticesLayout lay_out_notices(PixelSize area, const PixelRect& picture, std::span<const std::string> lines) {
+    NoticesLayout layout;
+    if (lines.empty()) return layout;
     const int scale = text_scale_for(area.width);
     const int line_px = 16 * scale + 2 * gap_px;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int top = rect.y + int(i) * line_px;
-        int scale_here = scale;
-        // A line too long for the area at double size is drawn at single size.
-        if (scale_here > 1 && text_width_px(lines[i], scale_here) > area.width - 2 * gap_px) scale_here = 1;
-        const int width = std::min(text_width_px(lines[i], scale_here) + 2 * gap_px, area.width);
-        const int left = (area.width - width) / 2;
-        fill_rect(target, {left, top, width, line_px}, notice_rgb, clip);
-        draw_text(target, left + gap_px, top + (line_px - 16 * scale_here) / 2, lines[i], scale_here,
-                  notice_text_rgb, clip);
+    const int height = line_px * int(lines.size());
+    if (picture.y >= height) {
+        // Above the picture, a strip each, centred.
+        int top = picture.y - height;
+        for (const std::string& line : lines) {
+            // A line too long for the area at double size is drawn at single size.
+            const int s = scale > 1 && text_width_px(line, scale) > area.width - 2 * gap_px ? 1 : scale;
+            const int width = std::min(text_width_px(line, s) + 2 * gap_px, area.width);
+            layout.boxes.push_back({(area.width - width) / 2, top, width, line_px});
+            layout.lines.push_back(line);
+            layout.scales.push_back(s);
+            top += line_px;
+        }
+        layout.covered = {0, picture.y - height, area.width, height};
+        return layout;
+    }
+    // Beside it, single size, wrapped to the letterbox's width.
+    const int left = picture.x + picture.width;
+    const int right_px = area.width - left;
+    const int columns = (right_px - 4 * gap_px) / 8;
+    if (columns < 16) return layout;
+    std::vector<std::string> shown;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> parts = wrapped(line, columns);
+        if (parts.empty()) return layout;
+        shown.insert(shown.end(), parts.begin(), parts.end());
+    }
+    const int row_px = 16 + gap_px;
+    const int top = std::max(picture.y, 0) + gap_px;
+    if (top + int(shown.size()) * row_px + gap_px > area.height) return layout;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const int width = text_width_px(shown[i], 1) + 2 * gap_px;
+        layout.boxes.push_back({left + (right_px - width) / 2, top + int(i) * row_px, width, row_px});
+        layout.lines.push_back(shown[i]);
+        layout.scales.push_back(1);
+    }
+    layout.covered = {left, top, right_px, int(shown.size()) * row_px};
+    return layout;
+}
+
+void draw_notices(const PixelTarget& target, const NoticesLayout& layout, const PixelRect& clip) {
+    if (layout.empty()) return;
+    if (const PixelRect inside = clipped(layout.covered, target, clip); inside.width == 0 || inside.height == 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const PixelRect& box = layout.boxes[i];
+        const int s = layout.scales[i];
+        fill_rect(target, box, notice_rgb, clip);
+        draw_text(target, box.x + gap_px, box.y + (box.height - 16 * s) / 2, layout.lines[i], s, notice_text_rgb,
+                  clip);
     }
 }
 

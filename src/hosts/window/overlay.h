@@ -42,12 +42,16 @@ struct BarLayout {
     bool empty() const { return buttons.empty(); }
 };
 
-// The bar along the bottom of an area of this size: below the picture when
-// the letterbox leaves room for it there, over the picture's bottom edge
-// otherwise. Buttons at least min_target_px each way, centred; the text is
-// doubled where the area is wide enough for that.
+// The bar in an area of this size: below the picture when the letterbox
+// leaves room for it there, else in a column in the letterbox right of the
+// picture when that is wide enough, else over the picture's bottom edge
+// (which a window shows only while nothing waits for a key there). Buttons
+// at least min_target_px each way, centred; the text is doubled where the
+// area is wide enough for that.
 BarLayout lay_out_bar(PixelSize area, const PixelRect& picture, std::span<const BarButton> buttons,
                       Language language = Language::it);
+// Whether the bar lies over any of the picture.
+bool covers(const BarLayout& layout, const PixelRect& picture);
 // The button under a pixel of the area, or buttons.size() when none is.
 std::size_t button_at(const BarLayout& layout, int x, int y);
 // A greyed entry is drawn as a button with nothing to do now.
@@ -56,10 +60,18 @@ void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<cons
 void draw_bar(const PixelTarget& target, const BarLayout& layout, std::span<const BarButton> buttons,
               Language language = Language::it, const PixelRect& clip = everywhere);
 
-// The notices' strips along the top of the picture, one line each; returns
-// the rectangle they cover (empty when there are no lines).
-PixelRect notices_rect(PixelSize area, const PixelRect& picture, std::size_t lines);
-void draw_notices(const PixelTarget& target, PixelSize area, const PixelRect& picture,
-                  std::span<const std::string> lines, const PixelRect& clip = everywhere);
+// Where the notices go, never over the picture: above it when the letterbox
+// has room for their lines there, else in the letterbox right of it, each
+// line wrapped at its words to the letterbox's width; nowhere when neither
+// has room (the window's title says as much).
+struct NoticesLayout {
+    PixelRect covered;               // all they cover; empty when they are not shown
+    std::vector<PixelRect> boxes;    // one per line drawn
+    std::vector<std::string> lines;  // as drawn, wrapped
+    std::vector<int> scales;         // each line's text scale
+    bool empty() const { return lines.empty(); }
+};
+NoticesLayout lay_out_notices(PixelSize area, const PixelRect& picture, std::span<const std::string> lines);
+void draw_notices(const PixelTarget& target, const NoticesLayout& layout, const PixelRect& clip = everywhere);
 
 }  // namespace veludra

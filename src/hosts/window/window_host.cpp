@@ -8,8 +8,11 @@
 //     is to go away, so a waiting window costs no CPU;
 //   - the picture (WindowPicture) is presented at most once per display
 //     frame while the program draws, and always before a wait;
-//   - the key bar shows for a while after the mouse or a finger was used,
-//     over or below the picture, and a click on it presses its button;
+//   - the key bar shows for a while after a click or a tap in its place
+//     (below the picture or beside it where the letterbox has room, else
+//     over the picture's bottom, but never while a lesson waits for a key
+//     there, over the texts it waits on), and a click on it presses its
+//     button;
 //   - F11's full screen, F12's picture in the pictures folder, the title,
 //     the icon, and a closed window or a lost display, which end the
 //     program from whichever call notices it.
@@ -53,7 +56,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// How long the key bar stays after the mouse or a finger was last used.
+// How long the key bar stays after a click in its place or on it.
 constexpr std::int64_t bar_us = 5'000'000;
 // While a beep sounds, waits end this often to close the device after it.
 constexpr std::int64_t beep_check_us = 50'000;
@@ -92,17 +95,21 @@ Icon window_icon() {
 std::unique_ptr<SDL_Window, WindowDeleter> open_window(const WindowOptions& options) {
     SDL_Rect usable{};
     const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-    // Unasked, the window leaves room for its frame; asked for, a factor
-    // must at least fit the usable part of the display.
-    int scale = options.scale > 0 ? options.scale : known ? choose_scale({usable.w, usable.h}) : 1;
-    const int fits = known ? whole_factor({usable.w, usable.h}) : scale;
-    if (scale > fits) {
-        std::cerr << "veludra: --scale " << scale << " does not fit the display; using --scale " << fits << '\n';
-        scale = fits;
+    // Unasked, the window opens as large as the desktop allows, its frame
+    // left room; asked for, a factor must at least fit the usable part of it.
+    PixelSize size = known ? opening_size({usable.w, usable.h}) : PixelSize{Surface::width, Surface::height};
+    if (options.scale > 0) {
+        int scale = options.scale;
+        const int fits = known ? whole_factor({usable.w, usable.h}) : scale;
+        if (scale > fits) {
+            std::cerr << "veludra: --scale " << scale << " does not fit the display; using --scale " << fits << '\n';
+            scale = fits;
+        }
+        size = {Surface::width * scale, Surface::height * scale};
     }
-    std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow("Veludra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Surface::width * scale,
-                         Surface::height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+    std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow("Veludra", SDL_WINDOWPOS_CENTERED,
+                                                                       SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                                                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!window) no_display(std::string("no window: ") + SDL_GetError());
     // Below 640 x 480 every letter would lose rows of pixels.
     SDL_SetWindowMinimumSize(window.get(), Surface::width, Surface::height);
@@ -143,8 +150,10 @@ private:
     void handle(const SDL_Event& event);
     void key_down(const SDL_Keysym& keysym, bool repeat);
     void click(int x, int y);
-    void pointer_used();
     bool bar_shown() const { return real_us() < bar_until_us_; }
+    // Whether the bar may lie over the picture now: at the menu, or while a
+    // lesson moves on by itself, never over the texts a lesson waits on.
+    bool bar_may_cover() const { return live_.place() == Place::menu || live_.animating(); }
     // The overlays the live host wants, the bar only while it shows.
     void show_overlays(Overlays overlays);
     void after_wait();
@@ -178,6 +187,7 @@ WindowPlatform::WindowPlatform(const WindowOptions& options)
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
         frame_interval_us_ = 1'000'000 / mode.refresh_rate;
     }
+    picture_.set_scaling(scaling());
     // Text input brings the characters, in the pupil's keyboard layout.
     SDL_StartTextInput();
     if (options.fullscreen) toggle_fullscreen();
@@ -211,6 +221,9 @@ void WindowPlatform::present(const Overlays& overlays) {
 }
 
 void WindowPlatform::show_overlays(Overlays overlays) {
+    if (bar_shown() && !bar_may_cover() && covers(picture_.bar_place(overlays.bar), picture_.picture())) {
+        bar_until_us_ = 0;  // the lesson waits for a key: its texts come first
+    }
     if (!bar_shown()) overlays.bar.clear();
     picture_.set_overlays(overlays);
 }
@@ -226,20 +239,29 @@ void WindowPlatform::present_now() {
     }
 }
 
-void WindowPlatform::pointer_used() {
-    const bool was_shown = bar_shown();
-    bar_until_us_ = real_us() + bar_us;
-    if (!was_shown) show_overlays(live_.overlays());
-}
-
 void WindowPlatform::click(int x, int y) {
-    const bool bar_was_shown = bar_shown();
-    pointer_used();
-    const WindowPicture::ClickTarget target = picture_.at(x, y);
-    if (bar_was_shown && target.on_bar) {
-        if (target.button) live_.press(*target.button);
+    if (bar_shown()) {
+        const WindowPicture::ClickTarget target = picture_.at(x, y);
+        if (target.on_bar) {
+            bar_until_us_ = real_us() + bar_us;
+            if (target.button) live_.press(*target.button);
+            return;
+        }
+        if (target.screen_px) live_.tap(int(target.screen_px->x_px), int(target.screen_px->y_px));
         return;
     }
+    // A click in the bar's place brings the bar, and does nothing else.
+    const Overlays overlays = live_.overlays();
+    const BarLayout place = picture_.bar_place(overlays.bar);
+    const PixelRect& strip = place.bar;
+    const bool in_place = !place.empty() && x >= strip.x && x < strip.x + strip.width && y >= strip.y &&
+                          y < strip.y + strip.height;
+    if (in_place && (bar_may_cover() || !covers(place, picture_.picture()))) {
+        bar_until_us_ = real_us() + bar_us;
+        show_overlays(overlays);
+        return;
+    }
+    const WindowPicture::ClickTarget target = picture_.at(x, y);
     if (target.screen_px) live_.tap(int(target.screen_px->x_px), int(target.screen_px->y_px));
 }
 
@@ -314,7 +336,6 @@ void WindowPlatform::handle(const SDL_Event& event) {
             // A touch arrives as the mouse event SDL makes of it, once.
             if (event.button.button == SDL_BUTTON_LEFT) click(event.button.x, event.button.y);
             break;
-        case SDL_MOUSEMOTION: pointer_used(); break;
         case SDL_TEXTINPUT:
             for (std::string& key : keys_from_text(event.text.text)) live_.typed(std::move(key));
             break;
@@ -339,7 +360,14 @@ void WindowPlatform::act_on_requests() {
 }
 
 Scaling WindowPlatform::scaling() const {
-    return options_.scaling.value_or(full_screen_.on() ? Scaling::area : Scaling::whole);
+    if (options_.scaling) return *options_.scaling;
+    // A window forced below the screen's size shows it at 1:1, cut, rather
+    // than drop rows and columns of every letter.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    if (!full_screen_.on() && (width < Surface::width || height < Surface::height)) return Scaling::whole;
+    return Scaling::area;
 }
 
 void WindowPlatform::lay_out() { picture_.lay_out(scaling()); }

@@ -65,7 +65,8 @@ WindowPicture::ClickTarget WindowPicture::at(int x, int y) const {
             target.on_bar = true;
             return target;
         }
-        if (y >= bar_layout_.bar.y && y < bar_layout_.bar.y + bar_layout_.bar.height) {
+        const PixelRect& strip = bar_layout_.bar;
+        if (x >= strip.x && x < strip.x + strip.width && y >= strip.y && y < strip.y + strip.height) {
             target.on_bar = true;
             return target;
         }
@@ -141,39 +142,39 @@ void WindowPicture::present() {
     pending_ = {};
 }
 
+BarLayout WindowPicture::bar_place(std::span<const BarEntry> bar) const {
+    if (window_surface_ == nullptr || bar.empty()) return {};
+    std::vector<BarButton> buttons;
+    for (const BarEntry& entry : bar) buttons.push_back(entry.button);
+    return lay_out_bar({window_surface_->w, window_surface_->h}, scaler_.picture(), buttons, language_);
+}
+
 SDL_Rect WindowPicture::draw_overlays() {
     drawn_ = wanted_;
-    bar_layout_ = {};
-    if (drawn_.bar.empty() && drawn_.notices.empty()) return {};
-    const PixelSize area{window_surface_->w, window_surface_->h};
-    if (!drawn_.bar.empty()) {
-        std::vector<BarButton> buttons;
-        for (const BarEntry& entry : drawn_.bar) buttons.push_back(entry.button);
-        bar_layout_ = lay_out_bar(area, scaler_.picture(), buttons, language_);
-    }
+    bar_layout_ = bar_place(drawn_.bar);
+    notices_layout_ = lay_out_notices({window_surface_->w, window_surface_->h}, scaler_.picture(), drawn_.notices);
+    if (bar_layout_.empty() && notices_layout_.empty()) return {};
     redraw_overlays(everywhere);
-    PixelRect covered{};
-    if (!drawn_.bar.empty()) covered = bar_layout_.bar;
-    if (!drawn_.notices.empty()) {
-        const PixelRect notices = notices_rect(area, scaler_.picture(), drawn_.notices.size());
-        if (covered.width == 0) {
-            covered = notices;
-        } else {
-            const int top = std::min(covered.y, notices.y);
-            const int bottom = std::max(covered.y + covered.height, notices.y + notices.height);
-            covered = {0, top, area.width, bottom - top};
-        }
+    // The box around both.
+    PixelRect covered = bar_layout_.empty() ? notices_layout_.covered : bar_layout_.bar;
+    if (!bar_layout_.empty() && !notices_layout_.empty()) {
+        const PixelRect& n = notices_layout_.covered;
+        const int left = std::min(covered.x, n.x);
+        const int top = std::min(covered.y, n.y);
+        const int right = std::max(covered.x + covered.width, n.x + n.width);
+        const int bottom = std::max(covered.y + covered.height, n.y + n.height);
+        covered = {left, top, right - left, bottom - top};
     }
     return {covered.x, covered.y, covered.width, covered.height};
 }
 
 void WindowPicture::redraw_overlays(const PixelRect& clip) {
-    if (drawn_.bar.empty() && drawn_.notices.empty()) return;
+    if (bar_layout_.empty() && notices_layout_.empty()) return;
     SDL_Surface* surface = window_surface_;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     const PixelTarget target = target_of(*surface);
     draw_bar(target, bar_layout_, drawn_.bar, language_, clip);
-    draw_notices(target, {surface->w, surface->h}, scaler_.picture(), drawn_.notices, clip);
+    draw_notices(target, notices_layout_, clip);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <span>
 
 #include "hosts/interactive/platform.h"
 #include "hosts/interactive/scaler.h"
@@ -42,6 +43,8 @@ public:
     // The window's size or scaling changed: all of it again, at once when
     // the window is shown.
     void lay_out(Scaling scaling);
+    // The scaling the first picture is laid out with, before the window shows.
+    void set_scaling(Scaling scaling) { scaling_ = scaling; }
     void set_palette(const PaletteRgb& palette);
     // The display lost the window's pixels (an expose): sent again.
     void expose();
@@ -57,6 +60,10 @@ public:
         std::optional<PixelPoint> screen_px;
     };
     ClickTarget at(int x, int y) const;
+    // Where the bar with these buttons would go in the window now.
+    BarLayout bar_place(std::span<const BarEntry> bar) const;
+    // The window's rectangle the picture fills.
+    const PixelRect& picture() const { return scaler_.picture(); }
 
 private:
     // Scales the box of the screen into the window surface (the bars too,
@@ -97,6 +104,7 @@ private:
     Overlays drawn_;            // as last drawn into the window surface
     SDL_Rect overlays_rect_{};  // what they cover there
     BarLayout bar_layout_;
+    NoticesLayout notices_layout_;
 };
 
 }  // namespace veludra

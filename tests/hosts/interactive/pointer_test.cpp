@@ -137,6 +137,27 @@ TEST(Notices, ThePauseStaysWhileTheNoteAndTheHintLastTheirTime) {
     EXPECT_EQ(notices.lines(later_us), std::vector<std::string>{std::string(host_word(HostWord::hint_centres))});
 }
 
+// A touch screen has no keys to name: its hints speak of taps and of the
+// bar's buttons, in every language, and a Notices made for touch shows them.
+TEST(Notices, OnATouchScreenTheHintsSpeakOfTapsNotKeys) {
+#define VELUDRA_LANGUAGE(code) Language::code,
+    for (const Language language : {VELUDRA_LANGUAGES(VELUDRA_LANGUAGE)}) {
+#undef VELUDRA_LANGUAGE
+        for (const Place place : {Place::menu, Place::construction, Place::centres}) {
+            const std::string_view touch = host_word(hint_for(place, true), language);
+            const std::string_view keys = host_word(hint_for(place, false), language);
+            EXPECT_NE(touch, keys) << language_code(language) << ", place " << int(place);
+            for (const std::string_view key : {"Esc ", "F11", "+"}) {
+                EXPECT_EQ(touch.find(key), std::string_view::npos)
+                    << language_code(language) << ", place " << int(place) << ": " << touch;
+            }
+            Notices notices(language, true);
+            notices.show_hint(place, 0);
+            EXPECT_EQ(notices.lines(0), std::vector<std::string>{std::string(touch)});
+        }
+    }
+}
+
 TEST(Notices, TheHintsNameTheKeysAndHowToLeaveALessonAtOnce) {
     EXPECT_EQ(host_word(HostWord::hint_menu),
               "Frecce e Invio per scegliere · Maiusc+Esc menu · Pausa · F11 schermo intero");

@@ -48,6 +48,41 @@ INSTANTIATE_TEST_SUITE_P(
         return testing::size_name(info.param.desktop.width, info.param.desktop.height);
     });
 
+struct OpeningCase {
+    PixelSize desktop;
+    PixelSize window;
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* out) {
+    *out << c.desktop.width << " x " << c.desktop.height << " desktop";
+}
+
+class OpeningSize : public ::testing::TestWithParam<OpeningCase> {};
+
+// The largest 4:3 window that leaves the frame its room on both axes: the
+// side that runs out first decides, and never below the screen's own size.
+TEST_P(OpeningSize, IsTheLargest4To3WindowThatLeavesTheFrameItsRoom) {
+    const OpeningCase& c = GetParam();
+    const PixelSize size = opening_size(c.desktop);
+    EXPECT_EQ(size.width, c.window.width);
+    EXPECT_EQ(size.height, c.window.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, OpeningSize,
+    ::testing::Values(OpeningCase{{1024, 768}, {960, 720}},     // 1.5 times the screen
+                      OpeningCase{{1024, 741}, {924, 693}},     // a panel takes 27 rows
+                      OpeningCase{{1366, 768}, {960, 720}},     // the height decides
+                      OpeningCase{{1280, 1024}, {1232, 924}},   // the width decides
+                      OpeningCase{{1920, 1080}, {1376, 1032}},
+                      OpeningCase{{3840, 2160}, {2816, 2112}},
+                      OpeningCase{{688, 528}, {640, 480}},      // just the screen
+                      OpeningCase{{687, 600}, {640, 480}},      // too narrow: still the screen
+                      OpeningCase{{640, 480}, {640, 480}}, OpeningCase{{0, 0}, {640, 480}}),
+    [](const ::testing::TestParamInfo<OpeningCase>& info) {
+        return testing::size_name(info.param.desktop.width, info.param.desktop.height);
+    });
+
 struct LetterboxCase {
     PixelSize window;
     PixelRect shown;

@@ -26,6 +26,7 @@
 #include "hosts/window/overlay.h"
 #include "hosts/window/window_title.h"
 #include "hosts/interactive/pointer.h"
+#include "hosts/interactive/notices.h"
 #include "hosts/interactive/window_geometry.h"
 #include "support/gif_test_support.h"
 #include "support/png_test_support.h"
@@ -282,23 +283,48 @@ protected:
     }
 
     // A click of the left button at a pixel of the window, through xdotool.
-    // SDL gives a click the place of the pointer's last motion it has seen,
-    // so the pointer first moves there, and the click waits until the
-    // window shows the bar the motion brings: the program has seen it.
+    // Given the bar the window shows there, a click in the bar's place
+    // first brings it, and the click waits until the window shows it: the
+    // program has seen the clicks so far.
     void click(int x, int y, const std::vector<BarButton>& bar = {}) {
         if (!bar.empty()) {
-            ASSERT_NO_FATAL_FAILURE(xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(x),
-                                                 std::to_string(y)}));
             const std::optional<Image> now = client_->capture(window_);
             ASSERT_TRUE(now);
             const BarLayout layout = lay_out_bar({now->width, now->height}, bar_picture_, bar);
+            ASSERT_NO_FATAL_FAILURE(click_bar_place(layout));
             ASSERT_TRUE(poll_until([&] {
                 const std::optional<Image> shown = client_->capture(window_);
                 return shown && shown->at(layout.buttons[0].x, layout.buttons[0].y) == 0x55FFFFu;
-            })) << "no bar after the pointer moved";
+            })) << "no bar after a click in its place";
         }
         xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y), "click",
                      "1"});
+    }
+
+    // A click in the bar's strip beside its buttons: it brings the bar, or
+    // does nothing while the bar shows.
+    void click_bar_place(const BarLayout& layout) {
+        xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(layout.bar.x + 2),
+                     std::to_string(layout.bar.y + layout.bar.height - 3), "click", "1"});
+    }
+
+    // Sets the window's size (with no window manager, which would have its
+    // say) and waits until the window shows the screen, as it is now, where
+    // the new size puts it at a whole factor: the program has seen the size.
+    void resize_window(int width, int height, const Image& screen) {
+        client_->place(window_, 0, 0, width, height);
+        const PixelRect picture = picture_rect({width, height}, Scaling::area);
+        const int factor = picture.width / Surface::width;
+        ASSERT_TRUE(poll_until([&] {
+            const std::optional<Image> shown = client_->capture(window_);
+            if (!shown || shown->width != width || shown->height != height) return false;
+            for (int y = 0; y < picture.height; y += 3) {
+                for (int x = 0; x < picture.width; x += 3) {
+                    if (shown->at(picture.x + x, picture.y + y) != screen.at(x / factor, y / factor)) return false;
+                }
+            }
+            return true;
+        })) << "the window never showed the screen at " << width << " x " << height;
     }
 
     void xdotool_run(const std::vector<std::string>& arguments) {
@@ -432,29 +458,54 @@ INSTANTIATE_TEST_SUITE_P(Scales, WindowAtScale, ::testing::Values(1, 2),
 struct DesktopCase {
     int width;
     int height;
-    int scale;
+    int window_width;
+    int window_height;
 };
 
 void PrintTo(const DesktopCase& c, std::ostream* out) {
-    *out << c.width << " x " << c.height << " desktop, scale " << c.scale;
+    *out << c.width << " x " << c.height << " desktop, a " << c.window_width << " x " << c.window_height << " window";
 }
 
 class WindowOnDesktop : public WindowTest, public ::testing::WithParamInterface<DesktopCase> {};
 
-// The window and 64 pixels each way for its frame must fit the desktop.
-TEST_P(WindowOnDesktop, OpensAtTheLargestWholeFactorThatFits) {
+// The largest 4:3 window that leaves 48 pixels each way for its frame, the
+// screen filling it by the area scaling: 1.5 times the screen on 1024 x 768.
+TEST_P(WindowOnDesktop, OpensAtTheLargestSizeThatFits) {
     const DesktopCase& c = GetParam();
     start_display(c.width, c.height);
     ASSERT_NO_FATAL_FAILURE(start_veludra({}));
-    expect_window_shows(scaled(headless_screen(""), c.scale), "the menu on a " + std::to_string(c.width) +
-                                                                   " x " + std::to_string(c.height) + " desktop");
+    expect_window_shows_by_area(headless_screen(""),
+                                {c.window_width, c.window_height, 0, 0, c.window_width, c.window_height},
+                                "the menu on a " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                    " desktop");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowOnDesktop,
-                         ::testing::Values(DesktopCase{1280, 1024, 1}, DesktopCase{1600, 1200, 2}),
+                         ::testing::Values(DesktopCase{1024, 768, 960, 720}, DesktopCase{1280, 1024, 1232, 924},
+                                           DesktopCase{1600, 1200, 1536, 1152}),
                          [](const ::testing::TestParamInfo<DesktopCase>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+// On a 1024 x 768 display the window opens at 960 x 720 and each lesson's
+// first screen fills it, with nothing over it: the hint of the keys, up for
+// its first six seconds, is in the title alone (a hint over the picture
+// would keep the window from matching the screen until it went).
+TEST_F(WindowTest, EveryLessonsFirstScreenFillsTheWindowWithNothingOverIt) {
+    start_display(1024, 768);
+    for (int item = 0; item < 6; ++item) {
+        std::string keys;
+        for (int i = 0; i < item; ++i) keys += "down ";
+        keys += "enter";
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(start_veludra({"--keys", keys}));
+        expect_window_shows_by_area(headless_screen(keys), {960, 720, 0, 0, 960, 720}, "the screen of " + keys);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::microseconds(Notices::hint_us))
+            << "the screen of " << keys << " showed only once the hint had gone";
+        client_->ask_to_close(window_);
+        expect_exit_status_zero();
+    }
+}
 
 TEST_F(WindowTest, CursorKeysMoveTheHighlight) {
     start_display();
@@ -550,13 +601,25 @@ TEST_F(WindowTest, ClosingTheWindowDuringAnAnimationEndsWithStatusZero) {
     expect_exit_status_zero();
 }
 
-TEST_F(WindowTest, ResizingKeepsTheScreenWholeBetweenBlackBars) {
+TEST_F(WindowTest, ResizingKeepsTheScreenWholeBetweenBlackBarsWhenAskedTo) {
+    start_display();
+    ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--scaling", "whole"}));
+    const Image menu = headless_screen("");
+    expect_window_shows(menu, "the menu");
+    client_->place(window_, 0, 0, 1000, 700);
+    expect_window_shows(placed(menu, 1000, 700, 180, 110), "the menu in a 1000 x 700 window");
+    client_->place(window_, 0, 0, 1280, 1000);
+    expect_window_shows(placed(scaled(menu, 2), 1280, 1000, 0, 20), "the menu in a 1280 x 1000 window");
+}
+
+// Unasked, a resized window is filled by the area scaling.
+TEST_F(WindowTest, ResizingFillsTheWindowByTheAreaScaling) {
     start_display();
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}));
     const Image menu = headless_screen("");
     expect_window_shows(menu, "the menu");
     client_->place(window_, 0, 0, 1000, 700);
-    expect_window_shows(placed(menu, 1000, 700, 180, 110), "the menu in a 1000 x 700 window");
+    expect_window_shows_by_area(menu, {1000, 700, 33, 0, 933, 700}, "the menu in a 1000 x 700 window");
     client_->place(window_, 0, 0, 1280, 1000);
     expect_window_shows(placed(scaled(menu, 2), 1280, 1000, 0, 20), "the menu in a 1280 x 1000 window");
 }
@@ -604,11 +667,11 @@ TEST_P(FullScreenAt1024x768, FillsTheDisplayWithTheAreaScaling) {
     }
     ASSERT_NO_FATAL_FAILURE(start_veludra({}));
     const Image menu = headless_screen("");
-    expect_window_shows(menu, "the menu in its window");
+    expect_window_shows_by_area(menu, {960, 720, 0, 0, 960, 720}, "the menu in its window");
     type({"F11"});
     expect_window_shows_by_area(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
     type({"F11"});
-    expect_window_shows(menu, "the menu back in its window");
+    expect_window_shows_by_area(menu, {960, 720, 0, 0, 960, 720}, "the menu back in its window");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, FullScreenAt1024x768, ::testing::Values(false, true),
@@ -622,7 +685,7 @@ TEST_F(WindowTest, StartsOnTheFullScreenWhenAskedTo) {
     const Image menu = headless_screen("");
     expect_window_shows_by_area(menu, {1024, 768, 0, 0, 1024, 768}, "the menu on the full screen");
     type({"F11"});
-    expect_window_shows(menu, "the menu in a window");
+    expect_window_shows_by_area(menu, {960, 720, 0, 0, 960, 720}, "the menu in a window");
 }
 
 // --scaling whole keeps the full screen's picture at whole factors: 640 x 480
@@ -1276,12 +1339,17 @@ TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
         options.insert(options.end(), {"--scale", "1"});
     }
     ASSERT_NO_FATAL_FAILURE(start_veludra(options));
-    const PixelSize area = c.fullscreen ? PixelSize{c.display_width, c.display_height} : PixelSize{640, 480};
+    // The window a bar's height taller than the screen, so that the
+    // letterbox holds the bar while a lesson waits for a key.
+    const PixelSize area = c.fullscreen ? PixelSize{c.display_width, c.display_height} : PixelSize{640, 608};
+    if (!c.fullscreen) {
+        ASSERT_NO_FATAL_FAILURE(resize_window(area.width, area.height, headless_screen("")));
+    }
     ASSERT_TRUE(poll_until([&] {
         const std::optional<Image> shown = client_->capture(window_);
         return shown && shown->width == area.width && shown->height == area.height;
     })) << "the window never reached " << area.width << " x " << area.height;
-    const PixelRect picture = c.fullscreen ? picture_rect(area, Scaling::area) : PixelRect{0, 0, 640, 480};
+    const PixelRect picture = picture_rect(area, Scaling::area);
 
     // The second item's line, row 10.
     const std::vector<BarButton> menu_bar{BarButton::up,      BarButton::down,    BarButton::start,
@@ -1305,19 +1373,22 @@ TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
             out.put(char(pixel >> 16 & 255)).put(char(pixel >> 8 & 255)).put(char(pixel & 255));
         }
     }
-    // The bar is up since the clicks; its "Menu" leaves the construction.
+    // The bar in the letterbox, brought by a click in its place; its
+    // "Menu" leaves the construction.
     const std::vector<BarButton> bar{BarButton::go_on,   BarButton::menu,    BarButton::pause,
                                      BarButton::back,    BarButton::forward, BarButton::palette,
                                      BarButton::fullscreen};
     const BarLayout layout = lay_out_bar(area, picture, bar);
     ASSERT_EQ(layout.buttons.size(), bar.size());
+    ASSERT_FALSE(covers(layout, picture));
     const PixelRect& menu_button = layout.buttons[1];
-    ASSERT_NO_FATAL_FAILURE(click(menu_button.x + menu_button.width / 2, menu_button.y + menu_button.height / 2));
+    bar_picture_ = picture;
+    ASSERT_NO_FATAL_FAILURE(click(menu_button.x + menu_button.width / 2, menu_button.y + menu_button.height / 2, bar));
     expect_title("Veludra: Esc fine, F11 schermo intero", "back at the menu");
     const Image menu = headless_screen("down");
     if (!c.fullscreen) {
         // Once the bar has faded and the hint gone, the window is the screen.
-        expect_window_shows(menu, "the menu, the bar gone");
+        expect_window_shows(placed(menu, area.width, area.height, picture.x, picture.y), "the menu, the bar gone");
     }
     client_->ask_to_close(window_);
     expect_exit_status_zero();
@@ -1331,29 +1402,26 @@ TEST_P(PointerSession, ClicksAloneDriveALessonAndTheRecordReplays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, PointerSession,
-                         ::testing::Values(PointerCase{1280, 1024, false, false}, PointerCase{1280, 1024, false, true},
-                                           PointerCase{1024, 768, true, false}, PointerCase{1024, 768, true, true}),
+                         ::testing::Values(PointerCase{1280, 1024, false, false}, PointerCase{1920, 1080, true, false},
+                                           PointerCase{1920, 1080, true, true}),
                          [](const ::testing::TestParamInfo<PointerCase>& info) {
                              return std::string(info.param.fullscreen ? "FullScreen" : "Window") +
                                     (info.param.window_manager ? "Openbox" : "Alone");
                          });
 
-// The notices and the bar are in the window and never in F12's picture: at
-// start the hint of the keys is over the menu, a click brings the bar, and
-// the saved picture is the headless screen.
+// The notices and the bar are in the window and never in F12's picture: in
+// a window the screen's size the hint of the keys is in the title alone,
+// never over the menu; a click in the bar's place brings the bar, and the
+// saved picture is the headless screen.
 TEST_F(WindowTest, TheHintAndTheBarAreInTheWindowAndNotInTheSavedPicture) {
     const fs::path pictures = folder_ / "Immagini";
     fs::create_directory(pictures);
     start_display();
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1"}, {{"XDG_PICTURES_DIR", pictures.string()}}));
     const Image menu = headless_screen("");
-    const PixelRect hint = notices_rect({640, 480}, {0, 0, 640, 480}, 1);
+    expect_window_shows(menu, "the menu with no hint over it");
+    expect_title(window_title("", {}), "the keys in the title");
     std::optional<Image> shown;
-    ASSERT_TRUE(poll_until([&] {
-        shown = client_->capture(window_);
-        return shown && shown->width == 640 && shown->at(320, hint.y + 1) == 0x0000AAu;
-    })) << "no hint over the menu";
-    EXPECT_NE(pixels_differing(*shown, menu), 0);
     // A click below the last item does nothing but bring the bar.
     const std::vector<BarButton> bar{BarButton::up,   BarButton::down,    BarButton::start,   BarButton::quit,
                                      BarButton::back, BarButton::forward, BarButton::palette, BarButton::fullscreen};
@@ -1452,14 +1520,13 @@ bool title_waiting(const std::string& title) {
 
 class WindowScenario : public WindowTest, public ::testing::WithParamInterface<ScenarioRow> {
 protected:
-    // Where the screen is in the window now: at 1:1 in a window of its
-    // size, by the area scaling on the full screen.
+    // Where the screen is in the window now: by the area scaling, which
+    // is the whole factor wherever that fills the window.
     std::optional<std::pair<PixelSize, PixelRect>> layout_now() {
         const std::optional<XClient::Geometry> geometry = client_->geometry(window_);
         if (!geometry) return std::nullopt;
         const PixelSize area{geometry->width, geometry->height};
-        const bool windowed = area == PixelSize{Surface::width, Surface::height};
-        return std::pair{area, picture_rect(area, windowed ? Scaling::whole : Scaling::area)};
+        return std::pair{area, picture_rect(area, Scaling::area)};
     }
 
     // The button's place on the bar the window shows now, if it shows one
@@ -1511,15 +1578,20 @@ protected:
         return found;
     }
 
-    void move_pointer(int x, int y) {
-        xdotool_run({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y)});
+    // A click in the bar's place, which brings the bar (or does nothing
+    // while it shows), and waits until the program has seen it.
+    void bring_bar() {
+        const auto layout = layout_now();
+        ASSERT_TRUE(layout);
+        const std::vector<BarButton> any{BarButton::up};
+        ASSERT_NO_FATAL_FAILURE(click_bar_place(lay_out_bar(layout->first, layout->second, any)));
+        ASSERT_TRUE(poll_until([&] { return shown_button(BarButton::up, true).has_value(); }))
+            << "no bar after a click in its place";
     }
 
     void press_on_bar(BarButton button) {
-        // The pointer's motion brings the bar; the press waits for it.
-        const auto layout = layout_now();
-        ASSERT_TRUE(layout);
-        ASSERT_NO_FATAL_FAILURE(move_pointer(layout->first.width / 2, layout->first.height - 8));
+        // A click in the bar's place brings the bar; the press waits for it.
+        ASSERT_NO_FATAL_FAILURE(bring_bar());
         std::optional<PixelRect> rect;
         ASSERT_TRUE(poll_until([&] { return (rect = shown_button(button)).has_value(); }))
             << "no bar with the button " << bar_id(button);
@@ -1532,11 +1604,8 @@ protected:
         const PixelRect& picture = layout->second;
         const int x = picture.x + (2 * x_px + 1) * picture.width / (2 * Surface::width);
         const int y = picture.y + (2 * y_px + 1) * picture.height / (2 * Surface::height);
-        // Clicked before the program has seen the pointer there, the tap
-        // could land where the pointer was; the bar says it has seen it.
-        ASSERT_NO_FATAL_FAILURE(move_pointer(x, y));
-        ASSERT_TRUE(poll_until([&] { return shown_button(BarButton::up, true).has_value(); }))
-            << "no bar after the pointer moved";
+        // The bar brought first: the program has seen the clicks so far.
+        ASSERT_NO_FATAL_FAILURE(bring_bar());
         click(x, y);
     }
 
@@ -1564,25 +1633,26 @@ protected:
         })) << "the program never waited for a key; the title is \"" << title << "\"";
     }
 
-    // Paused, the picture stands still with the notice over its top and
-    // the key prompt's marker in whichever phase of its blink it was; the
-    // rest must be the screen.
-    void expect_paused_on(const Image& screen, const PixelSize& area, const PixelRect& picture) {
-        const PixelRect notice = notices_rect(area, picture, 1);
+    // Paused, the picture stands still with the notice in the letterbox
+    // above it and the key prompt's marker in whichever phase of its blink
+    // it was; the rest of the picture must be the screen.
+    void expect_paused_on(const Image& screen, const PixelRect& picture) {
         std::size_t differing = 0;
         const bool same = poll_until([&] {
             const std::optional<Image> shown = client_->capture(window_);
             if (!shown || shown->width != screen.width || shown->height != screen.height) return false;
             differing = 0;
-            for (int y = notice.y + notice.height; y < screen.height; ++y) {
-                for (int x = 0; x < screen.width; ++x) {
-                    const bool marker = y >= 29 * 16 && x >= 55 * 8 && x < 56 * 8;
+            for (int y = picture.y; y < picture.y + picture.height; ++y) {
+                for (int x = picture.x; x < picture.x + picture.width; ++x) {
+                    const int row = y - picture.y;
+                    const int column = x - picture.x;
+                    const bool marker = row >= 29 * 16 && column >= 55 * 8 && column < 56 * 8;
                     differing += !marker && shown->at(x, y) != screen.at(x, y);
                 }
             }
             return differing == 0;
         });
-        EXPECT_TRUE(same) << differing << " pixels below the pause's notice differ from the screen";
+        EXPECT_TRUE(same) << differing << " pixels of the paused picture differ from the screen";
     }
 };
 
@@ -1601,6 +1671,9 @@ TEST_P(WindowScenario, ComesToTheScreenOfItsHeadlessKeys) {
 
     start_display();
     ASSERT_NO_FATAL_FAILURE(start_veludra({"--scale", "1", "--speed", "8", "--record", "scenario.keys"}));
+    // A bar's height of letterbox below the screen, where the bar goes
+    // while a lesson waits for a key.
+    ASSERT_NO_FATAL_FAILURE(resize_window(640, 608, headless_screen("")));
     expect_title(window_title("", {}), "at the start");
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ScenarioStep& step = steps[i];
@@ -1634,7 +1707,7 @@ TEST_P(WindowScenario, ComesToTheScreenOfItsHeadlessKeys) {
         std::string title;
         EXPECT_TRUE(poll_until([&] { return title_paused(title = client_->title(window_)); }))
             << "not paused; the title is \"" << title << "\"";
-        expect_paused_on(expected, area, picture);
+        expect_paused_on(expected, picture);
     } else {
         std::string title;
         EXPECT_TRUE(poll_until([&] { return title_waiting(title = client_->title(window_)); }))

@@ -21,14 +21,17 @@
 //   as a pixel of the screen, on the key bar as its button's name. The bar's
 //   buttons and the notices over the picture are made from what the program
 //   hands over, words included; the bar shows on touch screens and once a
-//   pointer is used, and hides;
+//   pointer is used, in a room kept for it from the start (index.html's
+//   veludraPage lays the page out), and the pupil can hide it;
 // - waiting: the promise the program sleeps on, kept until an event comes
 //   or its time is up;
 // - sound: the AudioContext (made and resumed inside the handler of the
 //   first key, press or release, as browsers allow: Safari on an iPad
 //   lets it start only there) and the beep's samples played through it;
 // - the words beside the canvas: the live region for screen readers, the
-//   title, the state line, the "start again" button;
+//   title, the state line, the notices (beside the picture, or in the state
+//   line and the title where there is no room), the "start again" button;
+// - the page's menu: full screen, the link, hiding the bar, the language;
 // - full screen (hidden where the browser has no Fullscreen API, as on an
 //   iPhone: there the picture already takes the largest room the viewport
 //   gives), the saved picture, and the messages shown when the browser
@@ -69,6 +72,9 @@
   const barToggle = document.getElementById('bar-toggle');
   const notices = document.getElementById('notices');
   const turn = document.getElementById('turn');
+  const menuButton = document.getElementById('menu-button');
+  const menu = document.getElementById('menu');
+  const headerNotices = document.getElementById('header-notices');
   const context = canvas.getContext('2d', { alpha: false });
   const protocol = veludraProtocol;
   const screenWidth = protocol.screen.width;
@@ -135,6 +141,11 @@
   let barWanted = window.veludraPage.touch;
   let barHidden = false;
   let barWords = { hide: '', show: '' };
+  // The state line's words, and the notices' when they have no room of
+  // their own beside the picture; the title as the program gave it.
+  let stateText = status.textContent;
+  let noticeLines = [];
+  let programTitle = document.title;
 
   function showProblem(text) {
     // The menu index.html put on the canvas is not to be taken for a
@@ -145,7 +156,8 @@
     }
     problem.textContent = text;
     problem.hidden = false;
-    status.textContent = text;
+    stateText = text;
+    showStatus();
   }
 
   // What happened, for the program to take at its next wait. A program that
@@ -178,29 +190,90 @@
     }
   }
 
-  // The stage's size for the program, which places the screen in it and so
-  // sizes the canvas; below the picture, the bar and whatever else a mode
-  // keeps there (embed.js: the notices' line).
-  let stageSent = '';
+  // The page laid out for the stage's size (index.html's veludraPage), and
+  // the room it leaves the picture, in device pixels, for the program,
+  // which places the screen in it and so sizes the canvas. The bar's room
+  // is kept while the bar may show, so that its coming moves nothing.
+  // Embedded (embed.js), the bar and the notices' line lie below the
+  // picture, and their height is the room below it.
+  let roomSent = '';
   let reservedBelow = () => 0;
   function layout() {
-    const ratio = window.devicePixelRatio || 1;
     const below = (bar.hidden ? 0 : bar.offsetHeight) + reservedBelow();
-    const width = Math.floor(stage.clientWidth * ratio);
-    const height = Math.floor(Math.max(stage.clientHeight - below, 0) * ratio);
-    if (`${width}x${height}` === stageSent) return;
-    stageSent = `${width}x${height}`;
+    const chosen = window.veludraPage.arrange(!barHidden, below);
+    const { width, height } = chosen.deviceRoom;
+    showNotices();
+    if (`${width}x${height}` === roomSent) return;
+    roomSent = `${width}x${height}`;
     queue(protocol.events.layout, width, height);
   }
 
   function showBar() {
     const shown = barWanted && !barHidden && bar.childElementCount > 0;
-    const changed = bar.hidden === shown;
+    const hiddenChanged = bar.dataset.hiddenByPupil !== String(barHidden);
+    bar.dataset.hiddenByPupil = String(barHidden);
+    const shownChanged = bar.hidden === shown;
     bar.hidden = !shown;
     barToggle.hidden = !barWanted || barWords.hide === '';
     barToggle.textContent = barHidden ? barWords.show : barWords.hide;
     barToggle.setAttribute('aria-pressed', barHidden ? 'true' : 'false');
-    if (changed) layout();
+    if (hiddenChanged) {
+      layout();
+    } else if (shownChanged) {
+      showNotices();  // the room the bar leaves them changed
+    }
+  }
+
+  // The notices beside the picture where the layout leaves them a place
+  // (a column beside it, the room below it), else in the state line of the
+  // header and the title: never over the picture.
+  function showNotices() {
+    const chosen = window.veludraPage.layout();
+    notices.replaceChildren();
+    let beside = false;
+    if (chosen && chosen.mode === 'embed') {
+      // Embedded, the notices' line below the picture holds them.
+      for (const line of noticeLines) {
+        const item = document.createElement('p');
+        item.textContent = line;
+        notices.appendChild(item);
+      }
+      beside = true;
+    } else if (chosen && chosen.aside && noticeLines.length > 0) {
+      for (const line of noticeLines) {
+        const item = document.createElement('p');
+        item.textContent = line;
+        notices.appendChild(item);
+      }
+      // Whatever of the column the bar and the lines do not fill.
+      const room = chosen.aside.height - (bar.hidden ? 0 : bar.offsetHeight) - 18;
+      beside = notices.offsetHeight > 0 && notices.offsetHeight <= room;
+      if (!beside) notices.replaceChildren();
+    }
+    // Else in the header, in the state line's place, where the line fits
+    // there whole; else in the title alone.
+    const elsewhere = beside ? [] : noticeLines;
+    headerNotices.textContent = elsewhere.join(' · ');
+    headerNotices.hidden = elsewhere.length === 0;
+    status.classList.toggle('untold', !headerNotices.hidden);
+    if (!headerNotices.hidden && (headerNotices.offsetWidth <= 1 ||
+                                  headerNotices.scrollWidth > headerNotices.clientWidth + 1)) {
+      headerNotices.hidden = true;
+    }
+    showStatus();
+    const told = elsewhere.length === 0 || !headerNotices.hidden;
+    document.title = told ? programTitle : `${programTitle} · ${elsewhere.join(' · ')}`;
+  }
+  function showStatus() {
+    status.textContent = stateText;
+    if (!headerNotices.hidden) return;
+    status.classList.remove('untold');
+    if (status.scrollWidth > status.clientWidth + 1) status.classList.add('untold');
+  }
+
+  function openMenu(open) {
+    menu.hidden = !open;
+    menuButton.setAttribute('aria-expanded', open ? 'true' : 'false');
   }
 
   function pointerUsed() {
@@ -291,13 +364,12 @@
       });
     },
     placeScreen(x, y, width, height) {
-      const ratio = window.devicePixelRatio || 1;
-      canvas.style.left = x / ratio + 'px';
-      canvas.style.top = y / ratio + 'px';
-      canvas.style.width = width / ratio + 'px';
-      canvas.style.height = height / ratio + 'px';
+      window.veludraPage.placeScreen(x, y, width, height);
     },
-    setTitle(title) { document.title = title; },
+    setTitle(title) {
+      programTitle = title;
+      showNotices();
+    },
     // One line a button: its name, its label, its accessible name, and
     // "off" when it has nothing to do now; the toggle's two words come as the
     // lines "-hide" and "-show", the hint to turn a phone on its side as
@@ -324,12 +396,8 @@
       showBar();
     },
     setNotices(lines) {
-      notices.replaceChildren();
-      for (const line of lines.split('\n').filter(Boolean)) {
-        const item = document.createElement('p');
-        item.textContent = line;
-        notices.appendChild(item);
-      }
+      noticeLines = lines.split('\n').filter(Boolean);
+      showNotices();
     },
     // The words written on the screen since the last time, one paragraph a
     // line (the menu's items each on their own). Once the program has ended
@@ -344,7 +412,8 @@
       }));
     },
     showState(state) {
-      status.textContent = states[state];
+      stateText = states[state];
+      showNotices();
       ended = state === protocol.states.ended;
       restart.hidden = !ended;
       if (ended) spoken.replaceChildren();
@@ -366,11 +435,12 @@
       beepEnds = audio.currentTime + beepBuffer.duration;
     },
     toggleFullscreen() {
-      // The prefixed calls give no promise.
+      // The whole page, so that its menu stays within reach. The prefixed
+      // calls give no promise.
       if (fullscreenElement()) {
         Promise.resolve(exitFullscreen.call(document)).catch(() => {});
       } else if (fullscreenAvailable) {
-        Promise.resolve(requestFullscreen.call(stage)).catch(() => {});
+        Promise.resolve(requestFullscreen.call(document.documentElement)).catch(() => {});
       }
     },
     // Ctrl+L copies the address of the moment the program names by its
@@ -381,12 +451,16 @@
       const address = momentAddress(query);
       linkText.value = address;
       linkText.hidden = false;
+      // The button's panel shows the address over the stage; Ctrl+L, in the
+      // menu's field.
+      const panel = panelAsked || document.documentElement.classList.contains('embed');
+      openMenu(!panel);
       linkText.select();
       if (navigator.clipboard && navigator.clipboard.writeText) {
         navigator.clipboard.writeText(address).catch(() => {});
       }
       // Embedded, with no button and no field to show, Ctrl+L opens it.
-      if (panelAsked || document.documentElement.classList.contains('embed')) {
+      if (panel) {
         panelAsked = false;
         tell('link', query);
       }
@@ -407,6 +481,7 @@
     },
     showNote(text) {
       note.textContent = text;
+      note.title = text;  // whole, where the row cuts it
       note.hidden = false;
     },
     saveScreen() {
@@ -501,7 +576,17 @@
   barToggle.addEventListener('click', () => {
     barHidden = !barHidden;
     showBar();
+    barToggle.blur();  // Enter and Space belong to the program
   });
+
+  menuButton.addEventListener('click', () => {
+    openMenu(menu.hidden);
+    menuButton.blur();
+  });
+  // A press anywhere else closes the menu (and does what it does there).
+  window.addEventListener('pointerdown', (event) => {
+    if (!menu.hidden && !menu.contains(event.target) && !menuButton.contains(event.target)) openMenu(false);
+  }, true);
 
   // No zoom, scroll, selection or context menu from the fingers on the stage.
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
@@ -526,6 +611,7 @@
 
   fullscreenButton.addEventListener('click', () => {
     page.toggleFullscreen();
+    openMenu(false);
     fullscreenButton.blur();  // Enter and Space belong to the program
   });
 
@@ -549,7 +635,7 @@
   window.Module = {
     page,
     canvas,
-    arguments: [programQuery(), language],
+    arguments: [programQuery(), language, window.veludraPage.touch ? 'touch' : ''],
     locateFile: (path, folder) => folder + path + versionQuery,
     // Before main, so that the program's first picture is drawn at the
     // canvas's size and put on it as soon as it is drawn, before the page's
