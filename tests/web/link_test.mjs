@@ -128,6 +128,18 @@ await check('a #keys= link of 10,000 keys opens at its moment where ?keys= is re
       throw new Error(`the #keys= link did not open: ${String(error.message).slice(0, 200)}`);
     });
     await waitForScreen(page, screenOf(keys), 'the moment of 10,000 keys');
+    // Its link keeps the keys in the fragment too, and opens there again.
+    await openPanel(page);
+    const shown = new URL(await page.evaluate(() => document.getElementById('link-address').value));
+    assert.equal(shown.searchParams.get('keys'), null, 'the keys of 10,000 went in the query');
+    assert.equal(new URLSearchParams(shown.hash.slice(1)).get('keys'), keys);
+    const again = await board.context.newPage();
+    try {
+      await again.goto(shown.href);
+      await waitForScreen(again, screenOf(keys), 'the link of 10,000 keys opened again');
+    } finally {
+      await again.close();
+    }
   } finally {
     await page.close();
   }

@@ -502,11 +502,22 @@
   };
 
   // The address of a moment the program named by its query (the keys, the
-  // language, the colours, the pace): this page's, or base's.
+  // language, the colours, the pace): this page's, or base's. The keys of a
+  // long session go in a #keys= fragment, which never reaches the server: a
+  // server refuses a request whose head is long (over 8 KB, by default, in
+  // the common ones), and 2,000 characters is what every one takes.
+  const longestQuery = 2000;
   function momentAddress(query, base = location.href) {
     const address = new URL(base);
     address.hash = '';
     address.search = query;
+    if (address.search.length > longestQuery) {
+      const rest = new URLSearchParams(query);
+      const keys = rest.get('keys');
+      rest.delete('keys');
+      address.search = rest.toString();
+      address.hash = new URLSearchParams({ keys }).toString();
+    }
     return address.href;
   }
 
