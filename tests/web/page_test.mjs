@@ -420,6 +420,7 @@ try {
       const keys = `${toMenu(1)}enter x`;
       // The second key starts the build, which is under way when German is chosen.
       await pressKeys(page, keys);
+      await page.click('#menu-button');
       await Promise.all([page.waitForNavigation(), page.selectOption('#language', 'de')]);
       const german = headlessScreen(veludra, keys, 'de', 'projector');
       await waitForScreen(page, german, 'the same moment in German, projected');
