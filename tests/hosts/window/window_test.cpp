@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "session/tick_clock.h"
 #include "hosts/interactive/app_id.h"
 #include "hosts/interactive/icon.h"
 #include "hosts/window/overlay.h"
@@ -1241,10 +1242,21 @@ TEST_F(WindowTest, TheTeachersRecipeGivesTheFigureInTheWorksheetAndAtTheGifsEnd)
     testing::GifCompositor first(*decoded);
     ASSERT_TRUE(first.draw(decoded->frames.front()));
     int differing_first = 0;
+    int differing_from_menu = 0;
+    const Image menu = headless_screen("");
     for (std::size_t p = 0; p < lesson.pixels.size(); ++p) {
         differing_first += decoded->palette.at(first.pixels()[p]) != lesson.pixels[p];
+        differing_from_menu += decoded->palette.at(first.pixels()[p]) != menu.pixels[p];
     }
-    EXPECT_EQ(differing_first, 0) << "the GIF's first frame is not the lesson's first screen";
+    EXPECT_GT(differing_from_menu, 0) << "the GIF starts at the menu";
+    // A frame is a tick of the program's clock: the lesson's first screen
+    // has one unless Space came within half a tick of it (a quick machine
+    // running this test), when the replay takes both in one tick and the
+    // GIF starts one tick into the building.
+    ASSERT_GE(record.waits_s.size(), 2U);
+    if (ticks_of_seconds(record.waits_s[1]) >= 1) {
+        EXPECT_EQ(differing_first, 0) << "the GIF's first frame is not the lesson's first screen";
+    }
     EXPECT_LE(decoded->frames.back().delay, 300) << "the finished figure is held longer than the hold";
     testing::GifCompositor last(*decoded);
     for (const testing::GifFrame& frame : decoded->frames) ASSERT_TRUE(last.draw(frame));
