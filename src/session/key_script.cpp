@@ -102,9 +102,13 @@ enum class TokenRead { as_written, wait_capped };
 
 // 10000000 as "10,000,000", as the manual writes it.
 std::string with_thousands(std::size_t number) {
-    std::string digits = std::to_string(number);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 // Takes a token into a record: "back" takes the last key away (and any
