@@ -78,6 +78,10 @@ public:
     // A press of one of the bar's buttons; one not shown or greyed now
     // does nothing.
     void press(BarButton button);
+    // What the latest input came by, for a platform that tells touch from a
+    // keyboard and a mouse as they are used (a window on a touch monitor):
+    // the hints after it speak of taps, or of keys.
+    void input_by_touch(bool touch) { notices_.set_touch(touch); }
     // The "start again" button of a platform whose program has ended.
     void restart();
 

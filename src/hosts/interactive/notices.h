@@ -28,6 +28,8 @@ public:
     // A note (where a picture went) from now_us for note_us.
     void show_note(std::string text, std::int64_t now_us);
     void set_paused(bool paused) { paused_ = paused; }
+    // The hints from now on speak of taps (touch) or of keys.
+    void set_touch(bool touch) { touch_ = touch; }
 
     // What to show at now_us, top line first: the pause, the note, the hint.
     std::vector<std::string> lines(std::int64_t now_us) const;

@@ -331,9 +331,13 @@ void WindowPlatform::handle(const SDL_Event& event) {
                 default: break;
             }
             break;
-        case SDL_KEYDOWN: key_down(event.key.keysym, event.key.repeat != 0); break;
+        case SDL_KEYDOWN:
+            live_.input_by_touch(false);
+            key_down(event.key.keysym, event.key.repeat != 0);
+            break;
         case SDL_MOUSEBUTTONDOWN:
             // A touch arrives as the mouse event SDL makes of it, once.
+            live_.input_by_touch(event.button.which == SDL_TOUCH_MOUSEID);
             if (event.button.button == SDL_BUTTON_LEFT) click(event.button.x, event.button.y);
             break;
         case SDL_TEXTINPUT:

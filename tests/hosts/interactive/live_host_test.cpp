@@ -153,6 +153,25 @@ TEST_F(LiveHostTest, ThePauseIsSaidInTheNoticesAndTheTitle) {
     EXPECT_EQ(platform.overlays.bar[2].button, BarButton::resume);
 }
 
+// A window on a touch monitor: the hints follow what the latest input came
+// by, taps after a touch and keys after a key.
+TEST_F(LiveHostTest, TheHintsSpeakOfTapsAfterATouchAndOfKeysAfterAKey) {
+    const auto hint = [&] {
+        const std::vector<std::string> lines = live.overlays().notices;
+        EXPECT_FALSE(lines.empty());
+        return lines.empty() ? std::string() : lines.back();
+    };
+    at_menu();
+    const std::string keys_hint = hint();
+    EXPECT_EQ(keys_hint, host_word(HostWord::hint_menu, Language::it));
+    live.input_by_touch(true);
+    in_lesson();
+    EXPECT_EQ(hint(), host_word(HostWord::hint_lesson_touch, Language::it));
+    live.input_by_touch(false);
+    at_menu();
+    EXPECT_EQ(hint(), keys_hint);
+}
+
 TEST_F(LiveHostTest, AHeldToggleActsOncePressAndAHeldStepGoesOn) {
     in_lesson();
     live.reserved(HostAction::fullscreen);
