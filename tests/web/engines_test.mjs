@@ -46,7 +46,6 @@ function screenOf(keys) {
 }
 
 const { check: namedCheck, finish } = checks();
-const check = (name, body) => namedCheck(`${engine}: ${name}`, body);
 
 async function keys(tab, script) {
   for (const token of script.split(' ').filter(Boolean)) await tab.key(keyName(token));
@@ -80,13 +79,34 @@ async function pressButton(tab, id) {
 const itemY = (item) => (8 + 2 * item - 1) * 16 + 8;
 
 // WebKitGTK 2.50's web process crashes now and then in the three-sides
-// lesson when JavaScriptCore inlines WebAssembly functions in its optimising
-// tier (docs/browsers.md): these checks are of the page, so they run WebKit
-// without that inlining; bench/web/webkit_soak.mjs counts the crashes with it.
+// lesson, less often when JavaScriptCore does not inline WebAssembly
+// functions in its optimising tier (docs/browsers.md): these checks are of
+// the page, so they run WebKit without that inlining;
+// bench/web/webkit_soak.mjs counts the crashes with it.
 const engineOptions = engine === 'webkit' ? { environment: { JSC_useOMGInlining: 'false' } } : {};
 
 const server = await serve(site);
-const tab = await openEngine(engine, undefined, engineOptions);
+let tab = await openEngine(engine, undefined, engineOptions);
+
+// WebKitGTK's web process also dies now and then without that inlining (in
+// about one suite run in five here): a check whose browser crashed runs
+// once more in a fresh one, and says so. A second crash fails it, and so
+// does any other failure.
+const crashed = async (error) => /page crash|invalid session|parse script result/i.test(String(error.message)) ||
+  await tab.crashed().catch(() => true);
+async function check(name, body) {
+  await namedCheck(`${engine}: ${name}`, async () => {
+    try {
+      await body();
+    } catch (error) {
+      if (engine !== 'webkit' || !(await crashed(error))) throw error;
+      console.log(`note  ${engine}: ${name}: the web process crashed (docs/browsers.md); once more in a fresh browser`);
+      await tab.close().catch(() => {});
+      tab = await openEngine(engine, undefined, engineOptions);
+      await body();
+    }
+  });
+}
 const address = `${server.url}?speed=8&lang=it`;
 async function openAtMenu(url = address) {
   await tab.goto(url);
