@@ -18,6 +18,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, startBrowser, waitForScreen } from '../../tests/web/browser.mjs';
 import { readPng } from '../../tests/web/png.mjs';
+import { watchStepBack } from './step_back_watch.mjs';
 
 // The headless screen of the keys, given as a key file: ten hours are
 // beyond what one argument holds.
@@ -62,27 +63,7 @@ try {
       await page.goto(`${server.url}?keys=${encodeURIComponent(session.all)}`);
       await waitForScreen(page, session.before, `${session.count} hours opened with ?keys=`, 300000);
       session.opening.push(Date.now() - opened);
-      const measured = page.evaluate((expected) => new Promise((done) => {
-        const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
-        const canvas = document.getElementById('screen');
-        const context = canvas.getContext('2d');
-        let pressed = 0;
-        window.addEventListener('keydown', (event) => { if (event.key === 'PageUp') pressed = performance.now(); },
-                                { once: true, capture: true });
-        const frame = () => {
-          if (pressed > 0) {
-            const shown = context.getImageData(0, 0, 640, 480).data;
-            let same = true;
-            for (let p = 0; p < 640 * 480 && same; p += 7) {
-              same = shown[p * 4] === bytes[p * 3] && shown[p * 4 + 1] === bytes[p * 3 + 1] &&
-                     shown[p * 4 + 2] === bytes[p * 3 + 2];
-            }
-            if (same) return done(performance.now() - pressed);
-          }
-          requestAnimationFrame(frame);
-        };
-        requestAnimationFrame(frame);
-      }), session.after.rgb.toString('base64'));
+      const measured = watchStepBack(page, session.after);
       await page.waitForTimeout(200);
       await page.keyboard.press('PageUp');
       session.stepBack.push(await measured);

@@ -20,6 +20,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, startBrowser, waitForScreen } from '../../tests/web/browser.mjs';
 import { readPng } from '../../tests/web/png.mjs';
+import { watchStepBack } from './step_back_watch.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const [build = join(root, 'build'), site = join(root, 'build-web/site'), runsText = '5', stepsText = '10000',
@@ -68,27 +69,7 @@ try {
     const openMs = Date.now() - opened;
     // A watcher in the page: the first frame after the keydown that shows the
     // screen of the step back.
-    const measured = page.evaluate((expected) => new Promise((done) => {
-      const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
-      const canvas = document.getElementById('screen');
-      const context = canvas.getContext('2d');
-      let pressed = 0;
-      window.addEventListener('keydown', (event) => { if (event.key === 'PageUp') pressed = performance.now(); },
-                              { once: true, capture: true });
-      const frame = () => {
-        if (pressed > 0) {
-          const shown = context.getImageData(0, 0, 640, 480).data;
-          let same = true;
-          for (let p = 0; p < 640 * 480 && same; p += 7) {
-            same = shown[p * 4] === bytes[p * 3] && shown[p * 4 + 1] === bytes[p * 3 + 1] &&
-                   shown[p * 4 + 2] === bytes[p * 3 + 2];
-          }
-          if (same) return done(performance.now() - pressed);
-        }
-        requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
-    }), after.rgb.toString('base64'));
+    const measured = watchStepBack(page, after);
     await page.waitForTimeout(200);
     await page.keyboard.press('PageUp');
     const ms = await measured;
