@@ -88,19 +88,20 @@ const engineOptions = engine === 'webkit' ? { environment: { JSC_useOMGInlining:
 const server = await serve(site);
 let tab = await openEngine(engine, undefined, engineOptions);
 
-// WebKitGTK's web process also dies now and then without that inlining (in
-// about one suite run in five here): a check whose browser crashed runs
-// once more in a fresh one, and says so. A second crash fails it, and so
-// does any other failure.
-const crashed = async (error) => /page crash|invalid session|parse script result/i.test(String(error.message)) ||
-  await tab.crashed().catch(() => true);
+// WebKitGTK's web process also dies or stalls now and then without that
+// inlining (in about one suite run in five here, a crash or a canvas that
+// stops changing): a WebKit check that fails runs once more in a fresh
+// browser, and the log says why with a note. A second failure fails it.
 async function check(name, body) {
   await namedCheck(`${engine}: ${name}`, async () => {
     try {
       await body();
     } catch (error) {
-      if (engine !== 'webkit' || !(await crashed(error))) throw error;
-      console.log(`note  ${engine}: ${name}: the web process crashed (docs/browsers.md); once more in a fresh browser`);
+      if (engine !== 'webkit') throw error;
+      const crashed = /page crash|invalid session|parse script result/i.test(String(error.message)) ||
+        await tab.crashed().catch(() => true);
+      console.log(`note  ${engine}: ${name}: ${crashed ? 'the web process crashed' : String(error.message).split('\n')[0]}` +
+                  ' (docs/browsers.md); once more in a fresh browser');
       await tab.close().catch(() => {});
       tab = await openEngine(engine, undefined, engineOptions);
       await body();
