@@ -20,6 +20,7 @@
 #include "output/output_files.h"
 #include "hosts/interactive/window_options.h"
 #include "screen/translation.h"
+#include "session/trivial_vector.h"
 
 namespace veludra {
 
@@ -114,7 +115,7 @@ struct CommandLine {
     // --keys (already parsed here) or from --keys-file, which load_key_file
     // reads when the run starts, with a record's times and marks.
     KeyList keys;                           // key strings, oldest first
-    std::vector<std::int32_t> key_wait_ticks;  // one a key: the ticks the lesson waited, negative where not given
+    TrivialVector<std::int32_t> key_wait_ticks;  // one a key: the ticks the lesson waited, negative where not given
     std::vector<std::size_t> marks;   // the marked moments: how many keys had been read
     ImageStyle image;               // --scale and --paper, for the screenshot and the GIF
     double speed = 1;               // the GIF's pace; the program's own ticks never change

@@ -1,7 +1,5 @@
 #include "session/key_list.h"
 
-#include <algorithm>
-
 namespace veludra {
 
 KeyList::KeyList(std::initializer_list<std::string_view> keys) {
@@ -56,7 +54,7 @@ void KeyList::push_back_from(const KeyList& other, std::size_t i) {
 }
 
 void KeyList::erase_front(std::size_t keys) {
-    codes_.erase(codes_.begin(), codes_.begin() + std::ptrdiff_t(std::min(keys, codes_.size())));
+    codes_.erase_front(keys);
 }
 
 void KeyList::truncate(std::size_t keys) {

@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "session/trivial_vector.h"
+
 namespace veludra {
 
 class KeyList {
@@ -93,7 +95,7 @@ private:
     Code code_of(std::string_view key);
     std::string key_of(Code code) const;
 
-    std::vector<Code> codes_;
+    TrivialVector<Code> codes_;
     std::vector<std::string> other_;
     std::unordered_map<std::string, Code> other_codes_;
 };

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "session/key_list.h"
+#include "session/trivial_vector.h"
 
 namespace veludra {
 
@@ -53,7 +54,7 @@ struct KeyRecord {
     // One a key: the ticks of the 18.2 Hz clock waited for it, the nearest
     // to its seconds (at most max_key_wait_s's), -1 where none is given;
     // empty when no key has a time (a key file that is no record).
-    std::vector<std::int32_t> wait_ticks;
+    TrivialVector<std::int32_t> wait_ticks;
     std::vector<std::size_t> marks;  // the moments marked: how many keys had been read, in order
     // What was read otherwise than written, one line each ("line 2: a wait
     // of more than an hour is shown as one hour"), for the user to be told.
@@ -109,9 +110,10 @@ public:
     explicit KeyFileParser(std::size_t max_keys = max_key_file_keys) : max_keys_(max_keys) {}
 
     // The text will be about this long (a file's size): room for the most
-    // keys it can hold is set aside at once, so that the lists never move
-    // while they grow (a move holds both copies for a moment). Room set
-    // aside and not written to costs no memory.
+    // keys it can hold is set aside at once, so that the lists need not
+    // grow. Room set aside and not written to costs no memory. Without it
+    // (a pipe) the lists grow as the keys come, without copying them
+    // (session/trivial_vector.h), to the same peak.
     void expect_bytes(std::size_t bytes);
     void feed(std::string_view text);
     KeyRecord finish();

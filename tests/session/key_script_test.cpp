@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/keyboard.h"
+#include "session/tick_clock.h"
 #include "screen/host.h"
 #include "support/test_names.h"
 
@@ -314,6 +315,43 @@ TEST(KeyRecords, TimedTokensRoundTrip) {
     EXPECT_EQ(record.wait_ticks, (std::vector<std::int32_t>{43, 0, 1120, 18, 0, 0}));
     EXPECT_EQ(record.marks, std::vector<std::size_t>{keys.size()});
     EXPECT_EQ(timed_key_token("\r", 2.35), "enter@2.35");
+}
+
+// A record read from a pipe has no length to set room aside by, so its
+// lists grow as it comes, through many larger blocks: every key (of each
+// kind of code) and every wait must come out where it went in, across the
+// piece boundaries of the reads and the steps back, and so must a copy and
+// what is left after the front of a list is dropped.
+TEST(KeyRecords, ALongRecordOfUnknownLengthKeepsEveryKeyAndWaitInOrder) {
+    constexpr std::size_t keys = 300'000;
+    const std::vector<std::string> kinds{"x", up, "\x01\x02"};
+    const std::vector<const char*> tokens{"x", "up", "char:1:2"};
+    std::string text = "# " + std::string(record_header) + "\n";
+    std::vector<std::string> expected_keys;
+    std::vector<std::int32_t> expected_waits;
+    for (std::size_t i = 0; i < keys; ++i) {
+        const std::int32_t ticks = std::int32_t(i % 1000);
+        text += std::string(tokens[i % 3]) + "@" + std::to_string(ticks) + ".00\n";
+        // A wait in whole seconds, in ticks: the nearest of 18.2065 a second.
+        expected_waits.push_back(std::int32_t(ticks_of_seconds(double(ticks))));
+        expected_keys.push_back(kinds[i % 3]);
+        if (i % 7 == 3) {
+            text += "y@1\nback\n";
+        }
+    }
+    KeyFileParser parser;
+    for (std::size_t at = 0; at < text.size(); at += 4093) parser.feed(std::string_view(text).substr(at, 4093));
+    const KeyRecord record = parser.finish();
+    ASSERT_EQ(record.keys.size(), keys);
+    ASSERT_EQ(record.wait_ticks.size(), keys);
+    EXPECT_EQ(record.keys, expected_keys);
+    EXPECT_EQ(record.wait_ticks, expected_waits);
+
+    KeyList rest = record.keys;
+    rest.erase_front(keys - 10);
+    rest.truncate(5);
+    EXPECT_EQ(rest, (std::vector<std::string>(expected_keys.end() - 10, expected_keys.end() - 5)));
+    EXPECT_EQ(record.keys, expected_keys);  // the copy's changes are its own
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "screen/surface.h"
 #include "screen/trace.h"
 #include "session/key_list.h"
+#include "session/trivial_vector.h"
 
 namespace veludra {
 
@@ -33,7 +34,7 @@ struct HeadlessRun {
 // What a record adds to a replay: the seconds waited for each key
 // (negative: key_wait_ticks) and the marked moments.
 struct ReplayTimes {
-    std::vector<std::int32_t> key_wait_ticks;
+    TrivialVector<std::int32_t> key_wait_ticks;
     std::vector<std::size_t> marks;
     // Where each marked moment's screen goes the moment it is reached, so
     // that a record's hundred marks are not a hundred screens held in
