@@ -121,7 +121,7 @@ if(VELUDRA_DEBIAN_LAYOUT)
 endif()
 
 # The Debian package: veludra_<version>_<arch>.deb, its dependencies found by
-# dpkg-shlibdeps.
+# dpkg-shlibdeps, and libpng's beside them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veludra)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -142,6 +142,33 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program opens libpng when it first writes or reads a picture
+# (src/formats/png_library.h) rather than linking it, so dpkg-shlibdeps,
+# which follows the libraries the files link, cannot see it. The package
+# names it as dpkg-shlibdeps would: from the shlibs file of the package that
+# holds the library the build found (libpng16-16 (>= 1.6.2-1) on Debian 12).
+find_program(VELUDRA_DPKG_QUERY dpkg-query)
+if(VELUDRA_DPKG_QUERY)
+  file(REAL_PATH "${PNG_LIBRARY_RELEASE}" libpng_file)
+  execute_process(COMMAND ${VELUDRA_DPKG_QUERY} -S ${libpng_file}
+                  OUTPUT_VARIABLE libpng_owner ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX MATCH "^[^:, ]+(:[^:, ]+)?" libpng_package "${libpng_owner}")
+  if(libpng_package)
+    execute_process(COMMAND ${VELUDRA_DPKG_QUERY} --control-path ${libpng_package} shlibs
+                    OUTPUT_VARIABLE libpng_shlibs ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  if(libpng_shlibs AND EXISTS "${libpng_shlibs}")
+    # "libpng16 16 libpng16-16 (>= 1.6.2-1)": the library, its version, and
+    # the dependency (a udeb's line begins "udeb:").
+    file(STRINGS "${libpng_shlibs}" libpng_line REGEX "^libpng[0-9]+ [0-9]+ " LIMIT_COUNT 1)
+    string(REGEX REPLACE "^libpng[0-9]+ [0-9]+ +" "" libpng_depends "${libpng_line}")
+  endif()
+endif()
+if(libpng_depends)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${libpng_depends}")
+elseif(VELUDRA_DEBIAN_LAYOUT)
+  message(WARNING "the package's dependency on libpng was not found (dpkg-query -S ${PNG_LIBRARY_RELEASE})")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELUDRA_MAINTAINER}")

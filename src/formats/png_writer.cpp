@@ -2,18 +2,19 @@
 // lives in encode_into, whose locals are all plain data, so the jump skips no
 // destructor; the sink's exception, and the rows an RGBA image is converted
 // into, belong to its callers. The write callback lets an exception of the
-// sink go no further than itself: it keeps it, and only then jumps.
+// sink go no further than itself: it keeps it, and only then jumps. libpng
+// is called through png_library(), which opens it for the first picture.
 #include "formats/png_writer.h"
-
-#include <png.h>
 
 #include <array>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
+#include "formats/png_library.h"
 #include "screen/host.h"
 
 namespace veludra {
@@ -25,20 +26,24 @@ struct SinkState {
 };
 
 void write_to_sink(png_structp png, png_bytep data, png_size_t length) {
-    auto* state = static_cast<SinkState*>(png_get_io_ptr(png));
+    auto* state = static_cast<SinkState*>(png_library().get_io_ptr(png));
     try {
         (*state->sink)(std::as_bytes(std::span(data, length)));
     } catch (...) {
         state->error = std::current_exception();
     }
-    if (state->error) png_error(png, "the sink failed");
+    if (state->error) png_library().error(png, "the sink failed");
 }
 
 void flush_nothing(png_structp) {}
 
 // The failure is reported by what the encoder throws; libpng's own line on
 // the standard error would only repeat it.
-[[noreturn]] void jump_back(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// png_longjmp itself aborts when no jump is set, as this does after it.
+[[noreturn]] void jump_back(png_structp png, png_const_charp) {
+    png_library().longjmp(png, 1);
+    std::abort();
+}
 
 // What one file holds: its header, its palette if any, and its rows.
 struct Layout {
@@ -50,11 +55,12 @@ struct Layout {
     std::size_t row_bytes = 0;
 };
 
-bool encode_into(png_structp png, png_infop info, const Layout& layout, SinkState* state) {
-    if (setjmp(png_jmpbuf(png))) return false;
+bool encode_into(const PngLibrary& lib, png_structp png, png_infop info, const Layout& layout, SinkState* state) {
+    // png_jmpbuf(png), spelt out through the table.
+    if (setjmp(*lib.set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) return false;
 
-    png_set_write_fn(png, state, write_to_sink, flush_nothing);
-    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), 8, layout.colour_type,
+    lib.set_write_fn(png, state, write_to_sink, flush_nothing);
+    lib.set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), 8, layout.colour_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.palette) {
         std::array<png_color, std::tuple_size_v<PaletteRgb>> palette{};
@@ -64,22 +70,23 @@ bool encode_into(png_structp png, png_infop info, const Layout& layout, SinkStat
             palette[i].green = static_cast<png_byte>(rgb >> 8);
             palette[i].blue = static_cast<png_byte>(rgb);
         }
-        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        lib.set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
         // Filters do not help palette images.
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        lib.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
-    png_write_info(png, info);
-    for (int y = 0; y < layout.height; ++y) png_write_row(png, layout.pixels + std::size_t(y) * layout.row_bytes);
-    png_write_end(png, nullptr);
+    lib.write_info(png, info);
+    for (int y = 0; y < layout.height; ++y) lib.write_row(png, layout.pixels + std::size_t(y) * layout.row_bytes);
+    lib.write_end(png, nullptr);
     return true;
 }
 
 void encode(const Layout& layout, const ByteSink& sink, const char* failure) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_back, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const PngLibrary& lib = png_library();
+    png_structp png = lib.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_back, nullptr);
+    png_infop info = png ? lib.create_info_struct(png) : nullptr;
     SinkState state{&sink, {}};
-    const bool encoded = info && encode_into(png, info, layout, &state);
-    png_destroy_write_struct(&png, &info);
+    const bool encoded = info && encode_into(lib, png, info, layout, &state);
+    lib.destroy_write_struct(&png, &info);
     if (state.error) std::rethrow_exception(state.error);
     if (!encoded) throw HostError(failure);
 }

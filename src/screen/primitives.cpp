@@ -5,8 +5,11 @@
 #include "screen/primitives.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "screen/font.h"
@@ -23,6 +26,20 @@ std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
     if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) --quotient;
     return quotient;
 }
+
+// A glyph row's eight bits (the leftmost pixel the highest) as the eight
+// bytes of its pixels, 0xFF where the glyph has ink: a row of a text cell is
+// then one AND and one copy rather than eight tests, which on a screen of
+// text is most of the drawing.
+constexpr std::array<std::uint64_t, 256> glyph_row_masks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        std::array<std::uint8_t, 8> bytes{};
+        for (unsigned x = 0; x < 8; ++x) bytes[x] = (bits & (0x80u >> x)) ? 0xFF : 0;
+        masks[bits] = std::bit_cast<std::uint64_t>(bytes);
+    }
+    return masks;
+}();
 
 }  // namespace
 
@@ -225,11 +242,11 @@ void draw_text_cell(Surface& surface, int row, int column, unsigned char code, C
     const int left = (column - 1) * cell_width;
     const int top = (row - 1) * cell_height;
     surface.mark_changed({left, top, left + cell_width, top + cell_height});
+    static_assert(sizeof(Colour) == 1 && cell_width == 8, "a cell's row is one 64-bit word of colours");
+    const std::uint64_t ink = 0x0101010101010101u * colour;
     for (int y = 0; y < cell_height; ++y) {
-        Colour* pixels = surface.row(top + y) + left;
-        for (int x = 0; x < cell_width; ++x) {
-            pixels[x] = (rows[y] & (0x80 >> x)) ? colour : Colour{0};
-        }
+        const std::uint64_t row_pixels = glyph_row_masks[rows[y]] & ink;
+        std::memcpy(surface.row(top + y) + left, &row_pixels, sizeof row_pixels);
     }
 }
 

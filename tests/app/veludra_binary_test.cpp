@@ -989,6 +989,44 @@ TEST_F(VeludraBinary, AHeadlessRunInitialisesNoLibraryOfTheWindow) {
         << "the loader's report was not read:\n" << outcome.err;
 }
 
+// libpng, and zlib under it, are opened only for a picture: a run that
+// writes none starts without loading them, which was most of what a start
+// cost beyond a C++ hello world's.
+TEST_F(VeludraBinary, OnlyARunThatWritesAPictureLoadsLibpng) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool loads_libpng;
+    } cases[] = {
+        {{"--version"}, false},
+        {{"--headless", "--keys", "enter x"}, false},
+        {{"--headless", "--keys", "enter x", "--trace", "x.trace", "--gif", "x.gif"}, false},
+        {{"--headless", "--keys", "enter x", "--screenshot", "x.png"}, true},
+    };
+    const SetVariable loader_report("LD_DEBUG", "libs");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Outcome outcome = run(c.arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::vector<std::string> libraries = initialised_libraries(outcome.err);
+        ASSERT_TRUE(has_library(libraries, "libc.so")) << "the loader's report was not read:\n" << outcome.err;
+        EXPECT_EQ(has_library(libraries, "libpng16.so"), c.loads_libpng) << outcome.err;
+        EXPECT_EQ(has_library(libraries, "libz.so"), c.loads_libpng) << outcome.err;
+    }
+}
+
+// A libpng that cannot be opened when the picture is due is the one-line
+// error of a picture that cannot be written, and nothing is left behind.
+TEST_F(VeludraBinary, ALibpngThatCannotBeLoadedIsAOneLineError) {
+    const TempFolder libraries;
+    std::ofstream(libraries / "libpng16.so.16") << "no library";
+    const SetVariable broken_libpng("LD_LIBRARY_PATH", libraries.path().c_str());
+    const Outcome outcome = run({"--headless", "--keys", "enter", "--screenshot", "x.png"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.err.starts_with("veludra: cannot load libpng: ")) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(work.entries().empty());
+}
+
 // The same report sees the window's module and SDL as soon as a window is
 // asked for (one that then finds no video driver).
 TEST_F(VeludraBinary, AWindowOpensItsModuleAndSdlWithIt) {
