@@ -36,8 +36,9 @@ const std::vector<PlatformHeader> platform_headers = {
     {"emscripten", {"hosts/page"}},
     {"png.h", {"formats"}},
     {"gif_lib.h", {"formats"}},
-    // Only the window's loader opens a module (hosts/window/window_module.cpp).
-    {"dlfcn.h", {"hosts/window"}},
+    // Only the window's loader opens a module (hosts/window/window_module.cpp),
+    // and the PNG formats libpng (formats/png_library.cpp).
+    {"dlfcn.h", {"hosts/window", "formats"}},
 };
 
 const SourceTree& source_tree() {
