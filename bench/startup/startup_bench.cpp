@@ -1,7 +1,8 @@
 // What a headless run costs as a process: `veludra --headless --keys ""`
 // (start, the menu drawn, the end) and a whole tour of the lessons, beside a
-// C++ hello world and the same hello world linked with the image libraries
-// that a headless run needs (the floor for the program's start) and
+// C++ hello world (the floor for the program's start), the same hello world
+// linked with the image libraries (what loading them costs, which the
+// program pays only for a picture: it opens libpng for the first one) and
 // `veludra --version` (the program loaded, and nothing run), all run in
 // turns in one loop so that the machine's load falls on each alike; and the
 // libraries each initialises, as the loader reports them (LD_DEBUG=libs).
