@@ -38,8 +38,8 @@ void write_to_sink(png_structp png, png_bytep data, png_size_t length) {
 void flush_nothing(png_structp) {}
 
 // The failure is reported by what the encoder throws; libpng's own line on
-// the standard error would only repeat it.
-// png_longjmp itself aborts when no jump is set, as this does after it.
+// the standard error would only repeat it. With no jump set, png_longjmp
+// aborts, as this does after it.
 [[noreturn]] void jump_back(png_structp png, png_const_charp) {
     png_library().longjmp(png, 1);
     std::abort();
