@@ -34,9 +34,11 @@ std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
 constexpr std::array<std::uint64_t, 256> glyph_row_masks = [] {
     std::array<std::uint64_t, 256> masks{};
     for (unsigned bits = 0; bits < 256; ++bits) {
-        std::array<std::uint8_t, 8> bytes{};
-        for (unsigned x = 0; x < 8; ++x) bytes[x] = (bits & (0x80u >> x)) ? 0xFF : 0;
-        masks[bits] = std::bit_cast<std::uint64_t>(bytes);
+        for (unsigned x = 0; x < 8; ++x) {
+            // The x-th byte in memory of the word.
+            const unsigned shift = 8 * (std::endian::native == std::endian::little ? x : 7 - x);
+            if (bits & (0x80u >> x)) masks[bits] |= std::uint64_t{0xFF} << shift;
+        }
     }
     return masks;
 }();
