@@ -7,8 +7,10 @@ import { readPng } from '../../tests/web/png.mjs';
 import { startBrowser } from '../../tests/web/browser.mjs';
 
 // A window in which the page shows the screen at its own 640 x 480 pixels,
-// which the watcher reads.
-export const ownSize = { width: 700, height: 520 };
+// which the watchers read: the stacked layout, whose header (40 px) and the
+// key bar's room kept below the picture (60 px) leave 480 px to it. At 700 x
+// 520 the picture is 560 x 420, and a watcher waits for ever.
+export const ownSize = { width: 700, height: 580 };
 
 export function median(values) {
   const sorted = [...values].sort((a, b) => a - b);

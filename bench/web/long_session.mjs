@@ -2,14 +2,17 @@
 // turns in one browser, by hand (not part of the test suite): hours of 200
 // builds of the three-sides construction and 10,000 steps of the
 // centroid's apex, as bench/steering/step_back_bench makes them, the page
-// opened at once with ?keys= and then Page Up. The figures are the time
+// opened at once with #keys= and then Page Up. The figures are the time
 // from the navigation to the session's screen (the opening), and from the
 // keydown to the first animation frame whose canvas shows the headless
 // screen of the keys but the last (the step back), against the first
-// hour's: the goal is at most 1.2x. A hundred hours (a million keys) make
-// an address of 3 MB, beyond the 2 MB that Chromium takes.
+// hour's: the goal is at most 1.2x. The keys go in a #keys= fragment, as
+// the page's own link of a long session has them; Chromium takes an address
+// of at most 2 MB, which holds 102 hours. step_back.mjs measures the same hours
+// beside one long lesson, under CPU throttling and with the openings'
+// floors.
 //
-//   node --max-http-header-size=1000000 bench/web/long_session.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [HOURS...]
+//   node bench/web/long_session.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [HOURS...]
 //   (build, build-web/site, 3 and the hours 1 and 10 by default; run scripts/build-web first).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -18,7 +21,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, startBrowser, waitForScreen } from '../../tests/web/browser.mjs';
 import { readPng } from '../../tests/web/png.mjs';
-import { watchStepBack } from './step_back_watch.mjs';
+import { checkOwnSize, ownSize, sessionAddress, watchStepBack } from './step_back_watch.mjs';
 
 // The headless screen of the keys, given as a key file: ten hours are
 // beyond what one argument holds.
@@ -46,22 +49,25 @@ const sessions = hours.map((count) => {
   let keys = [];
   for (let h = 1; h < count; ++h) keys = keys.concat(hour, ['esc', 'up', 'up', 'up', 'up']);
   keys = keys.concat(hour);
-  const all = keys.join(' ');
-  return { count, keys: keys.length, all, before: headlessScreen(veludra, keys),
+  return { count, keys: keys.length, all: keys, before: headlessScreen(veludra, keys),
            after: headlessScreen(veludra, keys.slice(0, -1)),
            opening: [], stepBack: [] };
 });
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const server = await serve(site);
-const browser = await startBrowser({ width: 700, height: 520 });
+const browser = await startBrowser(ownSize);
 try {
   const page = await browser.context.newPage();
   for (let run = 0; run < Number(runsText); ++run) {
     for (const session of sessions) {
       const opened = Date.now();
-      await page.goto(`${server.url}?keys=${encodeURIComponent(session.all)}`);
-      await waitForScreen(page, session.before, `${session.count} hours opened with ?keys=`, 300000);
+      // From a blank page: a link that differs from the last only in its
+      // fragment would not load the page again.
+      await page.goto('about:blank');
+      await page.goto(sessionAddress(server.url, session.all));
+      await checkOwnSize(page);
+      await waitForScreen(page, session.before, `${session.count} hours opened with #keys=`, 300000);
       session.opening.push(Date.now() - opened);
       const measured = watchStepBack(page, session.after);
       await page.waitForTimeout(200);

@@ -1,23 +1,73 @@
-// What the step-back benchmarks share: a watcher in the page that times a
-// step back from its keydown (Page Up) to the first frame that shows the
-// expected screen on the canvas.
+// What the step-back benchmarks share: the window in which the page shows
+// the screen at its own 640 x 480 pixels, the check that it does, the
+// address of a session, and a watcher in the page that times a step back
+// from its keydown (Page Up) to the first frame that shows the expected
+// screen on the canvas.
+import { ownSize } from './first_menu.mjs';
+
+export { ownSize };
+
+// Throws unless the canvas holds the screen at one device pixel a pixel: the
+// watchers read its 640 x 480 pixels as the screen, and at any other size
+// they would wait for ever for a screen the canvas never shows.
+export async function checkOwnSize(page) {
+  const box = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    return { width: canvas.width, height: canvas.height, layout: document.documentElement.dataset.layout };
+  });
+  if (box.width !== 640 || box.height !== 480) {
+    throw new Error(`the canvas is ${box.width} x ${box.height} (the ${box.layout} layout) at ` +
+                    `${ownSize.width} x ${ownSize.height}, not 640 x 480: the watchers cannot read it`);
+  }
+}
+
+// Chromium takes an address of at most 2 MB (its kMaxURLChars).
+export const longestAddress = 2 * 1024 * 1024;
+
+// The address of the page opened at the keys: in a #keys= fragment, as the
+// page's own link of a long session has them, which never reaches the
+// server and so needs no room in its request head.
+export function sessionAddress(siteUrl, keys) {
+  return `${siteUrl}#${new URLSearchParams({ keys: keys.join(' ') })}`;
+}
+
+// The watcher: resolves with the time from the Page Up's keydown to the
+// start of the first animation frame, after the page has put pixels on the
+// canvas since the key, in which the canvas shows the screen. It reads the
+// canvas only in such frames, and its own reading is not counted, so that
+// watching costs the page little even on a slowed CPU.
 export function watchStepBack(page, after) {
   return page.evaluate((expected) => new Promise((done) => {
     const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
     const canvas = document.getElementById('screen');
     const context = canvas.getContext('2d');
     let pressed = 0;
-    window.addEventListener('keydown', (event) => { if (event.key === 'PageUp') pressed = performance.now(); },
-                            { once: true, capture: true });
+    let drawn = false;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      drawn = true;
+      return put.apply(this, args);
+    };
+    window.addEventListener('keydown', (event) => {
+      if (event.key === 'PageUp') {
+        pressed = performance.now();
+        drawn = false;
+      }
+    }, { once: true, capture: true });
     const frame = () => {
-      if (pressed > 0) {
+      const now = performance.now();
+      if (pressed > 0 && drawn) {
+        drawn = false;
         const shown = context.getImageData(0, 0, 640, 480).data;
         let same = true;
-        for (let p = 0; p < 640 * 480 && same; p += 7) {
+        for (let p = 0; p < 640 * 480 && same; ++p) {
           same = shown[p * 4] === bytes[p * 3] && shown[p * 4 + 1] === bytes[p * 3 + 1] &&
                  shown[p * 4 + 2] === bytes[p * 3 + 2];
         }
-        if (same) return done(performance.now() - pressed);
+        if (same) {
+          CanvasRenderingContext2D.prototype.putImageData = put;
+          return done(now - pressed);
+        }
       }
       requestAnimationFrame(frame);
     };
