@@ -13,8 +13,10 @@
 // must cost what it costs after one, within 1.2x; and the window or the
 // page opened at such a moment (OpeningAt: the replay of a session that
 // starts with those keys, up to where it goes live) must cost at most 1.1x
-// the headless run of the keys (NaiveReplayAfterAnHour). One run gives
-// them all side by side:
+// the headless run of the keys (NaiveReplayAfterAnHour). Beside them, the
+// opening in one long lesson against its headless run
+// (OpeningInOneLesson, NaiveReplayInOneLesson), which bench/web/step_back.mjs
+// measures on the page too. One run gives them all side by side:
 //
 //   build/bench/steering/step_back_bench
 #include <benchmark/benchmark.h>
@@ -151,6 +153,39 @@ void NaiveReplayAfterAnHour(benchmark::State& state) {
     state.counters["keys"] = double(keys.size());
 }
 BENCHMARK(NaiveReplayAfterAnHour)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// One long lesson: 200 builds, then this many centroid steps in a single
+// visit. Opened at its end, the replay has no lesson return to start from
+// inside the visit and no kept picture, so it draws every step since the
+// lesson's last clear of the screen, as the headless run does (which draws
+// the builds too).
+KeyList one_lesson(int centre_steps) {
+    KeyList keys;
+    add_hour(keys, 200, centre_steps, true);
+    return keys;
+}
+
+void OpeningInOneLesson(benchmark::State& state) {
+    const KeyList keys = one_lesson(int(state.range(0)));
+    for (auto _ : state) {
+        SessionKeys session(keys);
+        const ReplayedScreen screen = replay_session(session, program);
+        if (screen.program_ended) state.SkipWithError("the keys ended the program");
+        benchmark::DoNotOptimize(screen.surface.pixels().data());
+    }
+    state.counters["keys"] = double(keys.size());
+}
+BENCHMARK(OpeningInOneLesson)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void NaiveReplayInOneLesson(benchmark::State& state) {
+    const KeyList keys = one_lesson(int(state.range(0)));
+    for (auto _ : state) {
+        const HeadlessRun run = run_headless(keys, run_program, Tracing::off);
+        benchmark::DoNotOptimize(run.surface.pixels().data());
+    }
+    state.counters["keys"] = double(keys.size());
+}
+BENCHMARK(NaiveReplayInOneLesson)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace veludra

@@ -21,8 +21,9 @@
 // - the step back: from the keydown to the first animation frame whose
 //   canvas shows the headless screen of the keys but the last
 //   (step_back_watch.mjs);
-// - the opening: from the navigation to the first frame in which the
-//   program has put the headless screen of the keys on the canvas, against
+// - the opening: from the navigation to the first animation frame in which
+//   the program has put the headless screen of the keys on the canvas
+//   (the start of its callback, step_back_watch.mjs), against
 //   its floor: the headless run of the same keys (this build's program,
 //   `--headless --keys-file`, wall time, median of three) plus the page's
 //   own start to the program's first menu (the same page at the bare
@@ -31,7 +32,9 @@
 // the DevTools protocol (Emulation.setCPUThrottlingRate), as on a weak
 // device; the headless runs are never slowed. Rounds take turns over the
 // rates and, in each, over the sessions, in one browser whose service
-// worker is installed first (repeat visits).
+// worker is installed first (repeat visits), each rate's page opened at the
+// first session and stepped back once unmeasured before the rows: a page's
+// first step back is slower than any after it (printed apart).
 //
 //   node bench/web/step_back.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [RATES] [SIZES] [LESSON_STEPS]
 //   (build, build-web/site, 3, rates 1,4,6, class hours of about
@@ -45,8 +48,8 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, startBrowser, waitForScreen } from '../../tests/web/browser.mjs';
 import { readPng } from '../../tests/web/png.mjs';
-import { median, screenRuns, watchScript } from './first_menu.mjs';
-import { checkOwnSize, longestAddress, ownSize, sessionAddress, watchStepBack } from './step_back_watch.mjs';
+import { median, screenRuns } from './first_menu.mjs';
+import { checkOwnSize, longestAddress, ownSize, sessionAddress, watchOpening, watchStepBack } from './step_back_watch.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const [build = join(root, 'build'), site = join(root, 'build-web/site'), runsText = '3', ratesText = '1,4,6',
@@ -119,13 +122,13 @@ for (const session of [...list(sizesText).map(classHours), ...list(lessonText).m
 const menu = headless([], true);
 rmSync(folder, { recursive: true, force: true });
 
-// A watcher of the first frame that shows a screen (first_menu.mjs's), put
-// in every document of the page before its scripts run, for the screen the
-// benchmark left in the page's session storage just before it navigated.
+// The opening's watcher (step_back_watch.mjs), put in every document of the
+// page before its scripts run, for the screen the benchmark left in the
+// page's session storage just before it navigated.
 const watchKey = 'veludra-bench-watch';
 const watcherScript = `(() => {
   const wanted = sessionStorage.getItem(${JSON.stringify(watchKey)});
-  if (wanted) (${watchScript})(JSON.parse(wanted));
+  if (wanted) (${watchOpening})(JSON.parse(wanted));
 })();`;
 const limitMs = 600000;
 async function visit(page, url, screen) {
@@ -140,6 +143,7 @@ async function visit(page, url, screen) {
 }
 
 const push = (map, rate, value) => map.set(rate, [...(map.get(rate) || []), value]);
+const firstStepBack = new Map();
 const server = await serve(site);
 const browser = await startBrowser(ownSize);
 try {
@@ -163,6 +167,19 @@ try {
         await cdp.send('Emulation.setCPUThrottlingRate', { rate });
       }
       await page.goto(server.url);
+      // A page's first step back is slower than any after it, whatever the
+      // session (the replay's first touch of the memory it keeps): one of
+      // the first session goes first unmeasured, so that the sessions are
+      // compared as alike.
+      {
+        const session = sessions[0];
+        await visit(page, sessionAddress(server.url, session.keys), session.before);
+        await waitForScreen(page, session.before, `${session.name} opened`, limitMs);
+        const measured = watchStepBack(page, session.after);
+        await page.waitForTimeout(200);
+        await page.keyboard.press('PageUp');
+        push(firstStepBack, rate, await measured);
+      }
       for (const session of sessions) {
         push(session.start, rate, await visit(page, server.url, menu));
         const opened = await visit(page, sessionAddress(server.url, session.keys), session.before);
@@ -192,6 +209,8 @@ console.log(`\nmedians of ${runs} rounds (fastest to slowest); a step back again
             'of its shape; an opening against the headless run of its keys plus the page\'s start');
 for (const rate of rates) {
   console.log(`-- CPU ${rate === 1 ? 'not slowed' : `slowed ${rate} times`}`);
+  console.log(`a page's first step back (${sessions[0].name}, unmeasured in the rows below): ` +
+              spread(firstStepBack.get(rate)));
   const firstOf = new Map();
   for (const session of sessions) {
     const shape = session.name.includes('lesson') ? 'lesson' : 'hours';

@@ -1,8 +1,8 @@
 // What the step-back benchmarks share: the window in which the page shows
 // the screen at its own 640 x 480 pixels, the check that it does, the
-// address of a session, and a watcher in the page that times a step back
-// from its keydown (Page Up) to the first frame that shows the expected
-// screen on the canvas.
+// address of a session, a watcher of a page's opening, and a watcher in the
+// page that times a step back from its keydown (Page Up) to the first frame
+// that shows the expected screen on the canvas.
 import { ownSize } from './first_menu.mjs';
 
 export { ownSize };
@@ -29,6 +29,44 @@ export const longestAddress = 2 * 1024 * 1024;
 // server and so needs no room in its request head.
 export function sessionAddress(siteUrl, keys) {
   return `${siteUrl}#${new URLSearchParams({ keys: keys.join(' ') })}`;
+}
+
+// A watcher for a page's opening, run in the document before its scripts
+// (as an init script, with the screen as first_menu.mjs's screenRuns
+// makes it): window.__programShown resolves with the time from the
+// navigation to the start of the first animation frame callback, after the
+// program has put pixels on the canvas (a putImageData of a box), that
+// finds the screen there. Not the frame's own time: a frame begun before a
+// long task (the replay of the keys) keeps the time it began at, and so
+// would count none of the task.
+export function watchOpening({ colours, runs }) {
+  let drawn = false;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (args.length > 3) drawn = true;
+    return put.apply(this, args);
+  };
+  const expected = new Uint32Array(640 * 480);
+  for (let i = 0, at = 0; i < runs.length; at += runs[i + 1], i += 2) expected.fill(colours[runs[i]], at, at + runs[i + 1]);
+  window.__programShown = new Promise((resolve) => {
+    const check = () => {
+      const now = performance.now();
+      const canvas = document.getElementById('screen');
+      if (drawn && canvas && canvas.width === 640 && canvas.height === 480) {
+        drawn = false;
+        const shown = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, 640, 480).data.buffer);
+        let same = true;
+        for (let p = 0; p < 640 * 480 && same; ++p) same = shown[p] === expected[p];
+        if (same) {
+          CanvasRenderingContext2D.prototype.putImageData = put;
+          resolve(now);
+          return;
+        }
+      }
+      requestAnimationFrame(check);
+    };
+    requestAnimationFrame(check);
+  });
 }
 
 // The watcher: resolves with the time from the Page Up's keydown to the

@@ -23,8 +23,8 @@
 //   one construction at each rate by default, RUNS 0 for none of the menus;
 //   run scripts/build-web first,
 //   and npm ci in bench/web, which scripts/install-deps bench does)
-// The step back after 10,000 keys under the same throttling is
-// step_back.mjs's, with its CPU_SLOWDOWN argument.
+// The step back and the opening at a moment under the same throttling are
+// step_back.mjs's, which takes the rates likewise.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
