@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Assembles the site folder around the compiled program: the page, with its
-style and its words inline, its glue and the program's icons beside
-veludra.js and veludra.wasm; writes the service worker's table of files (each
+style and its words inline, its glue, the link panel's script (loaded only
+when the panel is first asked for) and the program's icons beside
+veludra.js, veludra.wasm and veludra.wasm.gz, the WebAssembly packed, which
+the page unpacks as it arrives; writes the service worker's table of files (each
 with its SHA-256) and version; and makes veludra-single.html beside the
 site, the page with its style, glue and program inline, which opens straight
 from a file (it holds the whole program again, so it is kept out of the
@@ -10,6 +12,7 @@ a SCORM 1.2 package's one SCO, with its imsmanifest.xml."""
 
 import argparse
 import base64
+import gzip
 import hashlib
 import json
 import shutil
@@ -21,19 +24,24 @@ from pathlib import Path
 COPIED = ["index.html", "page.js", "manifest.webmanifest"]
 # The files the page asks for with the version in their address: its
 # scripts, the program and its WebAssembly (index.html, and page.js for the
-# WebAssembly).
-VERSIONED = ["page.js", "veludra.js", "veludra.wasm"]
+# WebAssembly whole and the link panel's script).
+VERSIONED = ["page.js", "veludra.js", "veludra.wasm", "veludra.wasm.gz", "link_panel.js"]
 # The page's own addresses of them, as index.html writes them.
-PAGE_ADDRESSES = ['src="page.js"', 'src="veludra.js"', 'href="veludra.wasm"']
+PAGE_ADDRESSES = ['src="page.js"', 'src="veludra.js"', "'veludra.wasm'", "'veludra.wasm.gz'"]
 STYLE = '<link rel="stylesheet" href="page.css">'
 TEXTS = '<script src="page_texts.js"></script>\n'
-PRELOAD = '<link rel="preload" href="veludra.wasm" as="fetch" type="application/wasm" crossorigin>\n'
-SCRIPTS = '<script src="page_texts.js"></script>\n<script src="page.js"></script>\n<script src="veludra.js"></script>'
+SCRIPTS = ('<script src="page_texts.js"></script>\n<script src="page.js" defer></script>\n'
+           '<script src="veludra.js" defer></script>')
 
 # The scripts that follow page.js in the site's one script, in this order:
 # the SCORM package's (it decides the embed mode there), the embed mode's,
-# the link panel's, and the program's start.
-AFTER_GLUE = ["scorm.js", "embed.js", "link_panel.js", "page_start.js"]
+# and the program's start.
+AFTER_GLUE = ["scorm.js", "embed.js", "page_start.js"]
+# The page loads the link panel's script (the panel and the QR code library)
+# only when the panel is first asked for (page.js's loadLater); the page made
+# to open from a file carries it inline as a data block of this type, which
+# no browser runs until the page does.
+LATER_TYPE = "text/x-veludra-later"
 
 # The SCORM package's manifest: one organisation of one item, the page, a
 # SCO. It names no file outside the package (no schemaLocation: the
@@ -203,21 +211,22 @@ def inline_style_and_texts(index_html, css, texts):
     return html.replace(TEXTS, "<script>\n" + inline_script(texts) + "</script>\n")
 
 
-def inline_single_file(index_html, css, texts, glue, program):
+def inline_single_file(index_html, css, texts, glue, program, later):
     """The page with everything in it: no manifest, icon or service worker,
-    which a page opened from a file cannot use."""
+    which a page opened from a file cannot use; the scripts loaded later
+    carried as data blocks, by their name."""
     html = index_html.replace('<html lang="it">', '<html lang="it" data-single-file>')
     html = html.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
     html = html.replace('<link rel="icon" type="image/svg+xml" href="icon.svg">\n', "")
-    for part in (PRELOAD, SCRIPTS):
-        if part not in html:
-            raise SystemExit(f"make_site: index.html has no {part.strip()}")
-    html = html.replace(PRELOAD, "")
+    if SCRIPTS not in html:
+        raise SystemExit(f"make_site: index.html has no {SCRIPTS}")
     html = html.replace(STYLE, "<style>\n" + css + "</style>")
+    carried = "".join(f'\n<script type="{LATER_TYPE}" data-name="{name}">\n' + inline_script(script) + "</script>"
+                      for name, script in later.items())
     # The program has no "</script", but make sure rather than trust it.
     html = html.replace(SCRIPTS,
                         "<script>\n" + inline_script(texts) + "</script>\n<script>\n" + inline_script(glue) +
-                        "</script>\n<script>\n" + inline_script(program) + "</script>")
+                        "</script>\n<script>\n" + inline_script(program) + "</script>" + carried)
     return html
 
 
@@ -264,7 +273,7 @@ def versioned_page(index_html, version):
     for old in PAGE_ADDRESSES:
         if old not in html:
             raise SystemExit(f"make_site: index.html has no {old}")
-        html = html.replace(old, old[:-1] + "?v=" + version + '"')
+        html = html.replace(old, old[:-1] + "?v=" + version + old[-1])
     return html
 
 
@@ -301,16 +310,24 @@ def main():
 
     for name in COPIED:
         shutil.copyfile(options.source / name, site / name)
-    # The page's one script: the protocol, the glue, and its start.
-    glue = (options.protocol.read_text() + vendored_qr(options.qr_library) +
-            (options.source / "page.js").read_text() +
+    # The page's one script: the protocol, the glue, and its start; and the
+    # scripts it loads later, the link panel's with the QR code library.
+    glue = (options.protocol.read_text() + (options.source / "page.js").read_text() +
             "".join((options.source / name).read_text() for name in AFTER_GLUE))
     (site / "page.js").write_text(glue)
+    later = {"link_panel.js": vendored_qr(options.qr_library) + (options.source / "link_panel.js").read_text()}
+    for name, script in later.items():
+        (site / name).write_text(script)
+    # The WebAssembly packed, for the browsers that unpack it as it arrives
+    # (index.html's first script): a third of its size on a server that
+    # sends files as they are. Of fixed time and name, so that the same
+    # build gives the same bytes.
+    (site / "veludra.wasm.gz").write_bytes(gzip.compress((site / "veludra.wasm").read_bytes(), 9, mtime=0))
     for size, name in ICONS.items():
         extension = ".svg" if size == "scalable" else ".png"
         shutil.copyfile(options.icons / size / "apps" / (options.app_id + extension), site / name)
 
-    names = COPIED + ["veludra.js", "veludra.wasm"] + list(ICONS.values())
+    names = COPIED + list(later) + ["veludra.js", "veludra.wasm", "veludra.wasm.gz"] + list(ICONS.values())
     source_html = with_first_screens((options.source / "index.html").read_text(),
                                      first_screens(options.first_screens))
     index_html = inline_style_and_texts(source_html, (options.source / "page.css").read_text(),
@@ -327,7 +344,8 @@ def main():
                                 (options.source / "page.css").read_text(),
                                 options.page_texts.read_text(),
                                 glue,
-                                options.single_script.read_text())
+                                options.single_script.read_text(),
+                                later)
     options.single_page.write_text(single)
     write_scorm_package(options.scorm_package, single, options.app_id, version)
 

@@ -2,7 +2,8 @@
 // the moment's address, a button that copies it, and the address as a QR
 // code at least 60 % of the picture's height, large enough to scan off a
 // projector from the back of a classroom. The code is drawn by
-// qrcode-generator (vendored into page.js by make_site.py as veludraQr).
+// qrcode-generator (vendored by make_site.py as veludraQr in front of this
+// script, which page.js loads the first time the panel is asked for).
 // A page whose own address no pupil can open (the single file, opened from
 // a file; the SCORM package, served by the learning platform) says so and
 // offers the link of a site address the teacher gives once (kept in

@@ -462,7 +462,7 @@
       // Embedded, with no button and no field to show, Ctrl+L opens it.
       if (panel) {
         panelAsked = false;
-        tell('link', query);
+        showLinkPanel(query);
       }
     },
     // Where the program is: the menu (lesson -1) or a lesson by its number
@@ -642,6 +642,45 @@
   // the browser's can give a file of another version for them.
   const ownScript = document.currentScript;
   const versionQuery = ownScript && ownScript.src ? new URL(ownScript.src).search : '';
+
+  // What neither the first picture nor the program's start needs is loaded
+  // the first time it is: the link panel's script (link_panel.js, with the
+  // QR code library). The served page asks for it under its version's
+  // address, and the service worker keeps it with the rest; the page made to
+  // open from a file carries it as a data block (make_site.py) and runs it
+  // from there. A script that cannot come is asked for again next time.
+  const later = new Map();
+  function loadLater(name) {
+    if (!later.has(name)) {
+      later.set(name, new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        const carried = [...document.querySelectorAll('script[type="text/x-veludra-later"]')]
+          .find((block) => block.dataset.name === name);
+        if (carried) {
+          script.textContent = carried.textContent;
+          document.head.append(script);
+          resolve();
+          return;
+        }
+        script.src = name + versionQuery;
+        script.onload = resolve;
+        script.onerror = () => {
+          later.delete(name);
+          script.remove();
+          reject(new Error(`${name} did not load`));
+        };
+        document.head.append(script);
+      }));
+    }
+    return later.get(name);
+  }
+  // The link panel, once its script has come; without it (offline before
+  // the worker kept it), the address in the menu's field, as Ctrl+L shows it.
+  function showLinkPanel(query) {
+    loadLater('link_panel.js').then(() => tell('link', query), () => {
+      if (!document.documentElement.classList.contains('embed')) openMenu(true);
+    });
+  }
 
   window.Module = {
     page,

@@ -15,9 +15,9 @@
   const cannotLoad = () => showProblem(words('Il programma non si è potuto caricare: ricarica la pagina.'));
 
   // The program's WebAssembly, compiled as it arrives (by the page's first
-  // script, else from here: the same request as the page's preload, whose
-  // answer it takes) while the program's script (veludra.js, after this
-  // one) is read; the program starts once both are ready.
+  // script, else from here) while the program's script (veludra.js, after
+  // this one) is read; the program starts once both are ready. Where the
+  // packed file or its streaming fails, the whole file from its bytes.
   function compileEarly() {
     const address = 'veludra.wasm' + versionQuery;
     const asked = () => fetch(address, { credentials: 'same-origin' });

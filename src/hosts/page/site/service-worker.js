@@ -52,8 +52,30 @@ async function sha256(buffer) {
 // what the page has just loaded.
 const versioned = @VERSIONED@;
 
+// The WebAssembly whole, unpacked from the packed file that the page has
+// just loaded, where this browser can unpack it: such a page asks for the
+// whole file only when the packed one fails, and an install then need not
+// take 350 KB more from the server. Null where it cannot, or where the
+// result is not this version's file.
+async function unpackedWasm() {
+  if (typeof DecompressionStream !== 'function' || !files['veludra.wasm.gz']) return null;
+  try {
+    const packed = await fetch(new Request(`veludra.wasm.gz?v=${version}`, { cache: 'default' }));
+    if (!packed.ok) return null;
+    const bytes = await new Response(packed.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+    if (await sha256(bytes) !== files['veludra.wasm']) return null;
+    return new Response(bytes, { headers: { 'Content-Type': 'application/wasm' } });
+  } catch (error) {
+    return null;
+  }
+}
+
 async function fetchChecked(name) {
   const address = versioned.includes(name) ? `${name}?v=${version}` : name;
+  if (name === 'veludra.wasm') {
+    const made = await unpackedWasm();
+    if (made) return made;
+  }
   // What the browser has kept first, which is all a first visit needs when it
   // is this version's file; else from the server itself.
   for (const cache of ['default', 'reload']) {
