@@ -26,7 +26,7 @@ export function deploy(site, folder, number, daysAgo) {
   const others = Object.keys(files).filter((name) => name !== './' && name !== 'index.html');
   const version = `deployed-${number}-${sha256(others.map((name) => sha256(readFileSync(path(name)))).join()).slice(0, 8)}`;
   edit('index.html', (html) => html.replace('<head>', `<head>\n<meta name="deployed" content="${number}">`)
-                                   .replace(/\?v=[^"]*"/g, `?v=${version}"`));
+                                   .replace(/\?v=[^"']*(["'])/g, `?v=${version}$1`));
   for (const name of Object.keys(files)) files[name] = sha256(readFileSync(path(name)));
   writeFileSync(join(folder, 'service-worker.js'),
                 worker.replace(table[0], `const files = ${JSON.stringify(files)};`)
