@@ -291,6 +291,35 @@ try {
     await page.click('#menu-button');
   });
 
+  // The WebAssembly comes packed where the browser can unpack it, else whole
+  // (Safari before 16.4), and whole too where the packed file cannot be had.
+  await check('the program loads from the whole WebAssembly where the packed one cannot serve', async () => {
+    const cases = [
+      { name: 'no DecompressionStream', init: () => { delete window.DecompressionStream; }, asks: ['veludra.wasm'] },
+      { name: 'the packed file missing', missing: 'veludra.wasm.gz', asks: ['veludra.wasm.gz', 'veludra.wasm'] },
+      { name: 'a browser that unpacks', asks: ['veludra.wasm.gz'] },
+    ];
+    for (const { name, init, missing, asks } of cases) {
+      const own = await startBrowser(undefined, { serviceWorkers: 'block' });
+      try {
+        if (init) await own.context.addInitScript(init);
+        const asked = [];
+        await own.context.route('**/veludra.wasm*', (route) => {
+          const file = new URL(route.request().url()).pathname.split('/').pop();
+          asked.push(file);
+          return file === missing ? route.fulfill({ status: 404 }) : route.continue();
+        });
+        const tab = await own.context.newPage();
+        await tab.goto(`${server.url}?speed=8`);
+        await pressKeys(tab, 'down');
+        await waitForScreen(tab, headlessScreen(veludra, 'down'), `the program's menu, ${name}`);
+        assert.deepEqual(asked, asks, name);
+      } finally {
+        await own.close();
+      }
+    }
+  });
+
   await check('Esc at the menu ends the program; a key starts it again', async () => {
     await openAtMenu();
     await pressKeys(page, 'esc');
@@ -481,6 +510,15 @@ try {
     await waitForScreen(page, menu, 'the menu after an offline reload');
     await pressKeys(page, `${toMenu(4)}enter x x`);
     await waitForScreen(page, headlessScreen(veludra, `${toMenu(4)}enter x x`), 'a lesson offline');
+    // The link panel's script, which the page loads only when the panel is
+    // first asked for, comes from the worker's cache too.
+    await page.click('#menu-button');
+    await page.click('#link');
+    await page.waitForFunction(() => {
+      const panel = document.getElementById('link-panel');
+      return panel !== null && !panel.hidden && !document.getElementById('link-qr').hidden;
+    }, null, { polling: 20, timeout: 10000 });
+    await page.keyboard.press('Escape');
   });
 
   // A deploy over a site that a server sends with Last-Modified only, the
