@@ -62,13 +62,18 @@ async function unpackedWasm() {
   try {
     const packed = await fetch(new Request(`veludra.wasm.gz?v=${version}`, { cache: 'default' }));
     if (!packed.ok) return null;
-    const bytes = await new Response(packed.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+    const body = gzipEncoded(packed) ? packed.body : packed.body.pipeThrough(new DecompressionStream('gzip'));
+    const bytes = await new Response(body).arrayBuffer();
     if (await sha256(bytes) !== files['veludra.wasm']) return null;
     return new Response(bytes, { headers: { 'Content-Type': 'application/wasm' } });
   } catch (error) {
     return null;
   }
 }
+
+// A server that sends the packed WebAssembly as gzip-encoded has the
+// browser unpack it on the way: what comes is then the whole file's bytes.
+const gzipEncoded = (response) => /gzip/i.test(response.headers.get('Content-Encoding') || '');
 
 async function fetchChecked(name) {
   const address = versioned.includes(name) ? `${name}?v=${version}` : name;
@@ -81,7 +86,9 @@ async function fetchChecked(name) {
   for (const cache of ['default', 'reload']) {
     const response = await fetch(new Request(address, { cache }));
     if (!response.ok) throw new Error(`${name}: the server answered ${response.status}`);
-    if (await sha256(await response.clone().arrayBuffer()) === files[name]) return response;
+    const hash = await sha256(await response.clone().arrayBuffer());
+    if (hash === files[name]) return response;
+    if (name === 'veludra.wasm.gz' && gzipEncoded(response) && hash === files['veludra.wasm']) return response;
   }
   throw new Error(`${name} is not the file of version ${version}`);
 }
