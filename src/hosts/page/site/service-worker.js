@@ -52,6 +52,10 @@ async function sha256(buffer) {
 // what the page has just loaded.
 const versioned = @VERSIONED@;
 
+// A server that sends the packed WebAssembly as gzip-encoded has the
+// browser unpack it on the way: what comes is then the whole file's bytes.
+const gzipEncoded = (response) => /gzip/i.test(response.headers.get('Content-Encoding') || '');
+
 // The WebAssembly whole, unpacked from the packed file that the page has
 // just loaded, where this browser can unpack it: such a page asks for the
 // whole file only when the packed one fails, and an install then need not
@@ -70,10 +74,6 @@ async function unpackedWasm() {
     return null;
   }
 }
-
-// A server that sends the packed WebAssembly as gzip-encoded has the
-// browser unpack it on the way: what comes is then the whole file's bytes.
-const gzipEncoded = (response) => /gzip/i.test(response.headers.get('Content-Encoding') || '');
 
 async function fetchChecked(name) {
   const address = versioned.includes(name) ? `${name}?v=${version}` : name;
