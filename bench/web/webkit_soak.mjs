@@ -9,7 +9,9 @@
 // and Esc (or the keys of VELUDRA_SOAK_KEYS) at the program's pace
 // (?speed=8), each screen waited for, and two seconds more; more
 // JSC_ variables for the web process may be given in the environment
-// (JSC_useOMGJIT=false, say) and are passed on; VELUDRA_SOAK_LOGS names a
+// (JSC_useOMGJIT=false, say) and are passed on, and VELUDRA_SOAK_BROWSER_ARGS
+// adds options to MiniBrowser's command line (its WebKitSettings, such as
+// --enable-2d-canvas-acceleration=false); VELUDRA_SOAK_LOGS names a
 // folder for each run's output of the browser (run-N.log).
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -24,6 +26,7 @@ const veludra = join(build, 'veludra');
 const keys = (process.env.VELUDRA_SOAK_KEYS || 'enter space esc').split(' ').filter(Boolean);
 const screens = keys.map((_, i) => headlessScreen(veludra, keys.slice(0, i + 1).join(' ')));
 const menu = headlessScreen(veludra, '');
+const browserArguments = (process.env.VELUDRA_SOAK_BROWSER_ARGS || '').split(' ').filter(Boolean);
 const environment = Object.fromEntries(Object.entries(process.env).filter(([name]) => name.startsWith('JSC_')));
 
 const server = await serve(site);
@@ -36,7 +39,7 @@ const started = Date.now();
 async function one(number) {
   const logFile = process.env.VELUDRA_SOAK_LOGS ? join(process.env.VELUDRA_SOAK_LOGS, `run-${number}.log`) : null;
   let step = 'loading';
-  const tab = await openEngine('webkit', { width: 1024, height: 768 }, { environment, display, logFile });
+  const tab = await openEngine('webkit', { width: 1024, height: 768 }, { environment, browserArguments, display, logFile });
   try {
     await tab.goto(`${server.url}?speed=8&lang=it`);
     await waitForScreen(tab, menu, 'the menu', 30000);
@@ -71,5 +74,6 @@ try {
 }
 const seconds = (Date.now() - started) / 1000;
 console.log(`${runs} three-sides runs (${keys.join(' ')}) in WebKitGTK: ${crashes} crashed, ${failures} failed otherwise, ` +
-            `${seconds.toFixed(0)} s${Object.keys(environment).length ? ` with ${JSON.stringify(environment)}` : ''}`);
+            `${seconds.toFixed(0)} s${Object.keys(environment).length ? ` with ${JSON.stringify(environment)}` : ''}` +
+            `${browserArguments.length ? ` and MiniBrowser ${browserArguments.join(' ')}` : ''}`);
 process.exit(crashes + failures > 0 ? 1 : 0);

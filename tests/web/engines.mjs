@@ -22,9 +22,11 @@
 //   crashed()               whether the web content's process has gone
 //   close()
 // WebKit's further options: environment (more variables for its
-// processes, such as JavaScriptCore's JSC_ options) and display (an X
-// display to use instead of an Xvfb of its own) and logFile (where the
-// driver's and the browser's output is added).
+// processes, such as JavaScriptCore's JSC_ options), browserArguments (more
+// of MiniBrowser's options, such as its WebKitSettings'
+// --enable-2d-canvas-acceleration=false), display (an X display to use
+// instead of an Xvfb of its own) and logFile (where the driver's and the
+// browser's output is added).
 // Touch: Chromium's and Firefox's drivers send touch points; WebKitWebDriver
 // has no touch input on GTK, so its presses are the mouse's.
 import { spawn } from 'node:child_process';
@@ -191,7 +193,7 @@ function miniBrowser() {
   throw new Error('no MiniBrowser (Debian: apt-get install webkit2gtk-driver)');
 }
 
-async function openWebKit(viewport, { environment = {}, display: given = null, logFile = null }) {
+async function openWebKit(viewport, { environment = {}, browserArguments = [], display: given = null, logFile = null }) {
   const driverProgram = onPath(['WebKitWebDriver']);
   if (!driverProgram) throw new Error('no WebKitWebDriver on PATH (Debian: apt-get install webkit2gtk-driver)');
   const { display, xvfb } = given ? { display: given, xvfb: null } : await startXvfb();
@@ -230,7 +232,7 @@ async function openWebKit(viewport, { environment = {}, display: given = null, l
   for (let tries = 0; session === null; ++tries) {
     try {
       session = (await send('POST', '/session', {
-        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] } } },
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation', ...browserArguments] } } },
       })).sessionId;
     } catch (error) {
       if (tries > 100) { stop(); throw error; }

@@ -75,7 +75,13 @@
   const menuButton = document.getElementById('menu-button');
   const menu = document.getElementById('menu');
   const headerNotices = document.getElementById('header-notices');
-  const context = canvas.getContext('2d', { alpha: false });
+  // A canvas kept in memory, not on the GPU: the program hands over pixels
+  // it has already drawn, so the GPU has nothing to do for them but take
+  // each box as an upload, and WebKitGTK's accelerated 2D canvas (Skia over
+  // GL) takes its web process down now and then under those many small
+  // boxes (docs/browsers.md). index.html's first picture asks for the same,
+  // since a canvas's first getContext decides.
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   const protocol = veludraProtocol;
   const screenWidth = protocol.screen.width;
   const screenHeight = protocol.screen.height;
