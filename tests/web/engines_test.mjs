@@ -78,33 +78,17 @@ async function pressButton(tab, id) {
 // 8 + 2 item - 1, 16 pixels a row.
 const itemY = (item) => (8 + 2 * item - 1) * 16 + 8;
 
-// WebKitGTK 2.50's web process crashes now and then in the three-sides
-// lesson, less often when JavaScriptCore does not inline WebAssembly
-// functions in its optimising tier (docs/browsers.md): these checks are of
-// the page, so they run WebKit without that inlining;
-// bench/web/webkit_soak.mjs counts the crashes with it.
-const engineOptions = engine === 'webkit' ? { environment: { JSC_useOMGInlining: 'false' } } : {};
-
 const server = await serve(site);
-let tab = await openEngine(engine, undefined, engineOptions);
+const tab = await openEngine(engine);
 
-// WebKitGTK's web process also dies or stalls now and then without that
-// inlining (in about one suite run in five here, a crash or a canvas that
-// stops changing): a WebKit check that fails runs once more in a fresh
-// browser, and the log says why with a note. A second failure fails it.
+// A check that fails in WebKit says whether the web process had gone.
 async function check(name, body) {
   await namedCheck(`${engine}: ${name}`, async () => {
     try {
       await body();
     } catch (error) {
-      if (engine !== 'webkit') throw error;
-      const crashed = /page crash|invalid session|parse script result/i.test(String(error.message)) ||
-        await tab.crashed().catch(() => true);
-      console.log(`note  ${engine}: ${name}: ${crashed ? 'the web process crashed' : String(error.message).split('\n')[0]}` +
-                  ' (docs/browsers.md); once more in a fresh browser');
-      await tab.close().catch(() => {});
-      tab = await openEngine(engine, undefined, engineOptions);
-      await body();
+      if (engine === 'webkit' && await tab.crashed().catch(() => true)) error.message += ' (the web process crashed)';
+      throw error;
     }
   });
 }
@@ -155,7 +139,7 @@ try {
   // a tab that had a pointer before, the browser moves it over the new page.
   await check('the first press on each menu line, with no move before it, starts that line\'s lesson', async () => {
     for (let item = 0; item <= 6; ++item) {
-      const own = await openEngine(engine, undefined, engineOptions);
+      const own = await openEngine(engine);
       try {
         await own.goto(address);
         await waitForScreen(own, screenOf(''), 'the menu after loading');
@@ -182,7 +166,7 @@ try {
   // On a touch screen the bar is there from the start; without touch input
   // (WebKitGTK's driver) the first click brings it.
   await check(`a lesson by ${touchInput[engine] ? 'taps' : 'clicks'} on the picture and the key bar, stepped back and forward`, async () => {
-    const driven = await openEngine(engine, { width: 1024, height: 768 }, { ...engineOptions, touch: touchInput[engine] });
+    const driven = await openEngine(engine, { width: 1024, height: 768 }, { touch: touchInput[engine] });
     try {
       await driven.goto(address);
       await waitForScreen(driven, screenOf(''), 'the menu');
