@@ -1,7 +1,8 @@
 // The three-sides lesson run again and again in WebKitGTK (WebKitWebDriver
 // and its MiniBrowser, under one Xvfb), counting the runs whose web content
-// process crashed: the figure for the page's WebAssembly under
-// JavaScriptCore's optimising tier. By hand, not part of the test suite.
+// process crashed: the figure for WebKitGTK's fault with an accelerated 2D
+// canvas, which the page avoids (docs/browsers.md). By hand, not part of
+// the test suite.
 //
 //   node bench/web/webkit_soak.mjs [BUILD_DIR] [SITE_DIR] [RUNS] [SIDE_BY_SIDE]
 //   (build, build-web/site, 100 and 4 by default; run scripts/build-web first)
@@ -10,9 +11,10 @@
 // (?speed=8), each screen waited for, and two seconds more; more
 // JSC_ variables for the web process may be given in the environment
 // (JSC_useOMGJIT=false, say) and are passed on, and VELUDRA_SOAK_BROWSER_ARGS
-// adds options to MiniBrowser's command line (its WebKitSettings, such as
-// --enable-2d-canvas-acceleration=false); VELUDRA_SOAK_LOGS names a
-// folder for each run's output of the browser (run-N.log).
+// adds options to MiniBrowser's command line (its WebKitSettings and
+// features, such as --features=-CanvasUsesAcceleratedDrawing);
+// VELUDRA_SOAK_LOGS names a folder for each run's output of the browser
+// (run-N.log).
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { headlessScreen, keyName, serve, waitForScreen } from '../../tests/web/browser.mjs';

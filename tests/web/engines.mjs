@@ -23,10 +23,9 @@
 //   close()
 // WebKit's further options: environment (more variables for its
 // processes, such as JavaScriptCore's JSC_ options), browserArguments (more
-// of MiniBrowser's options, such as its WebKitSettings'
-// --enable-2d-canvas-acceleration=false), display (an X display to use
-// instead of an Xvfb of its own) and logFile (where the driver's and the
-// browser's output is added).
+// of MiniBrowser's options, such as --features=-CanvasUsesAcceleratedDrawing),
+// display (an X display to use instead of an Xvfb of its own) and logFile
+// (where the driver's and the browser's output is added).
 // Touch: Chromium's and Firefox's drivers send touch points; WebKitWebDriver
 // has no touch input on GTK, so its presses are the mouse's.
 import { spawn } from 'node:child_process';
