@@ -5,7 +5,7 @@
 //
 //   node bench/web/webkit_case.mjs [QUERY] [LOADS] [SIDE_BY_SIDE] [SECONDS]
 //   ('' , 24, 6 and 20 by default: each load held 20 s)
-// QUERY is the case's own (willReadFrequently, every=N); as for
+// QUERY is the case's own (willReadFrequently, every=N, perFrame); as for
 // webkit_soak.mjs, VELUDRA_SOAK_BROWSER_ARGS adds options to MiniBrowser's
 // command line (--features=-CanvasUsesAcceleratedDrawing, say), JSC_
 // variables in the environment go to the web process, and

@@ -1,9 +1,9 @@
 // The glue between the page and the compiled program (veludra.js, from
 // src/hosts/page/web_host.cpp). The C++ decides everything; this script only
 // moves things between it and the browser, and owns:
-// - the canvas: the program's pixels put on it (one putImageData of the box
-//   drawn since the last time, at the device's own pixels, scaled by the
-//   program) and its place on the stage, as the program works it out from
+// - the canvas: the program's pixels put on it (at most one putImageData an
+//   animation frame, of the boxes drawn since the last, at the device's own
+//   pixels, scaled by the program) and its place on the stage, as the program works it out from
 //   the stage's size (before the program runs, index.html may have painted
 //   the program's first screen on it, which this script clears if the
 //   program cannot start);
@@ -157,6 +157,7 @@
     // The menu index.html put on the canvas is not to be taken for a
     // program that answers.
     if (!started) {
+      unput = null;
       context.fillStyle = '#000';
       context.fillRect(0, 0, canvas.width, canvas.height);
     }
@@ -320,20 +321,52 @@
     document.fullscreenEnabled !== false && document.webkitFullscreenEnabled !== false;
   fullscreenButton.hidden = !fullscreenAvailable;
 
+  // The program's pixels reach the canvas at most once an animation frame:
+  // the boxes it hands over meanwhile are united and put together, from its
+  // pixels as they are then, just before the browser paints. A frame shows
+  // nothing between two puts anyway, and WebKitGTK's canvas gives way under
+  // many puts a second (docs/browsers.md). A hidden page has no frames: its
+  // boxes only grow into one, put when it is shown again.
+  let unput = null;      // { pixels, width, height, left, top, right, bottom } or null
+  let frameAsked = false;
+  function putOnCanvas() {
+    frameAsked = false;
+    if (unput === null) return;
+    const { pixels, width, height, left, top, right, bottom } = unput;
+    unput = null;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    // A new view when the program's memory grew or the pixels moved.
+    const heap = Module.HEAPU8;
+    if (image === null || imageAt !== pixels || image.data.buffer !== heap.buffer ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4), width, height);
+      imageAt = pixels;
+    }
+    context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+  }
+
   const page = {
     present(heap, pixels, canvasWidth, canvasHeight, x, y, width, height) {
-      if (canvas.width !== canvasWidth || canvas.height !== canvasHeight) {
-        canvas.width = canvasWidth;
-        canvas.height = canvasHeight;
+      if (unput !== null && (unput.pixels !== pixels || unput.width !== canvasWidth ||
+                             unput.height !== canvasHeight)) {
+        unput = null;  // pixels of another canvas's size: the program redraws it all
       }
-      // A new view when the program's memory grew or the pixels moved.
-      if (image === null || imageAt !== pixels || image.data.buffer !== heap.buffer ||
-          image.width !== canvasWidth || image.height !== canvasHeight) {
-        image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, canvasWidth * canvasHeight * 4),
-                              canvasWidth, canvasHeight);
-        imageAt = pixels;
+      if (unput === null) {
+        unput = { pixels, width: canvasWidth, height: canvasHeight,
+                  left: x, top: y, right: x + width, bottom: y + height };
+      } else {
+        unput.left = Math.min(unput.left, x);
+        unput.top = Math.min(unput.top, y);
+        unput.right = Math.max(unput.right, x + width);
+        unput.bottom = Math.max(unput.bottom, y + height);
       }
-      context.putImageData(image, 0, 0, x, y, width, height);
+      if (!frameAsked) {
+        frameAsked = true;
+        requestAnimationFrame(putOnCanvas);
+      }
     },
     // Where the program keeps its screen (palette indices, a byte a pixel)
     // and the colours it shows them in (0xRRGGBB each).
@@ -370,6 +403,9 @@
       });
     },
     placeScreen(x, y, width, height) {
+      // The program makes its pixels anew for a canvas of another size, and
+      // frees the old ones, before it hands over any: none of them is put.
+      if (unput !== null && (unput.width !== width || unput.height !== height)) unput = null;
       window.veludraPage.placeScreen(x, y, width, height);
     },
     setTitle(title) {
