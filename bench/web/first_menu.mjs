@@ -53,25 +53,40 @@ export function watchScript({ colours, runs }) {
   };
   const expected = new Uint32Array(640 * 480);
   for (let i = 0, at = 0; i < runs.length; at += runs[i + 1], i += 2) expected.fill(colours[runs[i]], at, at + runs[i + 1]);
+  const looks = [];
   const watch = (which) => new Promise((resolve) => {
-    const check = (frameTime) => {
+    let found = false;
+    looks.push((frameTime) => {
       const canvas = document.getElementById('screen');
-      if (drawn[which] && canvas && canvas.width === 640 && canvas.height === 480) {
+      if (!found && drawn[which] && canvas && canvas.width === 640 && canvas.height === 480) {
         drawn[which] = false;
         const shown = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, 640, 480).data.buffer);
         let same = true;
         for (let p = 0; p < 640 * 480 && same; ++p) same = shown[p] === expected[p];
         if (same) {
+          found = true;
           resolve(frameTime);
-          return;
         }
       }
-      requestAnimationFrame(check);
-    };
-    requestAnimationFrame(check);
+      return found;
+    });
   });
   window.__shown = watch('any');
   window.__programShown = watch('program');
+  // The page puts the program's pixels in an animation frame callback of
+  // its own, asked for after the watcher's: it looks also right after each
+  // of the page's frame callbacks, so that a screen put in a frame is found
+  // in that frame, not the next.
+  const look = (frameTime) => looks.map((one) => one(frameTime)).every(Boolean);
+  const ask = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => ask((time) => {
+    callback(time);
+    look(time);
+  });
+  const frame = (time) => {
+    if (!look(time)) ask(frame);
+  };
+  ask(frame);
 }
 
 // The floor: the least a page can do to show the menu, a canvas that an

@@ -34,9 +34,9 @@ export function sessionAddress(siteUrl, keys) {
 // A watcher for a page's opening, run in the document before its scripts
 // (as an init script, with the screen as first_menu.mjs's screenRuns
 // makes it): window.__programShown resolves with the time from the
-// navigation to the start of the first animation frame callback, after the
-// program has put pixels on the canvas (a putImageData of a box), that
-// finds the screen there. Not the frame's own time: a frame begun before a
+// navigation to the first look, at the start of an animation frame or right
+// after the page's own frame callback, after the program has put pixels on
+// the canvas (a putImageData of a box), that finds the screen there. Not the frame's own time: a frame begun before a
 // long task (the replay of the keys) keeps the time it began at, and so
 // would count none of the task.
 export function watchOpening({ colours, runs }) {
@@ -49,29 +49,43 @@ export function watchOpening({ colours, runs }) {
   const expected = new Uint32Array(640 * 480);
   for (let i = 0, at = 0; i < runs.length; at += runs[i + 1], i += 2) expected.fill(colours[runs[i]], at, at + runs[i + 1]);
   window.__programShown = new Promise((resolve) => {
-    const check = () => {
+    let found = false;
+    const look = () => {
       const now = performance.now();
       const canvas = document.getElementById('screen');
-      if (drawn && canvas && canvas.width === 640 && canvas.height === 480) {
+      if (!found && drawn && canvas && canvas.width === 640 && canvas.height === 480) {
         drawn = false;
         const shown = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, 640, 480).data.buffer);
         let same = true;
         for (let p = 0; p < 640 * 480 && same; ++p) same = shown[p] === expected[p];
         if (same) {
+          found = true;
           CanvasRenderingContext2D.prototype.putImageData = put;
           resolve(now);
-          return;
         }
       }
-      requestAnimationFrame(check);
+      return found;
     };
-    requestAnimationFrame(check);
+    // The page puts its pixels in an animation frame callback of its own,
+    // asked for after the watcher's: it looks also right after each of the
+    // page's frame callbacks, so that a screen put in a frame is found in
+    // that frame, not the next.
+    const ask = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => ask((time) => {
+      callback(time);
+      look();
+    });
+    const frame = () => {
+      if (!look()) ask(frame);
+    };
+    ask(frame);
   });
 }
 
 // The watcher: resolves with the time from the Page Up's keydown to the
-// start of the first animation frame, after the page has put pixels on the
-// canvas since the key, in which the canvas shows the screen. It reads the
+// first look (at the start of an animation frame, or right after the page's
+// own frame callback), after the page has put pixels on the canvas since the
+// key, that finds the screen on the canvas. It reads the
 // canvas only in such frames, and its own reading is not counted, so that
 // watching costs the page little even on a slowed CPU.
 export function watchStepBack(page, after) {
@@ -92,9 +106,12 @@ export function watchStepBack(page, after) {
         drawn = false;
       }
     }, { once: true, capture: true });
-    const frame = () => {
+    let found = false;
+    // Also right after the page's own frame callbacks, where it puts its
+    // pixels, as watchOpening does.
+    const look = () => {
       const now = performance.now();
-      if (pressed > 0 && drawn) {
+      if (!found && pressed > 0 && drawn) {
         drawn = false;
         const shown = context.getImageData(0, 0, 640, 480).data;
         let same = true;
@@ -103,12 +120,21 @@ export function watchStepBack(page, after) {
                  shown[p * 4 + 2] === bytes[p * 3 + 2];
         }
         if (same) {
+          found = true;
           CanvasRenderingContext2D.prototype.putImageData = put;
-          return done(now - pressed);
+          done(now - pressed);
         }
       }
-      requestAnimationFrame(frame);
+      return found;
     };
-    requestAnimationFrame(frame);
+    const ask = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => ask((time) => {
+      callback(time);
+      look();
+    });
+    const frame = () => {
+      if (!look()) ask(frame);
+    };
+    ask(frame);
   }), after.rgb.toString('base64'));
 }

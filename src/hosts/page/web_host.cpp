@@ -8,9 +8,10 @@
 //   - events: site/page.js only queues them (page_protocol.h); the program
 //     takes them from the queue at its waits and hands them to the live
 //     host, so no handler ever runs the program's code while it waits;
-//   - pixels: they reach the canvas only just before a wait, in one
-//     putImageData of the box drawn since the last one, since the browser
-//     cannot paint before then anyway. The canvas has as many pixels as the
+//   - pixels: they are handed to the page only just before a wait, as the
+//     box drawn since the last one, since the browser cannot paint before
+//     then anyway; the page puts the boxes that came since its last frame
+//     on the canvas at its next one. The canvas has as many pixels as the
 //     device shows it with, and the picture is scaled into them here, by
 //     the window's scaler (the area scaling, hosts/interactive/scaler.h), so
 //     that it is as crisp as the window's full screen at any size;
