@@ -79,25 +79,16 @@ async function pressButton(tab, id) {
 const itemY = (item) => (8 + 2 * item - 1) * 16 + 8;
 
 const server = await serve(site);
-let tab = await openEngine(engine);
+const tab = await openEngine(engine);
 
-// WebKitGTK's web process still dies now and then under the lessons'
-// drawing, far less often since the page's canvas is kept in memory
-// (docs/browsers.md): a WebKit check that fails runs once more in a fresh
-// browser, and the log says why with a note. A second failure fails it.
+// A check that fails in WebKit says whether the web process had gone.
 async function check(name, body) {
   await namedCheck(`${engine}: ${name}`, async () => {
     try {
       await body();
     } catch (error) {
-      if (engine !== 'webkit') throw error;
-      const crashed = /page crash|invalid session|parse script result/i.test(String(error.message)) ||
-        await tab.crashed().catch(() => true);
-      console.log(`note  ${engine}: ${name}: ${crashed ? 'the web process crashed' : String(error.message).split('\n')[0]}` +
-                  ' (docs/browsers.md); once more in a fresh browser');
-      await tab.close().catch(() => {});
-      tab = await openEngine(engine);
-      await body();
+      if (engine === 'webkit' && await tab.crashed().catch(() => true)) error.message += ' (the web process crashed)';
+      throw error;
     }
   });
 }

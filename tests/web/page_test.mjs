@@ -400,6 +400,62 @@ try {
     await waitForScreen(page, headlessScreen(veludra, 'enter x'), 'the first build stepped forward');
   });
 
+  // The program hands over a box of its pixels at every wait, faster than a
+  // display shows them while it draws: the page puts them on the canvas in
+  // one go an animation frame, and the canvas is then all the program's
+  // latest pixels, however many boxes came, also across a change of size.
+  await check('the program\'s pixels reach the canvas at most once an animation frame, none of them lost', async () => {
+    const own = await startBrowser({ width: 1024, height: 768 }, { serviceWorkers: 'block' });
+    try {
+      await own.context.addInitScript(() => {
+        let frame = null;  // the time of the animation frame whose callback runs
+        const ask = window.requestAnimationFrame.bind(window);
+        window.requestAnimationFrame = (callback) => ask((time) => {
+          frame = time;
+          try {
+            callback(time);
+          } finally {
+            frame = null;
+          }
+        });
+        const puts = { count: 0, frames: [], outside: 0, unlike: 0 };
+        window.veludraPuts = puts;
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (image, ...where) {
+          put.call(this, image, ...where);
+          // index.html's first picture is put whole, before the program runs.
+          if (this.canvas.id !== 'screen' || where.length !== 6) return;
+          ++puts.count;
+          if (frame === null) ++puts.outside; else puts.frames.push(frame);
+          const { width, height } = this.canvas;
+          const shown = new Uint32Array(this.getImageData(0, 0, width, height).data.buffer);
+          const drawn = new Uint32Array(image.data.buffer, image.data.byteOffset, width * height);
+          for (let i = 0; i < drawn.length; ++i) {
+            if (shown[i] !== drawn[i]) {
+              ++puts.unlike;
+              break;
+            }
+          }
+        };
+      });
+      const tab = await own.context.newPage();
+      tab.on('pageerror', (error) => consoleErrors.push(String(error)));
+      await tab.goto(`${server.url}?speed=8`);
+      await waitForScreen(tab, menu, 'the menu');
+      await pressKeys(tab, 'enter space');
+      await tab.waitForTimeout(1500);
+      await tab.setViewportSize({ width: 800, height: 600 });
+      await waitForScreen(tab, headlessScreen(veludra, 'enter space'), 'the first construction drawn');
+      const puts = await tab.evaluate(() => window.veludraPuts);
+      assert.ok(puts.count > 50, `only ${puts.count} puts seen while the lesson drew`);
+      assert.equal(puts.outside, 0, 'puts outside an animation frame');
+      assert.equal(new Set(puts.frames).size, puts.frames.length, 'animation frames with more than one put');
+      assert.equal(puts.unlike, 0, 'puts after which the canvas was not the program\'s pixels');
+    } finally {
+      await own.close();
+    }
+  });
+
   await check('?keys= opens at the moment the keys lead to', async () => {
     const keys = `${toMenu(4)}enter x x - x`;
     await page.goto(`${address}&keys=${encodeURIComponent(keys)}`);
@@ -591,61 +647,6 @@ try {
     await openAtMenu(pathToFileURL(join(site, '..', 'veludra-single.html')).href + '?speed=8');
     await pressKeys(page, `${toMenu(5)}enter x`);
     await waitForScreen(page, headlessScreen(veludra, `${toMenu(5)}enter x`), 'a lesson from a file');
-  });
-
-  // The program hands over a box of its pixels at every wait, faster than a
-  // display shows them while it draws: the page puts them on the canvas in
-  // one go an animation frame, and the canvas is then all the program's
-  // latest pixels, however many boxes came, also across a change of size.
-  await check('the program\'s pixels reach the canvas at most once an animation frame, none of them lost', async () => {
-    const own = await startBrowser({ width: 1024, height: 768 }, { serviceWorkers: 'block' });
-    try {
-      await own.context.addInitScript(() => {
-        let frame = null;  // the time of the animation frame whose callback runs
-        const ask = window.requestAnimationFrame.bind(window);
-        window.requestAnimationFrame = (callback) => ask((time) => {
-          frame = time;
-          try {
-            callback(time);
-          } finally {
-            frame = null;
-          }
-        });
-        const puts = { frames: [], outside: 0, unlike: 0 };
-        window.veludraPuts = puts;
-        const put = CanvasRenderingContext2D.prototype.putImageData;
-        CanvasRenderingContext2D.prototype.putImageData = function (image, ...where) {
-          put.call(this, image, ...where);
-          // index.html's first picture is put whole, before the program runs.
-          if (this.canvas.id !== 'screen' || where.length !== 6) return;
-          if (frame === null) ++puts.outside; else puts.frames.push(frame);
-          const { width, height } = this.canvas;
-          const shown = new Uint32Array(this.getImageData(0, 0, width, height).data.buffer);
-          const drawn = new Uint32Array(image.data.buffer, image.data.byteOffset, width * height);
-          for (let i = 0; i < drawn.length; ++i) {
-            if (shown[i] !== drawn[i]) {
-              ++puts.unlike;
-              break;
-            }
-          }
-        };
-      });
-      const tab = await own.context.newPage();
-      tab.on('pageerror', (error) => consoleErrors.push(String(error)));
-      await tab.goto(`${server.url}?speed=8`);
-      await waitForScreen(tab, menu, 'the menu');
-      await pressKeys(tab, 'enter space');
-      await tab.waitForTimeout(1500);
-      await tab.setViewportSize({ width: 800, height: 600 });
-      await waitForScreen(tab, headlessScreen(veludra, 'enter space'), 'the first construction drawn');
-      const puts = await tab.evaluate(() => window.veludraPuts);
-      assert.ok(puts.frames.length > 50, `only ${puts.frames.length} puts seen while the lesson drew`);
-      assert.equal(puts.outside, 0, 'puts outside an animation frame');
-      assert.equal(new Set(puts.frames).size, puts.frames.length, 'animation frames with more than one put');
-      assert.equal(puts.unlike, 0, 'puts after which the canvas was not the program\'s pixels');
-    } finally {
-      await own.close();
-    }
   });
 
   await check('no errors in the page\'s console', async () => {
