@@ -3,10 +3,10 @@
 // moves things between it and the browser, and owns:
 // - the canvas: the program's pixels put on it (at most one putImageData an
 //   animation frame, of the boxes drawn since the last, at the device's own
-//   pixels, scaled by the program) and its place on the stage, as the program works it out from
-//   the stage's size (before the program runs, index.html may have painted
-//   the program's first screen on it, which this script clears if the
-//   program cannot start);
+//   pixels, scaled by the program) and its place on the stage, as the
+//   program works it out from the stage's size (before the program runs,
+//   index.html may have painted the program's first screen on it, which
+//   this script clears if the program cannot start);
 // - the queue of events: every handler only queues what happened (a key
 //   with its flags, a tap at a pixel of the screen, a bar's button, the
 //   stage's size, the link and "start again" buttons) and wakes the
