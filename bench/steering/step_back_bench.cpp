@@ -132,8 +132,7 @@ BENCHMARK(StepBackWithoutKeptMoments)->Arg(10'000)->Unit(benchmark::kMillisecond
 
 // A window or a page opened at the moment the keys lead to: nothing of the
 // session known yet.
-void OpeningAt(benchmark::State& state) {
-    const KeyList keys = session_of(std::size_t(state.range(0)));
+void open_at(benchmark::State& state, const KeyList& keys) {
     for (auto _ : state) {
         SessionKeys session(keys);
         const ReplayedScreen screen = replay_session(session, program);
@@ -142,15 +141,23 @@ void OpeningAt(benchmark::State& state) {
     }
     state.counters["keys"] = double(keys.size());
 }
-BENCHMARK(OpeningAt)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-void NaiveReplayAfterAnHour(benchmark::State& state) {
-    const KeyList keys = session_of(std::size_t(state.range(0)));
+// Every pixel drawn again from a fresh start, as a headless run of the keys.
+void replay_naively(benchmark::State& state, const KeyList& keys) {
     for (auto _ : state) {
         const HeadlessRun run = run_headless(keys, run_program, Tracing::off);
         benchmark::DoNotOptimize(run.surface.pixels().data());
     }
     state.counters["keys"] = double(keys.size());
+}
+
+void OpeningAt(benchmark::State& state) {
+    open_at(state, session_of(std::size_t(state.range(0))));
+}
+BENCHMARK(OpeningAt)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void NaiveReplayAfterAnHour(benchmark::State& state) {
+    replay_naively(state, session_of(std::size_t(state.range(0))));
 }
 BENCHMARK(NaiveReplayAfterAnHour)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
@@ -166,24 +173,12 @@ KeyList one_lesson(int centre_steps) {
 }
 
 void OpeningInOneLesson(benchmark::State& state) {
-    const KeyList keys = one_lesson(int(state.range(0)));
-    for (auto _ : state) {
-        SessionKeys session(keys);
-        const ReplayedScreen screen = replay_session(session, program);
-        if (screen.program_ended) state.SkipWithError("the keys ended the program");
-        benchmark::DoNotOptimize(screen.surface.pixels().data());
-    }
-    state.counters["keys"] = double(keys.size());
+    open_at(state, one_lesson(int(state.range(0))));
 }
 BENCHMARK(OpeningInOneLesson)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void NaiveReplayInOneLesson(benchmark::State& state) {
-    const KeyList keys = one_lesson(int(state.range(0)));
-    for (auto _ : state) {
-        const HeadlessRun run = run_headless(keys, run_program, Tracing::off);
-        benchmark::DoNotOptimize(run.surface.pixels().data());
-    }
-    state.counters["keys"] = double(keys.size());
+    replay_naively(state, one_lesson(int(state.range(0))));
 }
 BENCHMARK(NaiveReplayInOneLesson)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
