@@ -17,65 +17,36 @@
 // (run-N.log).
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { headlessScreen, keyName, serve, waitForScreen } from '../../tests/web/browser.mjs';
-import { openEngine, startXvfb } from '../../tests/web/engines.mjs';
+import { headlessScreen, keyName, waitForScreen } from '../../tests/web/browser.mjs';
+import { countCrashes } from './webkit_runs.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const [build = join(root, 'build'), site = join(root, 'build-web/site'), runsText = '100',
        sideText = '4'] = process.argv.slice(2);
-const runs = Number(runsText);
 const veludra = join(build, 'veludra');
 const keys = (process.env.VELUDRA_SOAK_KEYS || 'enter space esc').split(' ').filter(Boolean);
 const screens = keys.map((_, i) => headlessScreen(veludra, keys.slice(0, i + 1).join(' ')));
 const menu = headlessScreen(veludra, '');
-const browserArguments = (process.env.VELUDRA_SOAK_BROWSER_ARGS || '').split(' ').filter(Boolean);
-const environment = Object.fromEntries(Object.entries(process.env).filter(([name]) => name.startsWith('JSC_')));
 
-const server = await serve(site);
-const { display, xvfb } = await startXvfb();
-let next = 0;
-let crashes = 0;
-let failures = 0;
-const started = Date.now();
-
-async function one(number) {
-  const logFile = process.env.VELUDRA_SOAK_LOGS ? join(process.env.VELUDRA_SOAK_LOGS, `run-${number}.log`) : null;
-  let step = 'loading';
-  const tab = await openEngine('webkit', { width: 1024, height: 768 }, { environment, browserArguments, display, logFile });
-  try {
-    await tab.goto(`${server.url}?speed=8&lang=it`);
+await countCrashes({
+  folder: site,
+  count: Number(runsText),
+  side: Number(sideText),
+  noun: 'run',
+  what: `${runsText} three-sides runs (${keys.join(' ')})`,
+  logFile: (number) => (process.env.VELUDRA_SOAK_LOGS ? join(process.env.VELUDRA_SOAK_LOGS, `run-${number}.log`) : null),
+  visit: async (tab, url, progress) => {
+    progress.step = 'loading';
+    await tab.goto(`${url}?speed=8&lang=it`);
     await waitForScreen(tab, menu, 'the menu', 30000);
     for (let i = 0; i < keys.length; ++i) {
-      step = keys[i];
+      progress.step = keys[i];
       await tab.key(keyName(keys[i]));
       await waitForScreen(tab, screens[i], keys.slice(0, i + 1).join(' '), 60000);
     }
     // A while at the last screen, for what the engine still compiles.
-    step = 'after the last key';
+    progress.step = 'after the last key';
     await tab.waitForTimeout(2000);
     await tab.evaluate(() => true);
-    return 'ok';
-  } catch (error) {
-    const crashed = /crash|invalid session|parse script result/i.test(String(error.message)) || await tab.crashed();
-    if (crashed) ++crashes; else ++failures;
-    console.log(`run ${number}: ${crashed ? 'crashed' : 'failed'} at ${step}: ${String(error.message).split('\n')[0]}`);
-    return crashed ? 'crashed' : 'failed';
-  } finally {
-    await tab.close();
-  }
-}
-
-async function worker() {
-  while (next < runs) await one(++next);
-}
-try {
-  await Promise.all(Array.from({ length: Number(sideText) }, worker));
-} finally {
-  await server.stop();
-  xvfb.kill();
-}
-const seconds = (Date.now() - started) / 1000;
-console.log(`${runs} three-sides runs (${keys.join(' ')}) in WebKitGTK: ${crashes} crashed, ${failures} failed otherwise, ` +
-            `${seconds.toFixed(0)} s${Object.keys(environment).length ? ` with ${JSON.stringify(environment)}` : ''}` +
-            `${browserArguments.length ? ` and MiniBrowser ${browserArguments.join(' ')}` : ''}`);
-process.exit(crashes + failures > 0 ? 1 : 0);
+  },
+});
